@@ -1,0 +1,17 @@
+// Conversions between the UTF-16 text of records and stores and the UTF-8 text of the
+// window library, files and the command line. Invalid input is replaced by U+FFFD; nothing
+// throws.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace os {
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// Case-insensitive equality as names are compared (simple per-character folding of ASCII and
+// the Latin, Greek and Cyrillic letters that have a one-to-one case pair).
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace os

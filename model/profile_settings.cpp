@@ -17,7 +17,8 @@ void GetText(Bytes b, std::size_t at, std::array<char16_t, N>& out) {
 }
 template <std::size_t N>
 void PutText(MutBytes b, std::size_t at, const std::array<char16_t, N>& in) {
-    for (std::size_t i = 0; i < N; ++i) os::PutLe16(b, at + 2 * i, static_cast<std::uint16_t>(in[i]));
+    for (std::size_t i = 0; i < N; ++i)
+        os::PutLe16(b, at + 2 * i, static_cast<std::uint16_t>(in[i]));
 }
 template <std::size_t N>
 void GetRaw(Bytes b, std::size_t at, std::array<std::uint8_t, N>& out) {
@@ -33,7 +34,8 @@ void GetInts(Bytes b, std::size_t at, std::array<T, N>& out) {
 }
 template <typename T, std::size_t N>
 void PutInts(MutBytes b, std::size_t at, const std::array<T, N>& in) {
-    for (std::size_t i = 0; i < N; ++i) os::PutLe32(b, at + 4 * i, static_cast<std::uint32_t>(in[i]));
+    for (std::size_t i = 0; i < N; ++i)
+        os::PutLe32(b, at + 4 * i, static_cast<std::uint32_t>(in[i]));
 }
 void PutInt(MutBytes b, std::size_t at, std::int32_t v) {
     os::PutLe32(b, at, static_cast<std::uint32_t>(v));
@@ -197,9 +199,13 @@ std::array<std::uint8_t, kProfileSize> ProfileSettings::ToBytes() const {
     return bytes;
 }
 
-std::u16string ProfileSettings::Name() const { return FixedText(name); }
+std::u16string ProfileSettings::Name() const {
+    return FixedText(name);
+}
 
-void ProfileSettings::SetName(std::u16string_view text) { SetFixedText(name, text); }
+void ProfileSettings::SetName(std::u16string_view text) {
+    SetFixedText(name, text);
+}
 
 void ProfileSettings::ResetToFactory() {
     spareTextA.fill(0);
@@ -250,7 +256,9 @@ void ProfileSettings::ResetDpiSection() {
     dpiColor = kFactoryDpiColors;
 }
 
-int DpiFromStep(int step) { return step <= 200 ? 50 * step : 100 * (step - 100); }
+int DpiFromStep(int step) {
+    return step <= 200 ? 50 * step : 100 * (step - 100);
+}
 
 int StepFromDpi(int dpi) {
     if (dpi <= 50) return 1;

@@ -20,7 +20,7 @@ inline constexpr std::size_t kSlotCount = 24;    // slots 18-23 are reserved and
 inline constexpr std::size_t kButtonCount = 18;  // live slots
 inline constexpr std::size_t kDpiStageCount = 8;
 inline constexpr std::size_t kMaxMacroActions = 190;
-inline constexpr std::size_t kNameUnits = 100;       // 99 characters and the NUL
+inline constexpr std::size_t kNameUnits = 100;  // 99 characters and the NUL
 inline constexpr std::size_t kSpareTextUnits = 500;
 inline constexpr std::size_t kMacroNameUnits = 24;  // 23 characters and the NUL
 
@@ -131,8 +131,8 @@ struct ButtonSlot {
     std::uint8_t buttonIndex = 0;
     std::uint8_t function = 0;  // ButtonFunction code
     std::uint8_t functionParam = 0;
-    std::uint32_t keyCode = 0;       // code 16: HID usage in the low byte
-    std::uint8_t keyModifiers = 0;   // code 16: bit 0 Ctrl, 1 Shift, 2 Alt, 3 Windows key
+    std::uint32_t keyCode = 0;      // code 16: HID usage in the low byte
+    std::uint8_t keyModifiers = 0;  // code 16: bit 0 Ctrl, 1 Shift, 2 Alt, 3 Windows key
     std::int16_t slotTag = 0;
     std::array<std::uint8_t, 2> reserved10{};
     std::int32_t macroLoopMode = 0;  // code 17 from here on

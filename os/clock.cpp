@@ -59,6 +59,8 @@ Clock& ProcessClock() {
     return c ? *c : steadyClock;
 }
 
-void SetProcessClock(Clock* clock) { processClock.store(clock, std::memory_order_release); }
+void SetProcessClock(Clock* clock) {
+    processClock.store(clock, std::memory_order_release);
+}
 
 }  // namespace os

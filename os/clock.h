@@ -10,7 +10,7 @@ namespace os {
 
 // A monotonic millisecond clock with a sleep. Implementations are thread-safe.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since an arbitrary, fixed start; never goes backwards.
     virtual std::uint64_t NowMs() const = 0;
@@ -20,7 +20,7 @@ public:
 
 // The production clock: std::chrono::steady_clock and a real sleep.
 class SteadyClock final : public Clock {
-public:
+  public:
     std::uint64_t NowMs() const override;
     void SleepMs(std::uint32_t ms) override;
 };
@@ -29,7 +29,7 @@ public:
 // (which may stand in for what happens meanwhile, such as an acknowledgement arriving) and
 // then advances the time by the slept amount.
 class VirtualClock final : public Clock {
-public:
+  public:
     using SleepHook = std::function<void(std::uint32_t ms)>;
 
     explicit VirtualClock(std::uint64_t startMs = 0) : now_(startMs) {}
@@ -42,7 +42,7 @@ public:
     // Sum of every SleepMs so far.
     std::uint64_t SleptMs() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::uint64_t now_;
     std::uint64_t slept_ = 0;

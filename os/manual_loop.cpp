@@ -4,7 +4,9 @@
 
 namespace os {
 
-std::size_t ManualLoop::RunUntilIdle() { return queue_.DispatchPending(); }
+std::size_t ManualLoop::RunUntilIdle() {
+    return queue_.DispatchPending();
+}
 
 void ManualLoop::AdvanceMs(std::uint64_t ms) {
     const std::uint64_t end = clock_.NowMs() + ms;

@@ -11,7 +11,7 @@
 namespace os {
 
 class ManualLoop {
-public:
+  public:
     // Neither is owned; the queue must belong to the calling thread and use `clock`.
     ManualLoop(MessageQueue& queue, VirtualClock& clock) : queue_(queue), clock_(clock) {}
 
@@ -21,9 +21,10 @@ public:
     // fire at their own times and in order, and dispatching what is due at each stop.
     void AdvanceMs(std::uint64_t ms);
     // Advances in steps until `done` holds or `maxMs` has passed; true when `done` held.
-    bool RunUntil(const std::function<bool()>& done, std::uint64_t maxMs, std::uint64_t stepMs = 10);
+    bool RunUntil(const std::function<bool()>& done, std::uint64_t maxMs,
+                  std::uint64_t stepMs = 10);
 
-private:
+  private:
     MessageQueue& queue_;
     VirtualClock& clock_;
 };

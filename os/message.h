@@ -31,7 +31,7 @@ struct Message {
 
 // What a window handle stands for: whoever handles its messages.
 class MessageTarget {
-public:
+  public:
     virtual ~MessageTarget() = default;
     virtual LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) = 0;
 };

@@ -18,7 +18,7 @@
 namespace os {
 
 class MessageQueue {
-public:
+  public:
     // `clock` (not owned) times the window timers of this queue.
     explicit MessageQueue(Clock& clock = ProcessClock());
     // Stops every pending SendMessage into this queue with result 0.
@@ -58,7 +58,7 @@ public:
     // Drops queued messages of a window (it was destroyed).
     void DropWindow(WindowHandle window);
 
-private:
+  private:
     struct Timer {
         std::uint32_t intervalMs;
         std::uint64_t dueMs;

@@ -1,0 +1,47 @@
+#include "tools/varokctl/cli_util.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace varokctl {
+
+bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "varokctl: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // One byte more than a record tells a longer file from an exact one.
+    std::vector<std::uint8_t> bytes(model::kProfileSize + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) {
+        std::fprintf(stderr, "varokctl: cannot read %s\n", path.c_str());
+        return false;
+    }
+    if (got != model::kProfileSize) {
+        std::fprintf(stderr, "varokctl: %s is not a profile file (%s than %zu bytes)\n",
+                     path.c_str(), got < model::kProfileSize ? "shorter" : "longer",
+                     model::kProfileSize);
+        return false;
+    }
+    out = model::ProfileSettings::FromBytes(std::span(bytes).first(model::kProfileSize));
+    return true;
+}
+
+std::string HexLine(std::span<const std::uint8_t> bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(bytes.size() * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i) line.push_back(' ');
+        line.push_back(kDigits[bytes[i] >> 4]);
+        line.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return line;
+}
+
+}  // namespace varokctl

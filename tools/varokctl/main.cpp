@@ -1,0 +1,43 @@
+// varokctl: the mouse's settings from the command line, on the program's own libraries.
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "tools/varokctl/cli_util.h"
+#include "tools/varokctl/commands.h"
+
+namespace {
+
+using varokctl::Command;
+
+// One row per command, in the order --help lists them.
+const Command kCommands[] = {
+    {"reports", "FILE.pro", "print every report an apply of the profile sends, in order, as hex",
+     varokctl::CmdReports},
+};
+
+void PrintHelp(std::FILE* to) {
+    std::fprintf(to, "usage: varokctl COMMAND [ARGS]\n\ncommands:\n");
+    for (const Command& c : kCommands) {
+        std::fprintf(to, "  %-8s %-18s %s\n", c.name, c.usage, c.summary);
+    }
+    std::fprintf(to, "  %-8s %-18s %s\n", "--help", "", "show this list");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintHelp(stderr);
+        return varokctl::kExitBadInput;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintHelp(stdout);
+        return varokctl::kExitOk;
+    }
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+    }
+    std::fprintf(stderr, "varokctl: unknown command '%s' (see varokctl --help)\n", argv[1]);
+    return varokctl::kExitBadInput;
+}

@@ -1,0 +1,248 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "device/settings_reports.h"
+
+namespace {
+
+using device::Report;
+using ::testing::ElementsAreArray;
+
+model::ProfileSettings ResetRecord() {
+    model::ProfileSettings p;
+    p.ResetToFactory();
+    return p;
+}
+
+macro::MacroAction Key(std::uint8_t code, std::uint8_t kind, std::uint16_t delay) {
+    macro::MacroAction a;
+    a.code = code;
+    a.kind = kind;
+    a.delay = delay;
+    return a;
+}
+
+macro::MacroAction Move(std::int32_t x, std::int32_t y, std::uint16_t delay) {
+    macro::MacroAction a;
+    a.code = macro::kMoveCode;
+    a.kind = macro::kKindMove;
+    a.delay = delay;
+    a.x = x;
+    a.y = y;
+    return a;
+}
+
+model::ButtonSlot MacroSlot(std::vector<macro::MacroAction> actions) {
+    model::ButtonSlot s;
+    s.function = model::kFunctionMacro;
+    s.macroActionCount = static_cast<std::uint16_t>(actions.size());
+    std::copy(actions.begin(), actions.end(), s.macroActions.begin());
+    return s;
+}
+
+// The action stream of a macro block: its word count and the bytes it says it holds.
+std::vector<std::uint8_t> Stream(const Report& block) {
+    return {block.begin() + 29, block.begin() + 29 + 2 * block[28]};
+}
+
+void ExpectChecksum(const Report& r, std::size_t at) {
+    const std::uint16_t sum = device::ReportChecksum(r, 3, at);
+    EXPECT_EQ(r[at], sum >> 8);
+    EXPECT_EQ(r[at + 1], sum & 0xFF);
+}
+
+TEST(SettingsReports, FactoryRecordGivesTheKnownDpiReport) {
+    const Report expected = {
+        0x04, 0x38, 0x01, 0x01, 0x01, 0x3F, 0x00, 0x00,  // head, sensor, mask
+        0x20, 0x40, 0x60, 0x80, 0x00, 0xF0, 0x00, 0x00,  // low bytes
+        0x03, 0x06, 0x09, 0x0C, 0x19, 0x55, 0x00, 0x00,  // high bytes
+        0x02,                                            // stage 2
+        0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF,  // colours
+        0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0x40, 0x00, 0xFF, 0xFF, 0xFF,  //
+        0x03, 0x10, 0x35, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_THAT(device::BuildDpiReport(ResetRecord()), ElementsAreArray(expected));
+}
+
+TEST(SettingsReports, FactoryRecordGivesTheKnownLightingReport) {
+    EXPECT_THAT(device::BuildLightingReport(ResetRecord()),
+                ElementsAreArray({0x05, 0x0F, 0x01, 0x00, 0x03, 0xA8, 0x00, 0xFF, 0x00, 0x01, 0x04,
+                                  0x01, 0xAF, 0x00, 0x00}));
+}
+
+TEST(SettingsReports, LightingPacksTimerSpeedAndBrightnessIntoNibbles) {
+    model::ProfileSettings p = ResetRecord();
+    p.sleepTimer = 0xB7;
+    p.lightSpeed = 0;
+    p.lightBrightness = 13;
+    for (int mode : {0, 1, 2, 5}) {
+        p.lightMode = mode;
+        const Report r = device::BuildLightingReport(p);
+        EXPECT_EQ(r[3], mode * 16);
+        EXPECT_EQ(r[4], 0xB9);
+        EXPECT_EQ(r[5], (mode == 1 || mode == 5) ? 0x7D : 0x78) << mode;
+        ExpectChecksum(r, 11);
+    }
+}
+
+TEST(SettingsReports, StartAndReportRateReports) {
+    EXPECT_THAT(device::BuildStartReport(),
+                ElementsAreArray({0x0C, 0x0A, 0x01, 0xFE, 0x01, 0xFE, 0x00, 0x00, 0x00, 0x00}));
+    struct Case {
+        int rate;
+        std::uint8_t c;
+    };
+    for (const Case k : {Case{0, 0x08}, {1, 0x04}, {2, 0x02}, {3, 0x01}, {-1, 0x01}, {9, 0x01}}) {
+        model::ProfileSettings p = ResetRecord();
+        p.reportRate = k.rate;
+        p.reportRateHs = 6;  // carried by no report
+        EXPECT_THAT(device::BuildReportRateReport(p),
+                    ElementsAreArray(Report{0x06, 0x09, 0x01, k.c, static_cast<std::uint8_t>(~k.c),
+                                            0x00, 0x00, 0x00, 0x00}))
+            << k.rate;
+    }
+}
+
+TEST(SettingsReports, ButtonReportEncodesFunctionsCombosAndMacros) {
+    model::ProfileSettings p = ResetRecord();
+    p.buttons[5].function = model::kFunctionKeyCombo;
+    p.buttons[5].keyModifiers = 0x01;  // Ctrl
+    p.buttons[5].keyCode = 0x04;       // A
+    p.buttons[6].function = model::kFunctionMacro;
+    p.buttons[10].function = model::kFunctionMacro;
+    p.buttons[11].function = 50;   // a ready-made shortcut
+    p.buttons[12].function = 200;  // not in the table
+    const Report r = device::BuildButtonReport(p);
+    ASSERT_EQ(r.size(), device::kButtonsLength);
+    EXPECT_THAT(std::vector(r.begin(), r.begin() + 3), ElementsAreArray({0x08, 0x3B, 0x01}));
+    auto button = [&r](std::size_t k) {
+        return std::vector(r.begin() + 3 + 3 * k, r.begin() + 6 + 3 * k);
+    };
+    EXPECT_THAT(button(0), ElementsAreArray({0x02, 0x00, 0x00}));   // left click
+    EXPECT_THAT(button(3), ElementsAreArray({0x05, 0x00, 0x00}));   // backward
+    EXPECT_THAT(button(5), ElementsAreArray({0x11, 0x01, 0x04}));   // Ctrl+A
+    EXPECT_THAT(button(6), ElementsAreArray({0x12, 0x00, 25}));     // macro, button 7's first block
+    EXPECT_THAT(button(10), ElementsAreArray({0x12, 0x00, 0x00}));  // buttons 8-18 start at 0
+    EXPECT_THAT(button(11), ElementsAreArray({0x11, 0x0A, 0x16}));
+    EXPECT_THAT(button(12), ElementsAreArray({0x00, 0x00, 0x00}));
+    EXPECT_THAT(button(17), ElementsAreArray({0x0A, 0x00, 0x00}));  // scroll down
+    ExpectChecksum(r, 57);
+}
+
+TEST(SettingsReports, FunctionTableRows) {
+    struct Case {
+        std::uint8_t code;
+        std::array<std::uint8_t, 3> bytes;
+    };
+    for (const Case c : {Case{0, {0x01, 0, 0}},
+                         {22, {0x10, 0, 0x03}},
+                         {23, {0x29, 0, 0x03}},
+                         {81, {0x11, 0x03, 0x12}},
+                         {115, {0x14, 0, 0}},
+                         {86, {0x26, 0, 0}},
+                         {18, {0, 0, 0}}}) {
+        EXPECT_EQ(device::FunctionBytes(c.code), c.bytes) << int(c.code);
+    }
+}
+
+TEST(MacroBlocks, DelaysOfAKeyPress) {
+    struct Case {
+        macro::MacroAction action;
+        std::vector<std::uint8_t> stream;
+    };
+    const Case cases[] = {
+        {Key(0x04, macro::kKindPress, 250), {0x32, 0x04, 0x02, 0x03}},
+        {Key(0x04, macro::kKindPress, 300), {0x01, 0x04, 0x03, 0x03}},
+        {Key(0x04, macro::kKindPress, 0), {0x01, 0x04}},
+        {Key(0x04, macro::kKindPress, 127), {0x7F, 0x04}},
+        {Key(0x04, macro::kKindRelease, 20), {0x94, 0x04}},
+        {Key(0xF1, 7, 128), {0x9C, 0xF1, 0x01, 0x03}},  // any other kind is a release
+        // Too long for the long-delay byte: capped at the longest it can carry.
+        {Key(0x04, macro::kKindPress, 30000), {0x63, 0x04, 0xFF, 0x03}},
+        {Move(-2, 300, 5), {0x05, 0xF6, 0xFF, 0xFE, 0x01, 0x2C}},
+        {Move(1, -1, 1000), {0x01, 0xF6, 0x00, 0x01, 0xFF, 0xFF, 0x0A, 0x03}},
+    };
+    for (const Case& c : cases) {
+        const auto block = device::BuildMacroBlock(MacroSlot({c.action}), 1, 0);
+        EXPECT_THAT(Stream(block.report), ElementsAreArray(c.stream)) << c.action.delay;
+        EXPECT_FALSE(block.more);
+        EXPECT_EQ(block.nextAction, 1u);
+    }
+}
+
+TEST(MacroBlocks, SixtyActionsSplitIntoFortyNineAndEleven) {
+    std::vector<macro::MacroAction> actions;
+    for (int i = 0; i < 60; ++i) actions.push_back(Key(0x04 + i % 20, 1 + i % 2, 10));
+    model::ButtonSlot slot = MacroSlot(actions);
+    slot.macroLoopMode = 2;
+    slot.macroLoopCount = 0;
+    slot.macroSpare = {0, 0, 0};
+
+    const auto first = device::BuildMacroBlock(slot, 5, 0);
+    ASSERT_EQ(first.report.size(), device::kMacroLength);
+    EXPECT_THAT(std::vector(first.report.begin(), first.report.begin() + 8),
+                ElementsAreArray({0x09, 0x83, 0x05, 0x02, 0x00, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(first.report[28], 50);
+    EXPECT_TRUE(first.more);
+    EXPECT_EQ(first.nextAction, 49u);
+    const auto s1 = Stream(first.report);
+    EXPECT_EQ(s1[96], 0x0A);  // action 48, a press, is the last that fits...
+    EXPECT_EQ(s1[98], 0x06);  // ...then the mark: the next block and 0xFE
+    EXPECT_EQ(s1[99], 0xFE);
+    ExpectChecksum(first.report, 129);
+
+    const auto second = device::BuildMacroBlock(slot, 6, first.nextAction);
+    EXPECT_EQ(second.report[2], 6);
+    EXPECT_EQ(second.report[3], 0);  // loop bytes only in the first block
+    EXPECT_EQ(second.report[7], 0);
+    EXPECT_EQ(second.report[28], 11);
+    EXPECT_FALSE(second.more);
+    EXPECT_EQ(second.nextAction, 60u);
+    EXPECT_EQ(Stream(second.report)[0], 0x8A);  // ...and action 49, a release, opens the next
+    ExpectChecksum(second.report, 129);
+}
+
+TEST(MacroBlocks, ADamagedActionCountIsEncodedAsTheMostASlotHolds) {
+    model::ButtonSlot slot = MacroSlot({});
+    for (auto& a : slot.macroActions) a = Key(0x05, 1, 5);
+    slot.macroActionCount = 0xFFFF;
+    model::ProfileSettings p = ResetRecord();
+    p.buttons[0] = slot;
+    model::SectionMarks marks;
+    marks.macroDirty[0] = true;
+    const auto reports = device::ApplyReports(p, marks);
+    std::size_t words = 0;
+    for (std::size_t i = 1; i < reports.size(); ++i) words += reports[i][28];
+    // 190 two-byte actions in blocks of 49, each full block ending with a mark.
+    EXPECT_EQ(reports.size(), 1u + 4u);
+    EXPECT_EQ(words, 190u + 3u);
+}
+
+TEST(ApplyOrder, FollowsTheMarks) {
+    model::ProfileSettings p = ResetRecord();
+    p.buttons[0] = MacroSlot({Key(4, 1, 1), Key(4, 2, 1)});
+    p.buttons[8] = MacroSlot({Key(5, 1, 1)});
+    p.buttons[9] = MacroSlot({Key(6, 1, 1)});  // marked below, but not a macro button any more
+    p.buttons[9].function = 3;
+    auto heads = [](const std::vector<Report>& rs) {
+        std::vector<std::pair<int, int>> out;
+        for (const Report& r : rs) out.emplace_back(r[0], r[2]);
+        return out;
+    };
+    using Heads = std::vector<std::pair<int, int>>;
+
+    EXPECT_EQ(heads(device::ApplyReports(p, {})), (Heads{{0x0C, 1}}));
+    model::SectionMarks dpiOnly;
+    dpiOnly.dpiDirty = true;
+    EXPECT_EQ(heads(device::ApplyReports(p, dpiOnly)), (Heads{{0x0C, 1}, {0x04, 1}}));
+    model::SectionMarks some;
+    some.rateDirty = true;
+    some.lightDirty = true;
+    some.macroDirty[8] = true;
+    some.macroDirty[9] = true;
+    EXPECT_EQ(heads(device::ApplyReports(p, some)),
+              (Heads{{0x0C, 1}, {0x05, 1}, {0x06, 1}, {0x09, 0}}));
+    EXPECT_EQ(heads(device::ApplyReports(p, model::SectionMarks::All())),
+              (Heads{{0x0C, 1}, {0x04, 1}, {0x05, 1}, {0x06, 1}, {0x08, 1}, {0x09, 1}, {0x09, 0}}));
+}
+
+}  // namespace

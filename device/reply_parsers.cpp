@@ -1,0 +1,92 @@
+#include "device/reply_parsers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace device {
+
+namespace {
+
+// A zero-filled copy of at most N bytes of `from`, so that short replies parse like the
+// zero-filled reply buffer the channel reads into.
+template <std::size_t N>
+std::array<std::uint8_t, N> Padded(std::span<const std::uint8_t> from) {
+    std::array<std::uint8_t, N> out{};
+    std::copy_n(from.begin(), std::min(N, from.size()), out.begin());
+    return out;
+}
+
+std::span<const std::uint8_t> From(std::span<const std::uint8_t> s, std::size_t at) {
+    return at < s.size() ? s.subspan(at) : std::span<const std::uint8_t>{};
+}
+
+constexpr int High(std::uint8_t b) {
+    return b >> 4;
+}
+constexpr int Low(std::uint8_t b) {
+    return b & 0x0F;
+}
+
+// Stages whose flag is set report values above 300 steps shifted down by 300.
+constexpr int kFlaggedShiftThreshold = 30000;
+constexpr int kFlaggedShift = 300;
+
+namespace dpi_payload {
+constexpr std::size_t kSensorA = 0, kSensorB = 1, kEnabled = 2, kFlags = 3, kLow = 5, kHigh = 13,
+                      kStage = 21, kColours = 22;
+static_assert(kColours + 3 * model::kDpiStageCount <= kDpiPayloadSize);
+}  // namespace dpi_payload
+
+constexpr std::size_t kBleRate = 1, kBleDpi = 3, kBleLighting = 53;
+
+}  // namespace
+
+void ParseDpiPayload(std::span<const std::uint8_t> payload, model::ProfileSettings& p) {
+    using namespace dpi_payload;
+    const auto P = Padded<kDpiPayloadSize>(payload);
+    p.liftOffDistance = High(P[kSensorA]);
+    p.rippleControl = Low(P[kSensorA]);
+    p.angleSnap = High(P[kSensorB]);
+    p.motionSync = Low(P[kSensorB]);
+    for (std::size_t i = 0; i < model::kDpiStageCount; ++i) {
+        const int value = P[kHigh + i] * 256 + P[kLow + i] + 1;
+        p.dpiStageEnabled[i] = (P[kEnabled] >> i) & 1;
+        p.dpiY[i] = value;
+        const bool flagged = (P[kFlags] >> i) & 1;
+        p.dpiX[i] = flagged && value * 100 > kFlaggedShiftThreshold ? value + kFlaggedShift : value;
+        p.dpiColor[i] = static_cast<model::Colour>(P[kColours + 3 * i]) |
+                        (static_cast<model::Colour>(P[kColours + 3 * i + 1]) << 8) |
+                        (static_cast<model::Colour>(P[kColours + 3 * i + 2]) << 16);
+    }
+    const int stage = P[kStage] - 1;
+    if (stage >= 0 && stage < static_cast<int>(model::kDpiStageCount)) p.dpiStage = stage;
+}
+
+void ParseLightingPayload(std::span<const std::uint8_t> payload, model::ProfileSettings& p) {
+    const auto P = Padded<kLightingPayloadSize>(payload);
+    p.lightMode = High(P[0]);
+    p.lightSpeed = 9 - Low(P[1]);
+    p.lightBrightness = Low(P[2]);
+    p.sleepTimer = High(P[1]) * 16 + High(P[2]);
+    p.lightColor = static_cast<model::Colour>(P[3]) | (static_cast<model::Colour>(P[4]) << 8) |
+                   (static_cast<model::Colour>(P[5]) << 16);
+    p.lightOffTimer = P[6];
+    p.keyDebounce = P[7];
+}
+
+void ParseReportRateReply(std::span<const std::uint8_t> reply, model::ProfileSettings& p) {
+    const auto R = Padded<kReplyPayloadOffset + 1>(reply);
+    p.reportRate = Low(R[kReplyPayloadOffset]);
+    p.reportRateHs = High(R[kReplyPayloadOffset]);
+}
+
+bool ParseBleAnswer(std::span<const std::uint8_t> answer, model::ProfileSettings& p) {
+    if (answer.empty() || answer[0] != kQueryCommand) return false;
+    const std::uint8_t rate = answer.size() > kBleRate ? answer[kBleRate] : 0;
+    p.reportRate = rate == 1 ? 3 : rate == 2 ? 2 : rate == 4 ? 1 : 0;
+    ParseDpiPayload(From(answer, kBleDpi), p);
+    ParseLightingPayload(From(answer, kBleLighting), p);
+    return true;
+}
+
+}  // namespace device

@@ -1,0 +1,40 @@
+// A combo box: a closed field showing the selected item, whose items (CListLabelElementUI
+// children) drop down when opened. Threads: UI thread only.
+#pragma once
+
+#include "ui/container_ui.h"
+#include "ui/list_owner_ui.h"
+
+namespace ui {
+
+class CComboUI : public CContainerUI, public IListOwnerUI {
+  public:
+    const char* GetClass() const override { return "Combo"; }
+
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool RemoveAt(int index) override;
+    bool Remove(CControlUI* control) override;
+    void RemoveAll() override;
+
+    bool SelectItem(int index, bool takeFocus = false, bool triggerEvent = true) override;
+    int GetCurSel() const override { return curSel_; }
+
+    // The selected item's text (empty when none).
+    std::string GetText() const override;
+    // Size of the drop-down box from the skin's "dropboxsize" (0,0 = as the items need).
+    Size GetDropBoxSize() const { return dropBox_; }
+
+    // Combo items are not laid out inside the closed field.
+    void SetAttribute(const std::string& name, const std::string& value) override;
+
+  protected:
+    void LayoutChildren(Rect client) override;
+
+  private:
+    void Renumber();
+    int curSel_ = -1;
+    Size dropBox_;
+};
+
+}  // namespace ui

@@ -1,0 +1,51 @@
+// A vertical list of rows (CListLabelElementUI or CListContainerElementUI) with one selected
+// row and vertical scrolling. Rows keep their index equal to their position.
+// Threads: UI thread only.
+#pragma once
+
+#include "ui/list_owner_ui.h"
+#include "ui/vertical_layout_ui.h"
+
+namespace ui {
+
+class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
+  public:
+    const char* GetClass() const override { return "List"; }
+
+    // Rows that are no list items are kept but cannot be selected. A removed selected row
+    // leaves no selection (and raises nothing); rows after a removed one move up, and the
+    // selection follows its row.
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool RemoveAt(int index) override;
+    bool Remove(CControlUI* control) override;
+    void RemoveAll() override;
+
+    bool SelectItem(int index, bool takeFocus = false, bool triggerEvent = true) override;
+    int GetCurSel() const override { return curSel_; }
+
+    // Height of rows that fix none (the skin's "itemheight"); 0 = the row's own.
+    int GetItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int cy);
+    // Top of row `index` in list pixels and its height, from the rows' fixed heights.
+    int GetRowTop(int index) const;
+    int GetRowHeight(int index) const;
+
+    // Scrolls so that row `index` is in view; out-of-range indexes do nothing. Also remembered
+    // (GetEnsureVisibleRequest) so that a view laying out later scrolls to the same row.
+    void EnsureVisible(int index);
+    int GetEnsureVisibleRequest() const { return ensureVisible_; }
+
+    void SetAttribute(const std::string& name, const std::string& value) override;
+
+  protected:
+    void LayoutChildren(Rect client) override;
+
+  private:
+    void Renumber();
+    int curSel_ = -1;
+    int itemHeight_ = 0;
+    int ensureVisible_ = -1;
+};
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+// The skinned window every window of the program derives from: it builds its skin file into
+// its paint manager when created, calls the initialisation hook, receives the notifications of
+// its controls (and routes those of virtual windows through its notification pump), and hands
+// its messages to HandleCustomMessage before the library's own handling.
+//
+// A subclass names its window class (GetWindowClassName) and its skin file (GetSkinFile,
+// relative to the skin folder, CPaintManagerUI::GetResourcePath) and overrides InitWindow,
+// OnClick, Notify and HandleCustomMessage as it needs.
+//
+// Ownership: the caller owns the object unless it deletes itself in OnFinalMessage.
+// Threads: UI thread only.
+#pragma once
+
+#include <string>
+
+#include "ui/dialog_builder.h"
+#include "ui/notify_pump.h"
+#include "ui/paint_manager_ui.h"
+#include "ui/window_wnd.h"
+
+namespace ui {
+
+class WindowImplBase : public CWindowWnd,
+                       public CNotifyPump,
+                       public INotifyUI,
+                       public IDialogBuilderCallback {
+  public:
+    WindowImplBase();
+    ~WindowImplBase() override;
+
+    // The initialisation hook: runs once the skin is built and attached, inside Create.
+    virtual void InitWindow() {}
+    // The default does nothing (the caller owns the window object).
+    void OnFinalMessage(os::WindowHandle hwnd) override;
+    // The default: "click" goes to OnClick; every notification then goes through the pump
+    // (virtual windows, then the bound handlers).
+    void Notify(TNotifyUI& msg) override;
+    // The default closes the window with 0 for the conventional close button names
+    // ("closebtn"), minimises for "minbtn", and does nothing else.
+    virtual void OnClick(TNotifyUI& msg);
+
+    CPaintManagerUI* GetPaintManager() override { return &m_pm; }
+    // Whether the skin was found and built.
+    bool IsSkinLoaded() const { return m_pm.GetRoot() != nullptr; }
+
+    os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
+
+  protected:
+    // Folder of the skin file inside the skin folder ("" = the skin folder itself).
+    virtual std::string GetSkinFolder() { return {}; }
+    virtual std::string GetSkinFile() = 0;
+    // Custom controls of the skin; nullptr for the library's own kinds.
+    CControlUI* CreateControl(const std::string& kind) override;
+    // Every message first comes here; set `handled` to stop the library's own handling.
+    virtual os::LResult HandleCustomMessage(std::uint32_t message, os::WParam wParam,
+                                            os::LParam lParam, bool& handled);
+    // kMsgCreate: builds the skin, sizes the window to the skin's size, calls InitWindow.
+    virtual os::LResult OnCreate(bool& handled);
+    // kMsgDestroy; the window still has its handle and tree.
+    virtual os::LResult OnDestroy(bool& handled);
+
+    CPaintManagerUI m_pm;
+};
+
+}  // namespace ui

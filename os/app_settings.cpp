@@ -1,0 +1,83 @@
+#include "os/app_settings.h"
+
+#include "os/app_folders.h"
+#include "os/autostart.h"
+#include "os/ini_file.h"
+#include "os/product.h"
+#include "os/text.h"
+#include "os/trace.h"
+
+namespace os {
+
+const char* LanguageFileFor(int lanId) {
+    switch (lanId) {
+        case 1:
+            return "lan/CN.xml";
+        case 3:
+            return "lan/PL.xml";
+        default:
+            return "lan/EN.xml";
+    }
+}
+
+AppSettings::Paths AppSettings::DefaultPaths() {
+    return Paths{GetDataFolder() + "CONFIG.ini", Autostart::DefaultFolder(), GetProgramPath(),
+                 kProductString};
+}
+
+AppSettings::AppSettings(Paths paths) : paths_(std::move(paths)) {}
+
+std::string AppSettings::AutostartData() const {
+    return paths_.programPath + " " + kAutostartArguments;
+}
+
+AppSettingValues AppSettings::LoadAppSettings() {
+    IniFile ini;
+    ini.Load(paths_.configIni);
+    AppSettingValues v;
+    v.lanId = ini.GetInt(kSettingSection, kLanIdKey, -1);
+    v.startup = ini.GetInt(kSettingSection, kStartupKey, -1);
+    if (v.startup < 1) v.startup = 0;
+    v.feedback = ini.GetInt(kSettingSection, kFeedbackKey, -1);
+
+    const Autostart autostart(paths_.autostartFolder);
+    std::string data;
+    if (autostart.Open() && autostart.Read(paths_.entryName, data) &&
+        EqualsIgnoreCase(Utf8ToUtf16(data), Utf8ToUtf16(AutostartData()))) {
+        v.startup = 1;
+        WriteStartupSetting(1);
+    }
+    return v;
+}
+
+bool AppSettings::WriteStartupSetting(int value) {
+    return WriteIniInt(paths_.configIni, kSettingSection, kStartupKey, value);
+}
+
+bool AppSettings::WriteFeedbackSetting(int value) {
+    return WriteIniInt(paths_.configIni, kSettingSection, kFeedbackKey, value);
+}
+
+bool AppSettings::WriteLanguageSetting(int value) {
+    return WriteIniInt(paths_.configIni, kSettingSection, kLanIdKey, value);
+}
+
+bool AppSettings::EnableAutostart() {
+    Autostart autostart(paths_.autostartFolder);
+    if (!autostart.Open()) return false;
+    if (!autostart.Write(paths_.entryName, paths_.programPath, kAutostartArguments)) {
+        Trace("startup fail!!!!!!!!!!!!");
+        return false;
+    }
+    Trace("startup success!!!!!!!!!!!!");
+    return true;
+}
+
+bool AppSettings::DisableAutostart() {
+    Autostart autostart(paths_.autostartFolder);
+    if (!autostart.Open()) return false;
+    (void)autostart.Remove(paths_.entryName);
+    return true;
+}
+
+}  // namespace os

@@ -1,0 +1,68 @@
+// The program's own settings: CONFIG.ini in the Data folder (section "SETTING", keys
+// "lanId", "Startup", "Feedback", decimal integers) and the autostart entry named by the
+// product string, together with the reconciliation of the two at start.
+//
+// Threads: UI thread only. Failures of the file system are not reported to the user; the
+// write functions return them for callers that care.
+#pragma once
+
+#include <string>
+
+namespace os {
+
+inline constexpr char kSettingSection[] = "SETTING";
+inline constexpr char kLanIdKey[] = "lanId";
+inline constexpr char kStartupKey[] = "Startup";
+inline constexpr char kFeedbackKey[] = "Feedback";
+inline constexpr char kAutostartArguments[] = "-auto";
+
+// The three values as the main window remembers them.
+struct AppSettingValues {
+    int lanId = -1;     // -1: not set; 1 Chinese, 2 English, 3 the third language
+    int startup = 0;    // 0 off; values above 1 stay as read and count as on
+    int feedback = -1;  // as read; -1 when absent
+};
+
+// The language file of a lanId, relative to the skin folder: "lan/CN.xml", "lan/EN.xml",
+// "lan/PL.xml"; English for any other value.
+const char* LanguageFileFor(int lanId);
+
+class AppSettings {
+  public:
+    struct Paths {
+        std::string configIni;        // the settings file
+        std::string autostartFolder;  // where the autostart entry lives
+        std::string programPath;      // what the entry starts
+        std::string entryName;        // the entry's name (the product string)
+    };
+    // GetDataFolder() + "CONFIG.ini", Autostart::DefaultFolder(), GetProgramPath() and the
+    // product string.
+    static Paths DefaultPaths();
+
+    explicit AppSettings(Paths paths = DefaultPaths());
+
+    // Reads the three keys (absent: -1; a Startup below 1 becomes 0), then, when the
+    // autostart entry exists and starts this program with " -auto" (compared without regard
+    // to case), sets startup to 1 and writes Startup=1.
+    AppSettingValues LoadAppSettings();
+
+    bool WriteStartupSetting(int value);
+    bool WriteFeedbackSetting(int value);
+    bool WriteLanguageSetting(int value);
+
+    // Creates or replaces the autostart entry; traces "startup success!!!!!!!!!!!!" or
+    // "startup fail!!!!!!!!!!!!". False when the folder cannot be used or the write failed.
+    bool EnableAutostart();
+    // Removes the entry (whether that worked is not examined); false only when the folder
+    // cannot be used.
+    bool DisableAutostart();
+
+    // The expected command of the entry: program path + " -auto".
+    std::string AutostartData() const;
+    const Paths& GetPaths() const { return paths_; }
+
+  private:
+    Paths paths_;
+};
+
+}  // namespace os

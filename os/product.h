@@ -1,0 +1,9 @@
+// The product string. It names the single-instance lock and socket, the main window's class
+// and the autostart entry at once, so all of them use this one constant.
+#pragma once
+
+namespace os {
+
+inline constexpr char kProductString[] = "Varok Pro Gaming mouse";
+
+}  // namespace os

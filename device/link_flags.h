@@ -1,0 +1,36 @@
+// The routes by which the mouse is reachable, the receivers' command handles and the
+// acknowledgement flag. Owned by the device page; written on the UI thread by the link-state
+// handling and the receiver listeners, read by the report channel on the worker thread. Each
+// member is one atomic word, so no lock is needed to read or write it.
+#pragma once
+
+#include <atomic>
+
+#include <hidapi.h>
+
+namespace device {
+
+inline constexpr int kWiredNeverSeen = 0;
+inline constexpr int kWiredAttached = 1;
+inline constexpr int kWiredDetached = 2;
+
+struct LinkFlags {
+    std::atomic<int> wiredLink{kWiredNeverSeen};  // kWired* values
+    std::atomic<int> wirelessLink{0};             // 2.4 GHz receiver, 0/1
+    std::atomic<int> wireless4kLinkA{0};          // 4K receiver, first interface, 0/1
+    std::atomic<int> wireless4kLinkB{0};          // 4K receiver, second interface, 0/1
+    std::atomic<int> bleLink{0};                  // Bluetooth LE, 0/1
+    std::atomic<int> anyLink{0};                  // summary, kept by the link-state handling
+
+    // hidapi handles of the receivers' command interfaces; not owned (the listeners open and
+    // close them). nullptr while unknown.
+    std::atomic<hid_device*> configHandle{nullptr};
+    std::atomic<hid_device*> wireless4kHandleA{nullptr};
+    std::atomic<hid_device*> wireless4kHandleB{nullptr};
+
+    // Set when the mouse acknowledged a report (event 0x50, value 0); cleared by the channel
+    // before a 2.4 GHz send.
+    std::atomic<bool> ackReceived{false};
+};
+
+}  // namespace device

@@ -1,0 +1,24 @@
+// What the device page and its worker thread share: the selected profile, the copy of what
+// the mouse is taken to hold, the write-everything flag and the section marks. One lock
+// guards all four.
+#pragma once
+
+#include <mutex>
+
+#include "model/profile_settings.h"
+#include "model/section_marks.h"
+
+namespace device {
+
+struct DeviceState {
+    // Held by the UI thread while a handler changes `*current` or switches it, and by the
+    // worker while it snapshots, compares, parses replies into `*current` and stores the copy.
+    std::mutex mutex;
+    // The selected profile, owned by the page's profile list; nullptr when the list is empty.
+    model::ProfileSettings* current = nullptr;
+    model::ProfileSettings deviceCopy;
+    bool writeAll = false;
+    model::SectionMarks marks;
+};
+
+}  // namespace device

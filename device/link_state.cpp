@@ -1,0 +1,371 @@
+#include "device/link_state.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "device/link_messages.h"
+
+namespace device {
+
+namespace {
+
+constexpr std::uint16_t kCableVendor = 0x1D57;
+constexpr std::uint16_t kCableProduct = 0x2267;
+constexpr std::uint32_t kArrival = 0x8000;
+constexpr std::uint32_t kRemovalComplete = 0x8004;
+constexpr std::string_view kBleVendorPart = "VID&02045E";
+constexpr std::string_view kBleProductPart = "PID&0267";
+
+constexpr int kTypeDpi = 0x1000, kTypeRate = 0x2000, kTypeBattery = 0x4000, kTypeAck = 0x5000,
+              kTypeLevel = 0x6000, kTypeLighting = 0x7000, kTypeOther = 0x8000;
+constexpr int kBatteryFull = 2, kBatteryCharging = 3;
+constexpr int kStageCount = static_cast<int>(model::kDpiStageCount);
+
+int ReportRateOfValue(int v) {
+    switch (v) {
+        case 8:
+            return 0;
+        case 4:
+            return 1;
+        case 2:
+            return 2;
+        default:
+            return 3;
+    }
+}
+
+}  // namespace
+
+LinkState::LinkState(LinkFlags& flags, DeviceState& state, LinkView& view,
+                     os::WindowHandle mainWindow, const platform::DriverEntryPoints* driver,
+                     os::Clock& clock)
+    : flags_(flags),
+      state_(state),
+      view_(view),
+      main_(mainWindow),
+      driver_(driver),
+      clock_(clock) {}
+
+std::atomic<int>* LinkState::FlagOf(Route route) {
+    switch (route) {
+        case Route::kCable:
+        case Route::kReceiver:
+            return &flags_.wirelessLink;
+        case Route::kReceiver4kA:
+            return &flags_.wireless4kLinkA;
+        case Route::kReceiver4kB:
+            return &flags_.wireless4kLinkB;
+        case Route::kBluetooth:
+            return &flags_.bleLink;
+    }
+    return nullptr;
+}
+
+void LinkState::UpdateAnyLink() {
+    const bool any = flags_.wiredLink == kWiredAttached || flags_.wirelessLink ||
+                     flags_.wireless4kLinkA || flags_.wireless4kLinkB || flags_.bleLink;
+    flags_.anyLink = any ? 1 : 0;
+}
+
+void LinkState::AfterLinkChange() {
+    view_.RefreshRouteControls();
+    UpdateAnyLink();
+    os::PostMessage(main_, kMsgLinkChanged, 0, 0);
+}
+
+void LinkState::Start(bool bluetoothPresent) {
+    if (driver_ && driver_->Open_FeatureDevice) {
+        if (driver_->Set_VIDPID) driver_->Set_VIDPID(kCableVendor, kCableProduct);
+        if (driver_->Open_DevMonitor) {
+            driver_->Open_DevMonitor(main_, kMsgDriverEvent, kMsgDriverAttach);
+        }
+        if (driver_->Open_FeatureDevice() != 0) {
+            flags_.wiredLink = kWiredAttached;
+            view_.ShowBatteryCharging();
+            os::SetTimer(main_, kTimerChargeAnimation, kChargeAnimationMs);
+            view_.ShowIndicator(Indicator::kWired, true);
+            os::PostMessage(main_, kMsgLinkReady, 1, 0);
+        } else {
+            flags_.wiredLink = kWiredNeverSeen;
+            view_.ShowIndicator(Indicator::kWired, false);
+        }
+    }
+    UpdateAnyLink();
+    os::PostMessage(main_, kMsgLinkChanged, 0, 0);
+    SetBluetoothLink(bluetoothPresent);
+}
+
+void LinkState::OnDriverEvent(std::uint32_t word) {
+    const std::uint32_t high = word >> 16;
+    const std::uint32_t low = word & 0xFFFF;
+    if (high == (kEventCableOther >> 16)) {
+        if (low == (kEventCableAttached & 0xFFFF) && flags_.wiredLink != kWiredAttached) {
+            // The device needs a moment after it appears before it takes the open.
+            clock_.SleepMs(kCableSettleMs);
+            flags_.wiredLink = kWiredAttached;
+            if (driver_ && driver_->Open_FeatureDevice) driver_->Open_FeatureDevice();
+            view_.ShowIndicator(Indicator::kWired, true);
+            view_.RefreshRouteControls();
+            chargeAnim_ = 0;
+            view_.ShowBatteryCharging();
+            SetRouteLink(Route::kReceiver, false);
+            if (flags_.wireless4kLinkA) SetRouteLink(Route::kReceiver4kA, false);
+            os::SetTimer(main_, kTimerChargeAnimation, kChargeAnimationMs);
+            UpdateAnyLink();
+            if (!flags_.wirelessLink && !flags_.wireless4kLinkA && !flags_.wireless4kLinkB &&
+                !flags_.bleLink) {
+                os::PostMessage(main_, kMsgLinkChanged, 0, 0);
+                os::PostMessage(main_, kMsgLinkReady, 1, 0);
+            }
+        } else if (low == (kEventCableDetached & 0xFFFF) && flags_.wiredLink != kWiredDetached) {
+            if (driver_ && driver_->Close_FeatureDevice) driver_->Close_FeatureDevice();
+            flags_.wiredLink = kWiredDetached;
+            view_.ShowIndicator(Indicator::kWired, false);
+            view_.ClearBatteryLabel();
+            os::KillTimer(main_, kTimerChargeAnimation);
+            AfterLinkChange();
+        }
+        return;
+    }
+    if (high >= 0x1000 && high <= 0x9000) {
+        OnNotification(Route::kCable, static_cast<std::uint16_t>(high),
+                       static_cast<std::uint16_t>(low));
+    }
+}
+
+void LinkState::SelectStage(int stage, bool& changed) {
+    int step = 0;
+    {
+        std::lock_guard lock(state_.mutex);
+        if (!state_.current) return;
+        state_.current->dpiStage = stage;
+        step = state_.current->dpiX[static_cast<std::size_t>(stage)];
+    }
+    view_.SelectDpiStage(stage);
+    os::PostMessage(main_, kMsgDpiDisplay, kDpiDisplayStep, step);
+    changed = true;
+}
+
+void LinkState::OnNotification(Route route, std::uint16_t event, std::uint16_t value) {
+    const int type = event & 0xFF00;
+    const int low = value & 0xFF;
+    const int high = value >> 8;
+    bool changed = false;
+
+    if (type == kTypeDpi) {
+        int stage = -1;
+        if (route == Route::kReceiver4kA) {
+            if (low >= 1 && low <= kStageCount) stage = low - 1;
+        } else if (low >= 0x10 && low <= 0x80) {
+            stage = (low >> 4) - 1;
+        }
+        if (stage >= 0) SelectStage(stage, changed);
+    }
+    // Only tagged events are the mouse's own; a stage change without the tag is shown, never
+    // saved.
+    if ((event & 0xFF) != kStatusTag) return;
+
+    if (type == kTypeRate && route != Route::kBluetooth) {
+        std::lock_guard lock(state_.mutex);
+        if (state_.current) {
+            if (route == Route::kReceiver4kA) {
+                state_.current->reportRateHs = ((value >> 4) & 0x0F) - 1;
+            } else {
+                state_.current->reportRate = ReportRateOfValue(value);
+            }
+            changed = true;
+        }
+    }
+    if (changed && type == kTypeRate) {
+        int rate = 0, rateHs = 0;
+        {
+            std::lock_guard lock(state_.mutex);
+            rate = state_.current->reportRate;
+            rateHs = state_.current->reportRateHs;
+        }
+        if (route == Route::kReceiver4kA) {
+            view_.SelectReportRateHs(rateHs);
+        } else {
+            view_.SelectReportRate(rate);
+        }
+    }
+    if (type == kTypeAck) flags_.ackReceived = (low == 0);
+    // Battery reports only: the acknowledgement, level and lighting events share the 0x4000
+    // bit, and read as battery states they would show a full or charging battery.
+    if (type == kTypeBattery) Battery(route, low, high);
+    if (type == kTypeLevel && value >= 1 && value <= 10) batteryLevel_ = value;
+    if (type == kTypeLighting) {
+        int mode = -1;
+        {
+            std::lock_guard lock(state_.mutex);
+            if (state_.current) {
+                if (route == Route::kReceiver4kA) {
+                    if (value <= 7) mode = value;
+                } else {
+                    mode = (low >> 4) & 0x0F;
+                }
+                if (mode >= 0) state_.current->lightMode = mode;
+            }
+        }
+        if (mode >= 0) {
+            if (route != Route::kReceiver4kA) view_.SelectLightMode(mode);
+            changed = true;
+        }
+    }
+    if (type == kTypeOther && value >= 1 && value <= 5) changed = true;
+    if (changed) Save();
+}
+
+void LinkState::OnReport4kB(std::span<const std::uint8_t> r) {
+    if (r.size() < 5) return;
+    const int tag = r[1], type = r[2], value = r[3], level = r[4];
+    bool changed = false;
+    if (type == (kTypeDpi >> 8) && value >= 1 && value <= kStageCount)
+        SelectStage(value - 1, changed);
+    if (tag != kStatusTag) return;
+    if (type == (kTypeRate >> 8)) {
+        int rate = 0, rateHs = 0;
+        {
+            std::lock_guard lock(state_.mutex);
+            if (state_.current) {
+                state_.current->reportRate = rate = (value & 0x0F) - 1;
+                state_.current->reportRateHs = rateHs = (value >> 4) - 1;
+                changed = true;
+            }
+        }
+        if (changed) {
+            view_.SelectReportRate(rate);
+            view_.SelectReportRateHs(rateHs);
+        }
+    }
+    if (type == (kTypeAck >> 8)) flags_.ackReceived = (value == 0);
+    if (type == (kTypeBattery >> 8)) Battery(Route::kReceiver4kB, value, level);
+    if (changed) Save();
+}
+
+void LinkState::Battery(Route route, int status, int level) {
+    const bool bluetooth = route == Route::kBluetooth;
+    std::uint32_t watchdog = kTimerReceiverWatchdog;
+    if (route == Route::kReceiver4kA) watchdog = kTimerReceiver4kAWatchdog;
+    if (route == Route::kReceiver4kB) watchdog = kTimerReceiver4kBWatchdog;
+    if (!bluetooth) os::SetTimer(main_, watchdog, kWatchdogMs);
+
+    if (status == kBatteryFull || status == kBatteryCharging) {
+        if (status == kBatteryFull) {
+            os::KillTimer(main_, kTimerChargeAnimation);
+            view_.SetBatteryProgress(100);
+            view_.ShowBatteryPercent(100);
+        } else {
+            os::SetTimer(main_, kTimerChargeAnimation, kChargeAnimationMs);
+            view_.ShowBatteryCharging();
+        }
+        // On the cable the receiver's report is stale: the mouse is not on the air.
+        if (!bluetooth) SetRouteLink(route, flags_.wiredLink != kWiredAttached);
+        return;
+    }
+    os::KillTimer(main_, kTimerChargeAnimation);
+    if (!bluetooth) SetRouteLink(route, true);
+    if (level >= (bluetooth ? 0 : 1) && level <= 100) {
+        batteryLevel_ = level;
+        view_.SetBatteryProgress(level);
+        view_.ShowBatteryPercent(level);
+    }
+}
+
+void LinkState::SetRouteLink(Route route, bool up) {
+    std::atomic<int>* flag = FlagOf(route);
+    if (!flag || route == Route::kBluetooth) return;
+    if ((*flag != 0) == up) return;
+    *flag = up ? 1 : 0;
+    if (flag == &flags_.wirelessLink) {
+        view_.ShowIndicator(Indicator::kWireless, up);
+    } else {
+        view_.ShowIndicator(Indicator::kWireless4k,
+                            flags_.wireless4kLinkA || flags_.wireless4kLinkB);
+    }
+    AfterLinkChange();
+    if (up && flags_.wiredLink != kWiredAttached && !flags_.bleLink) {
+        os::PostMessage(main_, kMsgLinkReady, 1, 0);
+    }
+}
+
+void LinkState::SetBluetoothLink(bool up) {
+    if (up) {
+        flags_.bleLink = 1;
+        if (ble_.linkChanged) ble_.linkChanged(true);
+        os::SetTimer(main_, kTimerBleRegister, kBleRegisterMs);
+        view_.ShowIndicator(Indicator::kBluetooth, true);
+        SetRouteLink(Route::kReceiver, false);
+        SetRouteLink(Route::kReceiver4kA, false);
+        SetRouteLink(Route::kReceiver4kB, false);
+        flags_.wiredLink = kWiredDetached;
+        view_.ShowIndicator(Indicator::kWired, false);
+        view_.RefreshRouteControls();
+        for (auto id :
+             {kTimerReceiverWatchdog, kTimerReceiver4kAWatchdog, kTimerReceiver4kBWatchdog}) {
+            os::KillTimer(main_, id);
+        }
+        view_.SetBatteryProgress(100);
+        view_.ShowBatteryPercent(100);
+    } else {
+        flags_.bleLink = 0;
+        os::KillTimer(main_, kTimerBleRegister);
+        os::KillTimer(main_, kTimerChargeAnimation);
+        if (ble_.linkChanged) ble_.linkChanged(false);
+        view_.ShowIndicator(Indicator::kBluetooth, false);
+    }
+    UpdateAnyLink();
+    os::PostMessage(main_, kMsgLinkChanged, 0, 0);
+}
+
+void LinkState::OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name) {
+    std::string upper(name);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const bool ours = upper.find(kBleVendorPart) != std::string::npos &&
+                      upper.find(kBleProductPart) != std::string::npos;
+    if (!ours) return;
+    if (kind == kArrival && !flags_.bleLink) SetBluetoothLink(true);
+    if (kind == kRemovalComplete) SetBluetoothLink(false);
+}
+
+bool LinkState::OnTimer(std::uintptr_t id) {
+    switch (id) {
+        case kTimerReceiverWatchdog:
+            os::KillTimer(main_, id);
+            SetRouteLink(Route::kReceiver, false);
+            return true;
+        case kTimerReceiver4kAWatchdog:
+            os::KillTimer(main_, id);
+            SetRouteLink(Route::kReceiver4kA, false);
+            return true;
+        case kTimerReceiver4kBWatchdog:
+            os::KillTimer(main_, id);
+            SetRouteLink(Route::kReceiver4kB, false);
+            return true;
+        case kTimerChargeAnimation:
+            view_.SetBatteryProgress(chargeAnim_);
+            chargeAnim_ += 2;
+            if (chargeAnim_ > 100) chargeAnim_ = 0;
+            return true;
+        case kTimerBleRegister:
+            os::KillTimer(main_, id);
+            if (!(ble_.registered && ble_.registered())) {
+                if (ble_.subscribe) ble_.subscribe();
+                os::PostMessage(main_, kMsgLinkReady, 1, 0);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void LinkState::Save() {
+    std::lock_guard lock(state_.mutex);
+    if (!state_.current) return;
+    state_.deviceCopy = *state_.current;
+    view_.SaveStore();
+}
+
+}  // namespace device

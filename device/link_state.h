@@ -1,0 +1,107 @@
+// The link state of the device page: which routes reach the mouse, the battery display, and
+// the settings changes the mouse reports by itself. UI-free: what it shows goes through
+// LinkView, what it tells the main window goes as posted messages, its timers run on the
+// main window's handle. Every call is made on the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "device/device_state.h"
+#include "device/link_flags.h"
+#include "os/clock.h"
+#include "os/message.h"
+#include "platform/driver_entry_points.h"
+
+namespace device {
+
+// The routes notifications arrive by; each differs a little in how it reads them.
+enum class Route { kCable, kReceiver, kReceiver4kA, kReceiver4kB, kBluetooth };
+
+enum class Indicator { kWired, kWireless, kWireless4k, kBluetooth };
+
+// What the link state shows on the page. Implemented by the device page; called on the UI
+// thread.
+class LinkView {
+  public:
+    virtual ~LinkView() = default;
+    virtual void ShowIndicator(Indicator which, bool shown) = 0;
+    virtual void SetBatteryProgress(int percent) = 0;
+    // The battery label: "%d%%" of `percent`.
+    virtual void ShowBatteryPercent(int percent) = 0;
+    // The battery label: the charging text.
+    virtual void ShowBatteryCharging() = 0;
+    virtual void ClearBatteryLabel() = 0;
+    // The route-dependent controls after a link change (report rate and debounce cannot be
+    // set over Bluetooth).
+    virtual void RefreshRouteControls() = 0;
+    // Select the control of a value the mouse reported; `current` holds it already.
+    virtual void SelectDpiStage(int stage) = 0;
+    virtual void SelectReportRate(int choice) = 0;
+    virtual void SelectReportRateHs(int choice) = 0;
+    virtual void SelectLightMode(int mode) = 0;  // the combo box and the lighting controls
+    // Writes the profile store; called with the state's lock held.
+    virtual void SaveStore() = 0;
+};
+
+class LinkState {
+  public:
+    // None owned; all must outlive this. `driver` may be nullptr (no driver library).
+    // `mainWindow` receives the posted messages and runs the timers.
+    LinkState(LinkFlags& flags, DeviceState& state, LinkView& view, os::WindowHandle mainWindow,
+              const platform::DriverEntryPoints* driver, os::Clock& clock);
+
+    // Called when the Bluetooth link comes up (true) or goes down (false), after the flags
+    // changed, so that the Bluetooth transport can take its filters and (un)subscribe; and
+    // when timer 598 asks for the subscription (register == true).
+    struct BleHooks {
+        std::function<void(bool up)> linkChanged;
+        std::function<bool()> registered;  // notifications are subscribed
+        std::function<void()> subscribe;
+    };
+    void SetBleHooks(BleHooks hooks) { ble_ = std::move(hooks); }
+
+    // The start of the page: the cable device through the driver library, then the Bluetooth
+    // presence found at start.
+    void Start(bool bluetoothPresent);
+    // The driver library's event word (1619 and 1620 as the main window makes them).
+    void OnDriverEvent(std::uint32_t word);
+    // A status event: event = type byte x 256 + tag, value = high byte x 256 + low byte.
+    void OnNotification(Route route, std::uint16_t event, std::uint16_t value);
+    // A status report of the 4K receiver's second interface as read: byte 1 tag, byte 2 type,
+    // byte 3 value, byte 4 level. Shorter reports are ignored.
+    void OnReport4kB(std::span<const std::uint8_t> report);
+    // Device-interface arrival (0x8000) or removal (0x8004), the interface's name.
+    void OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name);
+    // Timers 592, 595, 596, 597 and 598; false for another id.
+    bool OnTimer(std::uintptr_t id);
+
+    void SetBluetoothLink(bool up);
+    // Raises or drops one receiver route's flag, with everything a change of it brings.
+    void SetRouteLink(Route route, bool up);
+
+    int BatteryLevel() const { return batteryLevel_; }
+    int ChargeAnimation() const { return chargeAnim_; }
+
+  private:
+    std::atomic<int>* FlagOf(Route route);
+    void UpdateAnyLink();
+    void AfterLinkChange();
+    void Battery(Route route, int status, int level);
+    void SelectStage(int stage, bool& changed);
+    void Save();
+
+    LinkFlags& flags_;
+    DeviceState& state_;
+    LinkView& view_;
+    os::WindowHandle main_;
+    const platform::DriverEntryPoints* driver_;
+    os::Clock& clock_;
+    BleHooks ble_;
+    int batteryLevel_ = 0;
+    int chargeAnim_ = 0;
+};
+
+}  // namespace device

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "device/link_messages.h"
+#include "device/link_state.h"
+#include "os/manual_loop.h"
+#include "os/message_queue.h"
+
+namespace {
+
+using device::Indicator;
+using device::Route;
+
+struct FakeView : device::LinkView {
+    std::vector<std::pair<Indicator, bool>> indicators;
+    std::vector<int> progress;
+    std::string label;
+    int saves = 0, routeRefreshes = 0, stage = -1, rate = -1, rateHs = -1, lightMode = -1;
+    void ShowIndicator(Indicator w, bool s) override { indicators.emplace_back(w, s); }
+    void SetBatteryProgress(int p) override { progress.push_back(p); }
+    void ShowBatteryPercent(int p) override { label = std::to_string(p) + "%"; }
+    void ShowBatteryCharging() override { label = "charging"; }
+    void ClearBatteryLabel() override { label.clear(); }
+    void RefreshRouteControls() override { ++routeRefreshes; }
+    void SelectDpiStage(int s) override { stage = s; }
+    void SelectReportRate(int r) override { rate = r; }
+    void SelectReportRateHs(int r) override { rateHs = r; }
+    void SelectLightMode(int m) override { lightMode = m; }
+    void SaveStore() override { ++saves; }
+};
+
+// The main window: records what it is told and hands the page's timers to the link state.
+struct MainWindow : os::MessageTarget {
+    device::LinkState* link = nullptr;
+    std::vector<os::Message> posted;
+    os::LResult HandleMessage(std::uint32_t m, os::WParam w, os::LParam l) override {
+        if (m == os::kMsgTimer) {
+            link->OnTimer(w);
+        } else {
+            posted.push_back({0, m, w, l});
+        }
+        return 0;
+    }
+    int Count(std::uint32_t m) const {
+        return static_cast<int>(std::count_if(
+            posted.begin(), posted.end(), [m](const os::Message& x) { return x.message == m; }));
+    }
+};
+
+struct FakeDriver {
+    static inline int opens = 0, closes = 0, openResult = 1;
+    static std::int32_t Open() { return ++opens, openResult; }
+    static std::int32_t Close() { return ++closes, 0; }
+    static platform::DriverEntryPoints Entries() {
+        platform::DriverEntryPoints e;
+        e.Open_FeatureDevice = &Open;
+        e.Close_FeatureDevice = &Close;
+        return e;
+    }
+};
+
+class LinkStateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeDriver::opens = FakeDriver::closes = 0;
+        FakeDriver::openResult = 1;
+        profile.ResetToFactory();
+        state.current = &profile;
+        state.deviceCopy = profile;
+        handle = os::CreateWindowHandle(&main, queue);
+        link = std::make_unique<device::LinkState>(flags, state, view, handle, &driver, clock);
+        main.link = link.get();
+    }
+    void TearDown() override { os::DestroyWindowHandle(handle); }
+
+    // A 2.4 GHz status event with the mouse's tag.
+    void Event(Route route, int type, std::uint16_t value) {
+        link->OnNotification(route, static_cast<std::uint16_t>(type | device::kStatusTag), value);
+        loop.RunUntilIdle();
+    }
+
+    os::VirtualClock clock;
+    os::MessageQueue queue{clock};
+    os::ManualLoop loop{queue, clock};
+    MainWindow main;
+    os::WindowHandle handle = 0;
+    FakeView view;
+    device::LinkFlags flags;
+    device::DeviceState state;
+    model::ProfileSettings profile;
+    platform::DriverEntryPoints driver = FakeDriver::Entries();
+    std::unique_ptr<device::LinkState> link;
+};
+
+TEST_F(LinkStateTest, AStageChangeWithoutTheTagIsShownButNotSaved) {
+    link->OnNotification(Route::kReceiver, 0x1000, 0x30);
+    loop.RunUntilIdle();
+    EXPECT_EQ(profile.dpiStage, 2);
+    EXPECT_EQ(view.stage, 2);
+    ASSERT_EQ(main.Count(device::kMsgDpiDisplay), 1);
+    EXPECT_EQ(main.posted.back().wParam, device::kDpiDisplayStep);
+    EXPECT_EQ(main.posted.back().lParam, profile.dpiX[2]);
+    EXPECT_EQ(view.saves, 0);
+    EXPECT_EQ(state.deviceCopy.dpiStage, 1);
+
+    Event(Route::kReceiver, 0x1000, 0x80);
+    EXPECT_EQ(profile.dpiStage, 7);
+    EXPECT_EQ(view.saves, 1);
+    EXPECT_EQ(state.deviceCopy.dpiStage, 7);
+}
+
+TEST_F(LinkStateTest, BatteryFullWithTheCableAttachedDropsTheReceiverAndShowsAFullBattery) {
+    flags.wirelessLink = 1;
+    flags.wiredLink = device::kWiredAttached;
+    Event(Route::kReceiver, 0x4000, 0x0002);
+    EXPECT_EQ(flags.wirelessLink, 0);
+    EXPECT_EQ(view.progress.back(), 100);
+    EXPECT_EQ(view.label, "100%");
+    EXPECT_EQ(main.Count(device::kMsgLinkChanged), 1);
+
+    flags.wiredLink = device::kWiredDetached;
+    Event(Route::kReceiver, 0x4000, 0x5001);  // a level of 80 raises the link
+    EXPECT_EQ(flags.wirelessLink, 1);
+    EXPECT_EQ(link->BatteryLevel(), 0x50);
+    EXPECT_EQ(view.label, "80%");
+    EXPECT_EQ(main.Count(device::kMsgLinkReady), 1);
+}
+
+TEST_F(LinkStateTest, SixSecondsWithoutABatteryReportDropTheReceiver) {
+    Event(Route::kReceiver, 0x4000, 0x6401);
+    ASSERT_EQ(flags.wirelessLink, 1);
+    for (int i = 0; i < 3; ++i) {  // reports keep coming: the watchdog restarts
+        loop.AdvanceMs(5000);
+        Event(Route::kReceiver, 0x4000, 0x6401);
+    }
+    EXPECT_EQ(flags.wirelessLink, 1);
+    const int changes = main.Count(device::kMsgLinkChanged);
+    loop.AdvanceMs(5999);
+    EXPECT_EQ(flags.wirelessLink, 1);
+    loop.AdvanceMs(1);
+    EXPECT_EQ(flags.wirelessLink, 0);
+    EXPECT_EQ(flags.anyLink, 0);
+    EXPECT_EQ(main.Count(device::kMsgLinkChanged), changes + 1);
+}
+
+TEST_F(LinkStateTest, FourKReceiverRoutesHaveTheirOwnFlagsAndWatchdogs) {
+    Event(Route::kReceiver4kA, 0x4000, 0x3201);
+    const std::uint8_t report[] = {0x03, 0x67, 0x40, 0x01, 40};
+    link->OnReport4kB(report);
+    loop.RunUntilIdle();
+    EXPECT_EQ(flags.wireless4kLinkA, 1);
+    EXPECT_EQ(flags.wireless4kLinkB, 1);
+    EXPECT_EQ(flags.wirelessLink, 0);
+    EXPECT_EQ(link->BatteryLevel(), 40);
+    loop.AdvanceMs(device::kWatchdogMs);
+    EXPECT_EQ(flags.wireless4kLinkA, 0);
+    EXPECT_EQ(flags.wireless4kLinkB, 0);
+    EXPECT_EQ(view.indicators.back(), std::make_pair(Indicator::kWireless4k, false));
+}
+
+TEST_F(LinkStateTest, SettingsTheMouseReportsByRoute) {
+    struct Case {
+        Route route;
+        int type;
+        std::uint16_t value;
+        int rate, rateHs, lightMode, stage;
+    };
+    const Case cases[] = {
+        {Route::kReceiver, 0x2000, 8, 0, 3, 0, 1},
+        {Route::kReceiver, 0x2000, 4, 1, 3, 0, 1},
+        {Route::kReceiver, 0x2000, 2, 2, 3, 0, 1},
+        {Route::kReceiver, 0x2000, 1, 3, 3, 0, 1},
+        {Route::kCable, 0x2000, 8, 0, 3, 0, 1},
+        {Route::kReceiver4kA, 0x2000, 0x50, 3, 4, 0, 1},
+        {Route::kBluetooth, 0x2000, 8, 3, 3, 0, 1},
+        {Route::kReceiver, 0x7000, 0x35, 3, 3, 3, 1},
+        {Route::kReceiver4kA, 0x7000, 6, 3, 3, 6, 1},
+        {Route::kReceiver4kA, 0x7000, 9, 3, 3, 0, 1},
+        {Route::kReceiver4kA, 0x1000, 0x05, 3, 3, 0, 4},
+        {Route::kReceiver4kA, 0x1000, 0x10, 3, 3, 0, 1},
+    };
+    for (const Case& c : cases) {
+        profile.ResetToFactory();
+        profile.lightMode = 0;
+        Event(c.route, c.type, c.value);
+        EXPECT_EQ(profile.reportRate, c.rate) << c.type << " " << c.value;
+        EXPECT_EQ(profile.reportRateHs, c.rateHs) << c.type << " " << c.value;
+        EXPECT_EQ(profile.lightMode, c.lightMode) << c.type << " " << c.value;
+        EXPECT_EQ(profile.dpiStage, c.stage) << c.type << " " << c.value;
+    }
+    const std::uint8_t rate4kB[] = {0x03, 0x67, 0x20, 0x52, 0};
+    link->OnReport4kB(rate4kB);
+    EXPECT_EQ(profile.reportRate, 1);
+    EXPECT_EQ(profile.reportRateHs, 4);
+    EXPECT_EQ(state.deviceCopy.reportRateHs, 4);
+}
+
+TEST_F(LinkStateTest, OnlyBatteryReportsMoveTheBatteryDisplay) {
+    flags.wirelessLink = 1;
+    Event(Route::kReceiver, 0x4000, 0x0003);  // charging
+    ASSERT_EQ(view.label, "charging");
+    Event(Route::kReceiver, 0x6000, 2);     // a level, not "full"
+    Event(Route::kReceiver, 0x5000, 0);     // an acknowledgement
+    Event(Route::kReceiver, 0x7000, 0x20);  // a lighting change
+    EXPECT_EQ(view.label, "charging");
+    EXPECT_EQ(link->BatteryLevel(), 2);
+    EXPECT_TRUE(flags.ackReceived);
+    loop.AdvanceMs(90);  // the charging animation still runs
+    EXPECT_EQ(view.progress, (std::vector<int>{0, 2, 4}));
+}
+
+TEST_F(LinkStateTest, CableAttachWaitsOnceAndASecondAttachIsIgnored) {
+    flags.wirelessLink = 1;
+    link->OnDriverEvent(device::kEventCableAttached);
+    loop.RunUntilIdle();
+    EXPECT_EQ(clock.SleptMs(), device::kCableSettleMs);
+    EXPECT_EQ(FakeDriver::opens, 1);
+    EXPECT_EQ(flags.wiredLink, device::kWiredAttached);
+    EXPECT_EQ(flags.wirelessLink, 0);
+    EXPECT_EQ(view.label, "charging");
+    link->OnDriverEvent(device::kEventCableAttached);
+    EXPECT_EQ(clock.SleptMs(), device::kCableSettleMs);
+    EXPECT_EQ(FakeDriver::opens, 1);
+
+    link->OnDriverEvent(device::kEventCableDetached);
+    loop.RunUntilIdle();
+    EXPECT_EQ(FakeDriver::closes, 1);
+    EXPECT_EQ(flags.wiredLink, device::kWiredDetached);
+    EXPECT_EQ(flags.anyLink, 0);
+    EXPECT_EQ(view.label, "");
+    link->OnDriverEvent(0x40670164);  // a battery word from the cable acts on the receiver flag
+    loop.RunUntilIdle();
+    EXPECT_EQ(flags.wirelessLink, 1);
+}
+
+TEST_F(LinkStateTest, BluetoothComingUpTakesOverFromTheOtherRoutes) {
+    flags.wirelessLink = 1;
+    flags.wireless4kLinkA = 1;
+    flags.wireless4kLinkB = 1;
+    flags.wiredLink = device::kWiredAttached;
+    int subscribed = 0;
+    link->SetBleHooks({nullptr, [] { return false; }, [&] { ++subscribed; }});
+    link->OnDeviceInterfaceChange(
+        0x8000, "\\\\?\\hid#{00001812-0000-1000-8000-00805f9b34fb}_dev_vid&02045e_pid&0267#9&1");
+    loop.RunUntilIdle();
+    EXPECT_EQ(flags.bleLink, 1);
+    EXPECT_EQ(flags.wiredLink, device::kWiredDetached);
+    EXPECT_EQ(flags.wirelessLink + flags.wireless4kLinkA + flags.wireless4kLinkB, 0);
+    EXPECT_EQ(flags.anyLink, 1);
+    EXPECT_EQ(view.label, "100%");
+    loop.AdvanceMs(device::kBleRegisterMs);
+    EXPECT_EQ(subscribed, 1);
+    EXPECT_EQ(main.Count(device::kMsgLinkReady), 1);
+
+    link->OnDeviceInterfaceChange(0x8004, "VID&02045E PID&0267");
+    EXPECT_EQ(flags.bleLink, 0);
+    EXPECT_EQ(flags.anyLink, 0);
+    link->OnDeviceInterfaceChange(0x8000, "VID_1D57&PID_FA60");
+    EXPECT_EQ(flags.bleLink, 0);
+}
+
+TEST_F(LinkStateTest, StartOpensTheCableThroughTheDriverLibrary) {
+    link->Start(false);
+    loop.RunUntilIdle();
+    EXPECT_EQ(FakeDriver::opens, 1);
+    EXPECT_EQ(flags.wiredLink, device::kWiredAttached);
+    EXPECT_EQ(flags.anyLink, 1);
+    EXPECT_EQ(main.Count(device::kMsgLinkReady), 1);
+
+    FakeDriver::openResult = 0;
+    device::LinkState noCable(flags, state, view, handle, &driver, clock);
+    noCable.Start(false);
+    EXPECT_EQ(flags.wiredLink, device::kWiredNeverSeen);
+    device::LinkState noLibrary(flags, state, view, handle, nullptr, clock);
+    noLibrary.Start(true);
+    EXPECT_EQ(flags.bleLink, 1);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "os/app_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "os/atomic_file.h"
+#include "os/autostart.h"
+#include "os/ini_file.h"
+#include "os/trace.h"
+#include "tests/os/temp_folder.h"
+
+namespace {
+
+using testing_support::ReadText;
+using testing_support::TempFolder;
+using testing_support::WriteText;
+
+constexpr char kEntry[] = "Varok Pro Gaming mouse";
+
+class AppSettingsTest : public ::testing::Test {
+  protected:
+    os::AppSettings::Paths Paths(const std::string& program = "/opt/Varok Tools/varok") {
+        return {dir / "CONFIG.ini", dir / "autostart", program, kEntry};
+    }
+    std::string EntryPath() { return dir / "autostart/Varok Pro Gaming mouse.desktop"; }
+
+    TempFolder dir;
+};
+
+TEST_F(AppSettingsTest, StartupIsReconciledWithTheAutostartEntry) {
+    struct Case {
+        const char* name;
+        std::optional<const char*> ini;           // CONFIG.ini contents
+        std::optional<const char*> entryProgram;  // the program the entry starts, none: no entry
+        const char* entryArgs;
+        int startup;
+        std::optional<int> writtenStartup;  // Startup in CONFIG.ini afterwards
+    } cases[] = {
+        {"no file, no entry", std::nullopt, std::nullopt, "", 0, std::nullopt},
+        {"on without entry", "[SETTING]\nStartup=1\n", std::nullopt, "", 1, 1},
+        {"five stays five", "[SETTING]\nStartup=5\n", std::nullopt, "", 5, 5},
+        {"negative is off", "[SETTING]\nStartup=-3\n", std::nullopt, "", 0, -3},
+        {"entry of this program", "[SETTING]\nStartup=0\n", "/opt/Varok Tools/varok", "-auto", 1,
+         1},
+        {"entry differing in case", std::nullopt, "/OPT/varok tools/VAROK", "-AUTO", 1, 1},
+        {"entry of a moved program", "[SETTING]\nStartup=0\n", "/usr/bin/varok", "-auto", 0, 0},
+        {"entry without -auto", std::nullopt, "/opt/Varok Tools/varok", "", 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "autostart");
+        std::filesystem::remove(dir / "CONFIG.ini");
+        if (c.ini) WriteText(dir / "CONFIG.ini", *c.ini);
+        if (c.entryProgram) {
+            ASSERT_TRUE(os::EnsureDirectory(dir / "autostart"));
+            ASSERT_TRUE(
+                os::Autostart(dir / "autostart").Write(kEntry, *c.entryProgram, c.entryArgs));
+        }
+        os::AppSettings settings(Paths());
+        const os::AppSettingValues v = settings.LoadAppSettings();
+        EXPECT_EQ(v.startup, c.startup);
+        if (c.writtenStartup) {
+            EXPECT_EQ(os::ReadIniInt(dir / "CONFIG.ini", "SETTING", "Startup", -99),
+                      *c.writtenStartup);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir / "CONFIG.ini"));
+        }
+        if (c.entryProgram) {
+            EXPECT_TRUE(std::filesystem::exists(EntryPath())) << "entry is kept";
+        }
+    }
+}
+
+TEST_F(AppSettingsTest, LanguageAndFeedbackAreReadAsStored) {
+    os::AppSettings settings(Paths());
+    os::AppSettingValues v = settings.LoadAppSettings();
+    EXPECT_EQ(v.lanId, -1);
+    EXPECT_EQ(v.feedback, -1);
+    EXPECT_STREQ(os::LanguageFileFor(v.lanId), "lan/EN.xml");
+    settings.WriteLanguageSetting(3);
+    settings.WriteFeedbackSetting(1);
+    v = settings.LoadAppSettings();
+    EXPECT_EQ(v.lanId, 3);
+    EXPECT_EQ(v.feedback, 1);
+    EXPECT_STREQ(os::LanguageFileFor(1), "lan/CN.xml");
+    EXPECT_STREQ(os::LanguageFileFor(2), "lan/EN.xml");
+    EXPECT_STREQ(os::LanguageFileFor(3), "lan/PL.xml");
+    EXPECT_STREQ(os::LanguageFileFor(4), "lan/EN.xml");
+}
+
+TEST_F(AppSettingsTest, EnableWritesAnEntryThatStartsThisProgramAndDisableRemovesIt) {
+    std::vector<std::string> traces;
+    os::SetTraceSink([&](const std::string& t) { traces.push_back(t); });
+    os::AppSettings settings(Paths("/opt/My \"odd\" $dir/100%/va\\rok"));
+    ASSERT_TRUE(settings.EnableAutostart());
+    const std::string text = ReadText(EntryPath());
+    EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
+    EXPECT_NE(text.find("Exec=\"/opt/My \\\\\"odd\\\\\" \\\\$dir/100%%/va\\\\\\\\rok\" -auto\n"),
+              std::string::npos)
+        << text;
+    std::string data;
+    ASSERT_TRUE(os::Autostart(dir / "autostart").Read(kEntry, data));
+    EXPECT_EQ(data, settings.AutostartData());
+    EXPECT_EQ(data, "/opt/My \"odd\" $dir/100%/va\\rok -auto");
+    EXPECT_EQ(settings.LoadAppSettings().startup, 1);
+
+    EXPECT_TRUE(settings.DisableAutostart());
+    EXPECT_FALSE(std::filesystem::exists(EntryPath()));
+    EXPECT_TRUE(settings.DisableAutostart()) << "removing a missing entry is no failure";
+    os::SetTraceSink(nullptr);
+    EXPECT_EQ(traces, std::vector<std::string>{"startup success!!!!!!!!!!!!"});
+}
+
+TEST_F(AppSettingsTest, AnUnusableFolderMakesBothSwitchesFail) {
+    WriteText(dir / "autostart", "a file where the folder should be");
+    os::AppSettings settings(Paths());
+    EXPECT_FALSE(settings.EnableAutostart());
+    EXPECT_FALSE(settings.DisableAutostart());
+    settings.WriteStartupSetting(1);
+    EXPECT_EQ(settings.LoadAppSettings().startup, 1) << "CONFIG.ini still records the choice";
+}
+
+TEST(AutostartTest, ExecValuesOfOtherWritersAreUnderstood) {
+    struct Case {
+        const char* exec;
+        const char* command;
+    } cases[] = {
+        {"/usr/bin/varok -auto", "/usr/bin/varok -auto"},
+        {"\"/usr/bin/va rok\" -auto", "/usr/bin/va rok -auto"},
+        {"  /usr/bin/varok   -auto  ", "/usr/bin/varok -auto"},
+        {"\"/a\\\\\\\\b\" -auto", "/a\\b -auto"},  // escaped once as a string, once in quotes
+        {"/usr/bin/varok\\s-auto", "/usr/bin/varok -auto"},
+        {"/x/100%% -auto", "/x/100% -auto"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(os::Autostart::CommandFromExec(c.exec), c.command) << c.exec;
+    }
+}
+
+}  // namespace

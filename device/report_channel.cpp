@@ -1,0 +1,215 @@
+#include "device/report_channel.h"
+
+#include <algorithm>
+#include <array>
+
+#include "os/byte_order.h"
+
+namespace device {
+
+namespace {
+
+constexpr std::uint8_t kLongCommand = 0x09;
+constexpr std::uint8_t kReportRateCommand = 0x06;
+constexpr std::size_t kLongHead = 3;  // command, length, block number
+constexpr std::size_t kChunkHead = 4;
+constexpr std::size_t kChunkPayload = kChunkSize - kChunkHead;
+constexpr std::size_t kChunkCount = 3;
+constexpr std::size_t kStagingSize = 300;
+// Byte 1 of a chunk: the meaningful bytes counting the head.
+constexpr std::uint8_t kChunkFullLength = kChunkPayload + kChunkHead;
+constexpr std::uint8_t kChunkLastLength =
+    (kLongReportSize - kLongHead) - 2 * kChunkPayload + kChunkHead;
+static_assert(kChunkFullLength == 0x40 && kChunkLastLength == 0x0C);
+static_assert(kChunkCount * kChunkPayload <= kStagingSize);
+
+// The 4K receiver's wrapped query: [04 0C A0 command length value 0 0 0 0 sumHi sumLo 0...].
+constexpr std::uint8_t kWrapReportId = 0x04;
+constexpr std::uint8_t kWrapLength = 0x0C;
+constexpr std::size_t kWrapSumAt = 10;
+constexpr std::size_t kInputReportSize = 64;
+
+using Chunk = std::array<std::uint8_t, kChunkSize>;
+
+bool IsLong(std::span<const std::uint8_t> report) {
+    return report[0] == kLongCommand;
+}
+
+// The three chunks of a long report. A report shorter than 131 bytes is padded with zeros
+// rather than read past its end.
+std::array<Chunk, kChunkCount> CutLongReport(std::span<const std::uint8_t> report) {
+    std::array<std::uint8_t, kStagingSize> staging{};
+    if (report.size() > kLongHead) {
+        const std::size_t n = std::min(report.size(), kLongReportSize) - kLongHead;
+        std::copy_n(report.begin() + kLongHead, n, staging.begin());
+    }
+    const std::uint8_t block = report.size() > 2 ? report[2] : 0;
+    std::array<Chunk, kChunkCount> chunks{};
+    for (std::size_t i = 0; i < kChunkCount; ++i) {
+        Chunk& c = chunks[i];
+        c[0] = kLongCommand;
+        c[1] = i + 1 == kChunkCount ? kChunkLastLength : kChunkFullLength;
+        c[2] = block;
+        c[3] = static_cast<std::uint8_t>(i);
+        std::copy_n(staging.begin() + kChunkPayload * i, kChunkPayload, c.begin() + kChunkHead);
+    }
+    return chunks;
+}
+
+}  // namespace
+
+ReportChannel::ReportChannel(LinkFlags& links, const platform::DriverEntryPoints& driver,
+                             os::Clock& clock, BleWrite& ble)
+    : links_(links), driver_(driver), clock_(clock), ble_(ble) {}
+
+bool ReportChannel::SendReport(std::span<const std::uint8_t> report) {
+    if (report.empty()) return false;
+
+    if (links_.wiredLink.load() == kWiredAttached && driver_.SetFeature != nullptr) {
+        return SendCable(report);
+    }
+    // Without a handle nothing can be sent or acknowledged; the route is closed.
+    hid_device* config = links_.configHandle.load();
+    if (links_.wirelessLink.load() != 0 && config != nullptr) {
+        if (SendWireless(report, config)) return true;
+    }
+    if (links_.bleLink.load() != 0) {
+        // Report rate cannot be set over Bluetooth.
+        if (report[0] == kReportRateCommand) return false;
+        const bool written = ble_.WriteValue(report);
+        clock_.SleepMs(kBleSleepMs);
+        return written;
+    }
+    return false;
+}
+
+bool ReportChannel::SendCable(std::span<const std::uint8_t> report) {
+    if (IsLong(report)) {
+        // The firmware gives no useful answer per chunk; the three are sent regardless.
+        for (const Chunk& c : CutLongReport(report)) {
+            driver_.SetFeature(c.data(), static_cast<std::int32_t>(c.size()));
+            clock_.SleepMs(kCableSleepMs);
+        }
+        return true;
+    }
+    for (int i = 0; i < kSendTries; ++i) {
+        const bool written =
+            driver_.SetFeature(report.data(), static_cast<std::int32_t>(report.size())) != 0;
+        clock_.SleepMs(kCableSleepMs);
+        if (written) return true;
+    }
+    return false;
+}
+
+bool ReportChannel::SendWireless(std::span<const std::uint8_t> report, hid_device* config) {
+    links_.ackReceived.store(false);
+    // Only the mouse's acknowledgement counts; the receiver accepts a feature report whether
+    // or not the mouse hears it, so the result of each send says nothing.
+    if (IsLong(report)) {
+        const auto chunks = CutLongReport(report);
+        for (int group = 0; group < kSendTries; ++group) {
+            for (const Chunk& c : chunks) {
+                hid_send_feature_report(config, c.data(), c.size());
+                clock_.SleepMs(kWirelessSleepMs);
+            }
+            if (links_.ackReceived.load()) return true;
+        }
+        return false;
+    }
+    for (int i = 0; i < kSendTries; ++i) {
+        if (links_.ackReceived.load()) return true;
+        hid_send_feature_report(config, report.data(), report.size());
+        clock_.SleepMs(kWirelessSleepMs);
+    }
+    return links_.ackReceived.load();
+}
+
+bool ReportChannel::SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value) {
+    const bool wired = links_.wiredLink.load() == kWiredAttached;
+    if (wired || links_.wirelessLink.load() != 0) {
+        const std::array<std::uint8_t, kQuerySize> query = {kQueryCommand, command, length, 0x00,
+                                                            value,         0,       0,      0};
+        clock_.SleepMs(kQuerySleepMs);
+        for (int i = 0; i < kQueryTries; ++i) {
+            bool sent = false;
+            if (wired) {
+                sent =
+                    driver_.SetFeature != nullptr &&
+                    driver_.SetFeature(query.data(), static_cast<std::int32_t>(query.size())) != 0;
+                clock_.SleepMs(kQuerySleepMs);
+            } else {
+                hid_device* config = links_.configHandle.load();
+                sent = config != nullptr &&
+                       hid_send_feature_report(config, query.data(), query.size()) >= 0;
+                clock_.SleepMs(kWirelessSleepMs);
+            }
+            if (sent) break;
+        }
+        std::array<std::uint8_t, kQuerySize> reply{};
+        reply[0] = kQueryCommand;
+        ReadReply(reply, reply.size());
+        clock_.SleepMs(kQuerySleepMs);
+        return reply[1] == 1;
+    }
+    if (links_.wireless4kLinkA.load() != 0 || links_.wireless4kLinkB.load() != 0) {
+        return SendWrappedQuery(command, length, value);
+    }
+    return true;
+}
+
+bool ReportChannel::SendWrappedQuery(std::uint8_t command, std::uint8_t length,
+                                     std::uint8_t value) {
+    std::array<std::uint8_t, kWrappedQuerySize> out{};
+    out[0] = kWrapReportId;
+    out[1] = kWrapLength;
+    out[2] = kQueryCommand;
+    out[3] = command;
+    out[4] = length;
+    out[5] = value;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < kWrapSumAt; ++i) sum += out[i];
+    os::PutBe16(out, kWrapSumAt, static_cast<std::uint16_t>(sum));
+    hid_device* handle = links_.wireless4kLinkA.load() != 0 ? links_.wireless4kHandleA.load()
+                                                            : links_.wireless4kHandleB.load();
+    if (handle != nullptr) hid_write(handle, out.data(), out.size());
+    clock_.SleepMs(kQuerySleepMs);
+    return true;
+}
+
+bool ReportChannel::ReadReply(std::span<std::uint8_t> buffer, std::size_t length) {
+    length = std::min(length, buffer.size());
+    if (length == 0) return false;
+
+    if (links_.wiredLink.load() == kWiredAttached) {
+        return driver_.GetFeature != nullptr &&
+               driver_.GetFeature(buffer.data(), static_cast<std::int32_t>(length)) != 0;
+    }
+    hid_device* handle = nullptr;
+    if (links_.wireless4kLinkA.load() != 0) {
+        handle = links_.wireless4kHandleA.load();
+    } else if (links_.wireless4kLinkB.load() != 0) {
+        handle = links_.wireless4kHandleB.load();
+    }
+    if (handle != nullptr && Read4k(buffer, handle)) return true;
+
+    hid_device* config = links_.configHandle.load();
+    if (links_.wirelessLink.load() != 0 && config != nullptr) {
+        return hid_get_feature_report(config, buffer.data(), length) >= 0;
+    }
+    return false;
+}
+
+bool ReportChannel::Read4k(std::span<std::uint8_t> buffer, hid_device* handle) {
+    // The first read takes away a stale report. Both reads return at once even on a handle
+    // left blocking, so a receiver that stays silent cannot hang the worker.
+    std::array<std::uint8_t, kInputReportSize> input{};
+    hid_read_timeout(handle, input.data(), input.size(), 0);
+    clock_.SleepMs(kQuerySleepMs);
+    input.fill(0);
+    const int n = hid_read_timeout(handle, input.data(), input.size(), 0);
+    if (n < 0) return false;
+    std::copy_n(input.begin(), std::min(buffer.size(), input.size()), buffer.begin());
+    return true;
+}
+
+}  // namespace device

@@ -1,0 +1,71 @@
+// The report channel: carries settings reports and queries to the mouse over the route the
+// link flags allow (the driver library on the cable, 2.4 GHz feature reports, the 4K
+// receiver's output reports for queries, a Bluetooth LE write) and reads the replies.
+//
+// Every call blocks, with fixed sleeps on the given clock between tries; they run on the
+// device page's worker thread or on the thread that calls them. The link flags, handles and
+// acknowledgement flag are read atomically on every try, so an acknowledgement that another
+// thread records while a send is under way ends its retry loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "device/ble_write.h"
+#include "device/link_flags.h"
+#include "os/clock.h"
+#include "platform/driver_entry_points.h"
+
+namespace device {
+
+// Pace of the firmware, in milliseconds.
+inline constexpr std::uint32_t kCableSleepMs = 300;
+inline constexpr std::uint32_t kWirelessSleepMs = 500;
+inline constexpr std::uint32_t kBleSleepMs = 500;
+inline constexpr std::uint32_t kQuerySleepMs = 100;
+inline constexpr int kSendTries = 5;
+inline constexpr int kQueryTries = 10;
+
+// The cable and the 2.4 GHz receiver take a long report as three chunks of this size.
+inline constexpr std::size_t kChunkSize = 64;
+inline constexpr std::size_t kLongReportSize = 131;
+// The 4K receiver's output reports.
+inline constexpr std::size_t kWrappedQuerySize = 64;
+inline constexpr std::size_t kQuerySize = 8;
+inline constexpr std::uint8_t kQueryCommand = 0xA0;
+
+class ReportChannel {
+  public:
+    // None is owned; all must outlive the channel. `driver` may have empty entries (the cable
+    // route is then closed); it is read on every call, so the library may be loaded after
+    // the channel is made, before the first send.
+    ReportChannel(LinkFlags& links, const platform::DriverEntryPoints& driver, os::Clock& clock,
+                  BleWrite& ble);
+
+    // Delivers one settings report (byte 0 the command, byte 1 the length; a report whose
+    // byte 0 is 0x09 is a long report of 131 bytes). True when the route reports success.
+    bool SendReport(std::span<const std::uint8_t> report);
+
+    // Asks for one block of settings. True when the mouse answered with status 1, and also when
+    // only a 4K route or no route is up (the reply is then read separately or not at all).
+    bool SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value);
+
+    // Reads one reply into `buffer`, whose byte 0 the caller has set to the expected report id;
+    // `length` bytes are asked for, never more than the buffer holds. True when read.
+    bool ReadReply(std::span<std::uint8_t> buffer, std::size_t length);
+
+  private:
+    bool SendCable(std::span<const std::uint8_t> report);
+    bool SendWireless(std::span<const std::uint8_t> report, hid_device* config);
+    // 4K route: the query wrapped in a 64-byte output report.
+    bool SendWrappedQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value);
+    bool Read4k(std::span<std::uint8_t> buffer, hid_device* handle);
+
+    LinkFlags& links_;
+    const platform::DriverEntryPoints& driver_;
+    os::Clock& clock_;
+    BleWrite& ble_;
+};
+
+}  // namespace device

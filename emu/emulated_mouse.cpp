@@ -1,0 +1,522 @@
+#include "emu/emulated_mouse.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <deque>
+
+// An open handle. The emulated hid_* functions only pass its address around.
+struct hid_device_ {
+    std::size_t node = 0;
+    std::uint64_t generation = 0;  // the node's generation when opened; a replug makes it stale
+    bool nonblocking = false;
+    std::deque<std::vector<std::uint8_t>> input;
+    hid_device_info* info = nullptr;  // built on first hid_get_device_info
+};
+
+namespace emu {
+
+namespace {
+
+// hidraw keeps a bounded queue of input reports per open file and drops the oldest.
+constexpr std::size_t kInputQueueLimit = 64;
+
+constexpr std::uint8_t kStatusId = 0x03;
+constexpr std::uint8_t kLinkedTag = 0x67;
+constexpr std::uint8_t kEventDpi = 0x10, kEventRate = 0x20, kEventBattery = 0x40, kEventAck = 0x50,
+                       kEventLight = 0x70;
+constexpr std::uint8_t kBatteryDischarging = 1, kBatteryFull = 2, kBatteryCharging = 3;
+
+// The nodes' roles.
+enum Node : std::size_t {
+    kCableMouse,
+    kCableConfig,
+    kReceiverNode,
+    k4kA,
+    k4kB,
+    kBleNode,
+    kNodeCount
+};
+
+std::vector<HidNode> MakeNodes() {
+    std::vector<HidNode> n(kNodeCount);
+    auto set = [&](Node i, Transport t, int iface, std::uint16_t vid, std::uint16_t pid,
+                   hid_bus_type bus, std::vector<HidNode::Usage> usages) {
+        n[i].transport = t;
+        n[i].interfaceNumber = iface;
+        n[i].hidrawNumber = 40 + static_cast<int>(i);
+        n[i].path = "/dev/hidraw" + std::to_string(n[i].hidrawNumber);
+        n[i].vendorId = vid;
+        n[i].productId = pid;
+        n[i].bus = bus;
+        n[i].product = L"Varok Pro Gaming mouse";
+        n[i].collections = std::move(usages);
+    };
+    set(kCableMouse, Transport::kCable, 0, kMakerVendorId, kCableProductId, HID_API_BUS_USB,
+        {{0x0001, 0x0002}});
+    set(kCableConfig, Transport::kCable, 1, kMakerVendorId, kCableProductId, HID_API_BUS_USB,
+        {{0xFF00, 0x0001}});
+    set(kReceiverNode, Transport::kReceiver, 1, kMakerVendorId, kReceiverProductId, HID_API_BUS_USB,
+        {{0x000B, 0x0000}, {0x000A, 0x0000}});
+    set(k4kA, Transport::kReceiver4k, 0, kMakerVendorId, kReceiver4kProductId, HID_API_BUS_USB,
+        {{0xFF00, 0x0001}, {0x000A, 0x0000}});
+    set(k4kB, Transport::kReceiver4k, 1, kMakerVendorId, kReceiver4kProductId, HID_API_BUS_USB,
+        {{0xFF01, 0x0002}, {0xFF00, 0x0001}});
+    set(kBleNode, Transport::kBluetooth, 0, kBleVendorId, kBleProductId, HID_API_BUS_BLUETOOTH,
+        {{0x0001, 0x0002}});
+    n[kReceiverNode].product = L"Varok 2.4G Receiver";
+    n[k4kA].product = n[k4kB].product = L"Varok 4K Receiver";
+    return n;
+}
+
+wchar_t* CopyWide(const std::wstring& s) {
+    auto* out = new wchar_t[s.size() + 1];
+    std::wmemcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+hid_device_info* MakeInfo(const HidNode& node, const HidNode::Usage& usage) {
+    auto* info = new hid_device_info{};
+    info->path = new char[node.path.size() + 1];
+    std::memcpy(info->path, node.path.c_str(), node.path.size() + 1);
+    info->vendor_id = node.vendorId;
+    info->product_id = node.productId;
+    info->serial_number = CopyWide(L"");
+    info->release_number = 0x0100;
+    info->manufacturer_string = CopyWide(L"Varok");
+    info->product_string = CopyWide(node.product);
+    info->usage_page = usage.page;
+    info->usage = usage.usage;
+    info->interface_number = node.interfaceNumber;
+    info->bus_type = node.bus;
+    return info;
+}
+
+std::vector<std::uint8_t> Status(std::uint8_t type, std::uint8_t low, std::uint8_t high) {
+    std::vector<std::uint8_t> r(kStatusReportLength, 0);
+    r[0] = kStatusId;
+    r[1] = kLinkedTag;
+    r[2] = type;
+    r[3] = low;
+    r[4] = high;
+    return r;
+}
+
+std::uint8_t RateIndex(std::uint8_t code) {
+    switch (code) {
+        case 0x08:
+            return 0;
+        case 0x04:
+            return 1;
+        case 0x02:
+            return 2;
+        default:
+            return 3;
+    }
+}
+
+}  // namespace
+
+struct EmulatedMouse::Impl {
+    mutable std::mutex mutex;
+    std::condition_variable input;  // a report was queued or an interface went away
+    std::vector<HidNode> nodes = MakeNodes();
+    std::vector<bool> present = std::vector<bool>(kNodeCount, false);
+    std::vector<std::uint64_t> generation = std::vector<std::uint64_t>(kNodeCount, 1);
+    std::set<hid_device*> handles;
+    Firmware firmware;
+    bool withholdAcks = false;
+    int failWrites = 0;
+    std::map<std::uint8_t, std::vector<std::uint8_t>> nextReply;
+    std::vector<HostWrite> writes;
+    std::map<int, HotplugSink> sinks;
+    int nextSink = 1;
+
+    bool Alive(hid_device* d) const {
+        return handles.count(d) != 0 && present[d->node] && generation[d->node] == d->generation;
+    }
+
+    // Caller holds the lock.
+    void Queue(std::size_t node, const std::vector<std::uint8_t>& report) {
+        if (!present[node]) return;
+        for (hid_device* d : handles) {
+            if (d->node != node || d->generation != generation[node]) continue;
+            if (d->input.size() >= kInputQueueLimit) d->input.pop_front();
+            d->input.push_back(report);
+        }
+        input.notify_all();
+    }
+
+    // Caller holds the lock. One mouse event in the form of each transport.
+    struct EventForms {
+        std::vector<std::uint8_t> receiver;  // the 2.4 GHz receiver and the cable
+        std::vector<std::uint8_t> fourKA;
+        std::vector<std::uint8_t> fourKB;  // empty: not sent there
+    };
+    void Broadcast(const EventForms& e) {
+        Queue(kCableConfig, e.receiver);
+        Queue(kReceiverNode, e.receiver);
+        if (!e.fourKA.empty()) Queue(k4kA, e.fourKA);
+        if (!e.fourKB.empty()) Queue(k4kB, e.fourKB);
+    }
+
+    std::vector<std::size_t> NodesOf(Transport t) const {
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].transport == t) out.push_back(i);
+        return out;
+    }
+
+    // Takes the lock for the change; the sinks run after it is released.
+    void SetPresent(std::unique_lock<std::mutex>& lock, Transport t, bool on) {
+        std::vector<HotplugEvent> events;
+        for (std::size_t i : NodesOf(t)) {
+            if (present[i] == on) continue;
+            present[i] = on;
+            ++generation[i];
+            events.push_back({on, nodes[i]});
+        }
+        input.notify_all();
+        std::vector<HotplugSink> targets;
+        for (auto& [id, sink] : sinks) targets.push_back(sink);
+        lock.unlock();
+        for (const HotplugEvent& e : events)
+            for (const HotplugSink& sink : targets) sink(e);
+        lock.lock();
+    }
+
+    // Caller holds the lock. False when the write is refused by the failure injection.
+    bool LogWrite(hid_device* d, bool feature, const std::uint8_t* data, std::size_t length) {
+        HostWrite w{nodes[d->node].transport, nodes[d->node].interfaceNumber, feature, false,
+                    std::vector<std::uint8_t>(data, data + length)};
+        if (failWrites > 0) {
+            --failWrites;
+            w.failed = true;
+        }
+        writes.push_back(std::move(w));
+        return !writes.back().failed;
+    }
+};
+
+EmulatedMouse& EmulatedMouse::Instance() {
+    static EmulatedMouse* mouse = new EmulatedMouse();  // never destroyed: readers may outlive main
+    return *mouse;
+}
+
+EmulatedMouse::EmulatedMouse() : impl_(std::make_unique<Impl>()) {}
+
+void EmulatedMouse::Reset() {
+    std::unique_lock lock(impl_->mutex);
+    for (Transport t :
+         {Transport::kCable, Transport::kReceiver, Transport::kReceiver4k, Transport::kBluetooth})
+        impl_->SetPresent(lock, t, false);
+    impl_->firmware = Firmware();
+    impl_->withholdAcks = false;
+    impl_->failWrites = 0;
+    impl_->nextReply.clear();
+    impl_->writes.clear();
+    for (hid_device* d : impl_->handles) d->input.clear();
+}
+
+void EmulatedMouse::Plug(Transport transport) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->SetPresent(lock, transport, true);
+}
+
+void EmulatedMouse::Unplug(Transport transport) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->SetPresent(lock, transport, false);
+}
+
+bool EmulatedMouse::IsPlugged(Transport transport) const {
+    std::lock_guard lock(impl_->mutex);
+    for (std::size_t i : impl_->NodesOf(transport))
+        if (impl_->present[i]) return true;
+    return false;
+}
+
+void EmulatedMouse::PressDpiButton() {
+    std::lock_guard lock(impl_->mutex);
+    FirmwareState& s = impl_->firmware.MutableState();
+    for (std::size_t step = 1; step <= kStageCount; ++step) {
+        const std::size_t next = (s.currentStage + step) % kStageCount;
+        if (s.stageMask & (1u << next)) {
+            s.currentStage = static_cast<std::uint8_t>(next);
+            break;
+        }
+    }
+    const auto stage = static_cast<std::uint8_t>(s.currentStage + 1);
+    impl_->Broadcast({Status(kEventDpi, static_cast<std::uint8_t>(stage << 4), 0),
+                      Status(kEventDpi, stage, 0), Status(kEventDpi, stage, 0)});
+}
+
+void EmulatedMouse::SetBattery(int level, bool charging) {
+    std::lock_guard lock(impl_->mutex);
+    FirmwareState& s = impl_->firmware.MutableState();
+    s.batteryLevel = std::clamp(level, 1, 100);
+    s.charging = charging;
+    const std::uint8_t status =
+        charging ? kBatteryCharging : (s.batteryLevel >= 100 ? kBatteryFull : kBatteryDischarging);
+    const auto report = Status(kEventBattery, status, static_cast<std::uint8_t>(s.batteryLevel));
+    impl_->Broadcast({report, report, report});
+}
+
+void EmulatedMouse::ChangeReportRate(std::uint8_t code) {
+    std::lock_guard lock(impl_->mutex);
+    FirmwareState& s = impl_->firmware.MutableState();
+    s.reportRateCode = code;
+    const auto hs = static_cast<std::uint8_t>((s.reportRateHs + 1) << 4);
+    impl_->Broadcast(
+        {Status(kEventRate, code, 0), Status(kEventRate, hs, 0),
+         Status(kEventRate, static_cast<std::uint8_t>(hs | (RateIndex(code) + 1)), 0)});
+}
+
+void EmulatedMouse::ChangeLightMode(std::uint8_t mode) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->firmware.MutableState().lightMode = mode & 0x0F;
+    impl_->Broadcast({Status(kEventLight, static_cast<std::uint8_t>(mode << 4), 0),
+                      Status(kEventLight, mode, 0),
+                      {}});
+}
+
+void EmulatedMouse::SendInputReport(Transport transport, int interfaceNumber,
+                                    std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(impl_->mutex);
+    // The cable's status reports come on its configuration interface whatever is asked.
+    if (transport == Transport::kCable) {
+        impl_->Queue(kCableConfig, bytes);
+        return;
+    }
+    for (std::size_t i : impl_->NodesOf(transport))
+        if (impl_->nodes[i].interfaceNumber == interfaceNumber) impl_->Queue(i, bytes);
+}
+
+FirmwareState EmulatedMouse::State() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->firmware.State();
+}
+
+StoredMacro EmulatedMouse::MacroOfButton(std::size_t k) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->firmware.MacroOfButton(k);
+}
+
+std::size_t EmulatedMouse::AcceptedReports() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->firmware.AcceptedCount();
+}
+
+std::size_t EmulatedMouse::RejectedReports() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->firmware.RejectedCount();
+}
+
+void EmulatedMouse::WithholdAcks(bool withhold) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->withholdAcks = withhold;
+}
+
+void EmulatedMouse::FailNextWrites(int count) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->failWrites = std::max(0, count);
+}
+
+void EmulatedMouse::SetNextReply(std::uint8_t reportId, std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->nextReply[reportId] = std::move(bytes);
+}
+
+std::vector<HostWrite> EmulatedMouse::Writes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->writes;
+}
+
+void EmulatedMouse::ClearWrites() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->writes.clear();
+}
+
+std::size_t EmulatedMouse::OpenHandleCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->handles.size();
+}
+
+std::vector<HidNode> EmulatedMouse::PresentNodes() const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<HidNode> out;
+    for (std::size_t i = 0; i < impl_->nodes.size(); ++i)
+        if (impl_->present[i]) out.push_back(impl_->nodes[i]);
+    return out;
+}
+
+int EmulatedMouse::SubscribeHotplug(HotplugSink sink) {
+    std::lock_guard lock(impl_->mutex);
+    const int id = impl_->nextSink++;
+    impl_->sinks[id] = std::move(sink);
+    return id;
+}
+
+void EmulatedMouse::UnsubscribeHotplug(int id) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->sinks.erase(id);
+}
+
+hid_device_info* EmulatedMouse::Enumerate(std::uint16_t vendorId, std::uint16_t productId) {
+    std::lock_guard lock(impl_->mutex);
+    hid_device_info* head = nullptr;
+    hid_device_info** tail = &head;
+    for (std::size_t i = 0; i < impl_->nodes.size(); ++i) {
+        const HidNode& n = impl_->nodes[i];
+        if (!impl_->present[i]) continue;
+        if ((vendorId != 0 && n.vendorId != vendorId) ||
+            (productId != 0 && n.productId != productId))
+            continue;
+        for (const HidNode::Usage& u : n.collections) {
+            *tail = MakeInfo(n, u);
+            tail = &(*tail)->next;
+        }
+    }
+    return head;
+}
+
+void EmulatedMouse::FreeEnumeration(hid_device_info* list) {
+    while (list != nullptr) {
+        hid_device_info* next = list->next;
+        delete[] list->path;
+        delete[] list->serial_number;
+        delete[] list->manufacturer_string;
+        delete[] list->product_string;
+        delete list;
+        list = next;
+    }
+}
+
+hid_device* EmulatedMouse::OpenPath(const char* path) {
+    if (path == nullptr) return nullptr;
+    std::lock_guard lock(impl_->mutex);
+    for (std::size_t i = 0; i < impl_->nodes.size(); ++i) {
+        if (!impl_->present[i] || impl_->nodes[i].path != path) continue;
+        auto* d = new hid_device_;
+        d->node = i;
+        d->generation = impl_->generation[i];
+        impl_->handles.insert(d);
+        return d;
+    }
+    return nullptr;
+}
+
+hid_device* EmulatedMouse::Open(std::uint16_t vendorId, std::uint16_t productId) {
+    std::string path;
+    {
+        std::lock_guard lock(impl_->mutex);
+        for (std::size_t i = 0; i < impl_->nodes.size() && path.empty(); ++i)
+            if (impl_->present[i] && impl_->nodes[i].vendorId == vendorId &&
+                (productId == 0 || impl_->nodes[i].productId == productId))
+                path = impl_->nodes[i].path;
+    }
+    return path.empty() ? nullptr : OpenPath(path.c_str());
+}
+
+void EmulatedMouse::Close(hid_device* device) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->handles.erase(device) == 0) return;
+    if (device->info != nullptr) FreeEnumeration(device->info);
+    delete device;
+    impl_->input.notify_all();
+}
+
+int EmulatedMouse::Write(hid_device* device, const std::uint8_t* data, std::size_t length) {
+    std::lock_guard lock(impl_->mutex);
+    if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
+    const std::size_t node = device->node;
+    if (node != k4kA && node != k4kB) return -1;
+    if (!impl_->LogWrite(device, false, data, length)) return -1;
+    auto reply = impl_->firmware.AnswerWrappedQuery({data, length});
+    if (reply) {
+        // The receiver first echoes the wrapped query, then sends the answer; the host reads
+        // twice and keeps the second.
+        std::vector<std::uint8_t> echo(data, data + std::min(length, kChunkLength));
+        echo.resize(kChunkLength, 0);
+        impl_->Queue(node, echo);
+        impl_->Queue(node, *reply);
+    }
+    return static_cast<int>(length);
+}
+
+int EmulatedMouse::SendFeatureReport(hid_device* device, const std::uint8_t* data,
+                                     std::size_t length) {
+    std::lock_guard lock(impl_->mutex);
+    if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
+    const std::size_t node = device->node;
+    if (node != kCableConfig && node != kReceiverNode) return -1;
+    if (!impl_->LogWrite(device, true, data, length)) return -1;
+    const Firmware::Outcome outcome = impl_->firmware.Write({data, length});
+    if (node == kReceiverNode && outcome == Firmware::Outcome::kAccepted && !impl_->withholdAcks)
+        impl_->Queue(kReceiverNode, Status(kEventAck, 0, 0));
+    return static_cast<int>(length);
+}
+
+int EmulatedMouse::GetFeatureReport(hid_device* device, std::uint8_t* data, std::size_t length) {
+    std::lock_guard lock(impl_->mutex);
+    if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
+    if (device->node != kCableConfig && device->node != kReceiverNode) return -1;
+    std::vector<std::uint8_t> reply;
+    auto planted = impl_->nextReply.find(data[0]);
+    if (planted != impl_->nextReply.end()) {
+        reply = std::move(planted->second);
+        impl_->nextReply.erase(planted);
+    } else {
+        reply = impl_->firmware.Reply(data[0]);
+    }
+    if (reply.empty()) return -1;
+    const std::size_t n = std::min(length, reply.size());
+    std::memcpy(data, reply.data(), n);
+    return static_cast<int>(n);
+}
+
+int EmulatedMouse::Read(hid_device* device, std::uint8_t* data, std::size_t length, int timeoutMs) {
+    std::unique_lock lock(impl_->mutex);
+    if (data == nullptr || !impl_->Alive(device)) return -1;
+    auto ready = [&] { return !impl_->Alive(device) || !device->input.empty(); };
+    if (timeoutMs < 0) {
+        impl_->input.wait(lock, ready);
+    } else if (timeoutMs > 0) {
+        impl_->input.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    }
+    if (!impl_->Alive(device)) return -1;
+    if (device->input.empty()) return 0;
+    std::vector<std::uint8_t> report = std::move(device->input.front());
+    device->input.pop_front();
+    const std::size_t n = std::min(length, report.size());
+    if (n > 0) std::memcpy(data, report.data(), n);
+    return static_cast<int>(n);
+}
+
+int EmulatedMouse::ReadDefault(hid_device* device, std::uint8_t* data, std::size_t length) {
+    bool nonblocking;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->handles.count(device) == 0) return -1;
+        nonblocking = device->nonblocking;
+    }
+    return Read(device, data, length, nonblocking ? 0 : -1);
+}
+
+int EmulatedMouse::SetNonblocking(hid_device* device, int nonblock) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->handles.count(device) == 0) return -1;
+    device->nonblocking = nonblock != 0;
+    return 0;
+}
+
+hid_device_info* EmulatedMouse::DeviceInfo(hid_device* device) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->handles.count(device) == 0) return nullptr;
+    if (device->info == nullptr) {
+        const HidNode& n = impl_->nodes[device->node];
+        device->info = MakeInfo(n, n.collections.front());
+    }
+    return device->info;
+}
+
+}  // namespace emu

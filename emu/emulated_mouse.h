@@ -1,0 +1,140 @@
+// The emulated mouse at the hidapi boundary: its firmware, its transports (the cable device,
+// the 2.4 GHz receiver, the 4K receiver with two interfaces, the Bluetooth HID presence) and
+// the control API that tests and the demo use to act as the mouse and its user.
+//
+// There is one instance per process (Instance()), because the emulated hid_* and udev_*
+// functions that stand in for hidapi and libudev reach it without a context. Every member is
+// thread-safe: readers, the worker thread and the test thread call in at the same time.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <hidapi.h>
+
+#include "emu/firmware.h"
+
+namespace emu {
+
+enum class Transport { kCable, kReceiver, kReceiver4k, kBluetooth };
+
+inline constexpr std::uint16_t kMakerVendorId = 0x1D57;
+inline constexpr std::uint16_t kCableProductId = 0x2267;
+inline constexpr std::uint16_t kReceiverProductId = 0xFA60;
+inline constexpr std::uint16_t kReceiver4kProductId = 0xFA65;
+inline constexpr std::uint16_t kBleVendorId = 0x045E;
+inline constexpr std::uint16_t kBleProductId = 0x0267;
+
+// Status reports the mouse sends: [03, tag 0x67, event type, value low, value high, 0, 0, 0].
+inline constexpr std::size_t kStatusReportLength = 8;
+
+// One HID interface (one hidraw node) of a transport, with its top-level collections, which
+// hidapi lists as one entry each under the same path.
+struct HidNode {
+    Transport transport = Transport::kCable;
+    int interfaceNumber = 0;
+    int hidrawNumber = 0;
+    std::string path;  // "/dev/hidrawN"
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    hid_bus_type bus = HID_API_BUS_USB;
+    std::wstring product;
+    struct Usage {
+        std::uint16_t page;
+        std::uint16_t usage;
+    };
+    std::vector<Usage> collections;
+};
+
+struct HotplugEvent {
+    bool added = false;  // false: removed
+    HidNode node;
+};
+
+// What arrived at the emulated hidapi from the host, in order.
+struct HostWrite {
+    Transport transport;
+    int interfaceNumber;
+    bool feature;  // feature report; false: output report (hid_write)
+    bool failed;   // refused by FailNextWrites; the firmware never saw it
+    std::vector<std::uint8_t> bytes;
+};
+
+class EmulatedMouse {
+  public:
+    static EmulatedMouse& Instance();
+
+    // Factory firmware, every transport unplugged (with removal events), failure injection
+    // off, the write log emptied. Handles opened before are dead from now on.
+    void Reset();
+
+    // Attach and detach: the transport's interfaces appear in or vanish from hid_enumerate,
+    // hotplug events are raised, and handles opened on a detached interface fail from then on.
+    void Plug(Transport transport);
+    void Unplug(Transport transport);
+    bool IsPlugged(Transport transport) const;
+
+    // The mouse's own events, sent as status reports on every plugged transport in the form
+    // that transport uses.
+    void PressDpiButton();                      // next enabled DPI stage
+    void SetBattery(int level, bool charging);  // level 1-100
+    void ChangeReportRate(std::uint8_t code);   // 0x08, 0x04, 0x02 or 0x01
+    void ChangeLightMode(std::uint8_t mode);
+    // A raw input report on one interface (by its interface number) of a transport, for
+    // damaged or hostile reports.
+    void SendInputReport(Transport transport, int interfaceNumber, std::vector<std::uint8_t> bytes);
+
+    FirmwareState State() const;
+    StoredMacro MacroOfButton(std::size_t k) const;
+    std::size_t AcceptedReports() const;
+    std::size_t RejectedReports() const;
+
+    // The 2.4 GHz receiver stops (or resumes) acknowledging reports the firmware accepted.
+    void WithholdAcks(bool withhold);
+    // The next `count` feature or output report writes fail at the boundary (-1, and the
+    // firmware never sees them).
+    void FailNextWrites(int count);
+    // The next feature-report read of `reportId` gets `bytes` instead of the firmware's reply.
+    void SetNextReply(std::uint8_t reportId, std::vector<std::uint8_t> bytes);
+
+    std::vector<HostWrite> Writes() const;
+    void ClearWrites();
+    std::size_t OpenHandleCount() const;
+    std::vector<HidNode> PresentNodes() const;
+
+    // Hotplug events for the emulated udev monitor; the sink is called on the thread that
+    // plugs or unplugs, outside the emulator's lock.
+    using HotplugSink = std::function<void(const HotplugEvent&)>;
+    int SubscribeHotplug(HotplugSink sink);
+    void UnsubscribeHotplug(int id);
+
+    // The hidapi boundary, called by the emulated hid_* functions; results as hidapi's.
+    hid_device_info* Enumerate(std::uint16_t vendorId, std::uint16_t productId);
+    static void FreeEnumeration(hid_device_info* list);
+    hid_device* OpenPath(const char* path);
+    hid_device* Open(std::uint16_t vendorId, std::uint16_t productId);
+    void Close(hid_device* device);
+    int Write(hid_device* device, const std::uint8_t* data, std::size_t length);
+    int SendFeatureReport(hid_device* device, const std::uint8_t* data, std::size_t length);
+    int GetFeatureReport(hid_device* device, std::uint8_t* data, std::size_t length);
+    // timeoutMs < 0 waits until a report arrives or the interface goes away.
+    int Read(hid_device* device, std::uint8_t* data, std::size_t length, int timeoutMs);
+    int ReadDefault(hid_device* device, std::uint8_t* data, std::size_t length);
+    int SetNonblocking(hid_device* device, int nonblock);
+    hid_device_info* DeviceInfo(hid_device* device);
+
+  private:
+    EmulatedMouse();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace emu

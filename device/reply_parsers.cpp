@@ -81,7 +81,7 @@ void ParseReportRateReply(std::span<const std::uint8_t> reply, model::ProfileSet
 }
 
 bool ParseBleAnswer(std::span<const std::uint8_t> answer, model::ProfileSettings& p) {
-    if (answer.empty() || answer[0] != kQueryCommand) return false;
+    if (answer.empty() || answer[0] != kBleAnswerId) return false;
     const std::uint8_t rate = answer.size() > kBleRate ? answer[kBleRate] : 0;
     p.reportRate = rate == 1 ? 3 : rate == 2 ? 2 : rate == 4 ? 1 : 0;
     ParseDpiPayload(From(answer, kBleDpi), p);

@@ -15,7 +15,7 @@ namespace device {
 inline constexpr std::size_t kReplyPayloadOffset = 3;
 inline constexpr std::size_t kDpiPayloadSize = 49;
 inline constexpr std::size_t kLightingPayloadSize = 8;
-inline constexpr std::uint8_t kQueryCommand = 0xA0;  // queries, and the Bluetooth answer
+inline constexpr std::uint8_t kBleAnswerId = 0xA0;  // byte 0 of the read-back answer
 
 // Sensor options, enabled stages, stage values, current stage and colours. A current stage
 // outside the eight stages leaves `dpiStage` as it was.

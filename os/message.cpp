@@ -25,11 +25,11 @@ struct SyncCall {
     std::condition_variable cv;
 
     void Finish(LResult r) {
-        {
-            std::lock_guard lock(mutex);
-            result = r;
-            done = true;
-        }
+        // Notified under the lock: the waiter owns this object and destroys it as soon as
+        // it sees `done`.
+        std::lock_guard lock(mutex);
+        result = r;
+        done = true;
         cv.notify_all();
     }
 };

@@ -1,0 +1,207 @@
+#include "device/apply_worker.h"
+
+#include <array>
+#include <future>
+
+#include "device/link_messages.h"
+#include "device/reply_parsers.h"
+#include "device/settings_reports.h"
+#include "model/compare_records.h"
+#include "os/message_queue.h"
+#include "os/trace.h"
+
+namespace device {
+
+namespace {
+
+constexpr int kReadBackTries = 10;
+constexpr std::uint32_t kDpiReadSleepMs = 50;
+// Replies are read into a zero-filled buffer larger than any reply, so a short one parses as
+// zeros rather than as stale bytes.
+constexpr std::size_t kReplyBufferSize = 200;
+constexpr std::uint8_t kQueryValue = 1;
+constexpr std::array<std::uint8_t, kQuerySize> kBleReadBackQuery = {0xA0, 0x08, 0, 0, 0, 0, 0, 0};
+constexpr std::uint32_t kWatchdogs[] = {kTimerReceiverWatchdog, kTimerReceiver4kAWatchdog,
+                                        kTimerReceiver4kBWatchdog};
+
+using ReplyBuffer = std::array<std::uint8_t, kReplyBufferSize>;
+
+}  // namespace
+
+ApplyWorker::ApplyWorker(DeviceState& state, ReportChannel& channel, LinkFlags& links,
+                         BleWrite& ble, WorkerHost& host, os::WindowHandle mainWindow,
+                         os::Clock& clock)
+    : state_(state),
+      channel_(channel),
+      links_(links),
+      ble_(ble),
+      host_(host),
+      main_(mainWindow),
+      clock_(clock) {}
+
+ApplyWorker::~ApplyWorker() {
+    Stop();
+}
+
+void ApplyWorker::Start() {
+    if (thread_.joinable()) return;
+    std::promise<os::QueueId> ready;
+    auto id = ready.get_future();
+    thread_ = std::thread([this, &ready] {
+        os::MessageQueue queue(clock_);
+        ready.set_value(queue.Id());
+        os::Message m;
+        while (queue.Get(m)) {
+            if (m.window == 0 && m.message == kMsgWorkerRequest) HandleRequest(m.wParam);
+        }
+    });
+    queue_ = id.get();
+}
+
+void ApplyWorker::Stop() {
+    if (!thread_.joinable()) return;
+    os::PostThreadMessage(queue_, os::kMsgQuit, 0, 0);
+    thread_.join();
+    queue_ = 0;
+}
+
+bool ApplyWorker::AnyRoute() const {
+    return links_.wiredLink == kWiredAttached || links_.wirelessLink || links_.wireless4kLinkA ||
+           links_.wireless4kLinkB || links_.bleLink;
+}
+
+void ApplyWorker::HandleRequest(os::WParam wParam) {
+    if (!AnyRoute()) return;
+    if (wParam == 0) {
+        Apply();
+    } else {
+        ReadBack();
+    }
+}
+
+void ApplyWorker::StopWatchdogs() {
+    for (auto id : kWatchdogs) os::KillTimer(main_, id);
+}
+
+void ApplyWorker::StartWatchdogs() {
+    for (auto id : kWatchdogs) os::SetTimer(main_, id, kWatchdogMs);
+}
+
+void ApplyWorker::Apply() {
+    StopWatchdogs();
+    host_.ShowBusy(BusyIndicator::kApply, true);
+    model::ProfileSettings snapshot;
+    std::vector<Report> reports;
+    bool haveProfile = false;
+    {
+        std::lock_guard lock(state_.mutex);
+        if (state_.current) {
+            haveProfile = true;
+            snapshot = *state_.current;
+            state_.marks = state_.writeAll ? model::MarkAll()
+                                           : model::CompareRecords(snapshot, state_.deviceCopy);
+            reports = ApplyReports(snapshot, state_.marks);
+        }
+    }
+    // Sent without the lock, so the page stays responsive through a long write.
+    for (const Report& r : reports) channel_.SendReport(r);
+    {
+        std::lock_guard lock(state_.mutex);
+        state_.writeAll = false;
+    }
+    StartWatchdogs();
+    if (haveProfile) {
+        std::lock_guard lock(state_.mutex);
+        host_.SaveStore();
+        state_.deviceCopy = snapshot;
+    }
+    host_.ShowBusy(BusyIndicator::kApply, false);
+}
+
+void ApplyWorker::ReadBack() {
+    if (links_.bleLink) {
+        host_.ShowBusy(BusyIndicator::kQuery, true);
+        ble_.WriteValue(kBleReadBackQuery);
+        StartWatchdogs();
+        return;
+    }
+    StopWatchdogs();
+    host_.ShowBusy(BusyIndicator::kQuery, true);
+    ReadBackOverReports();
+    FinishReadBack();
+    StartWatchdogs();
+}
+
+void ApplyWorker::ReadBackOverReports() {
+    ReplyBuffer reply{};
+    auto prepare = [&reply](std::uint8_t id) {
+        reply.fill(0);
+        reply[0] = id;
+    };
+
+    for (int i = 0; i < kReadBackTries; ++i) {
+        const bool sent = channel_.SendQuery(kCmdReportRate, kReportRateLength, kQueryValue);
+        prepare(kCmdReportRate);
+        const bool read = sent && channel_.ReadReply(reply, kReportRateLength);
+        os::Trace("QueryPollRateSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
+        if (read) {
+            std::lock_guard lock(state_.mutex);
+            if (state_.current) ParseReportRateReply(reply, *state_.current);
+            break;
+        }
+    }
+
+    for (int i = 0; i < kReadBackTries; ++i) {
+        if (!channel_.SendQuery(kCmdDpi, kDpiLength, kQueryValue)) continue;
+        prepare(kCmdDpi);
+        const bool read = channel_.ReadReply(reply, kDpiLength);
+        clock_.SleepMs(kDpiReadSleepMs);
+        if (!read) break;
+        const bool good = reply[0] == kCmdDpi && reply[1] >= kDpiLength;
+        os::Trace("QueryDPISetting i= %d j = %d\r\n", i, good ? 1 : 0);
+        if (!good) continue;
+        std::lock_guard lock(state_.mutex);
+        if (state_.current) {
+            ParseDpiPayload(std::span(reply).subspan(kReplyPayloadOffset), *state_.current);
+        }
+        break;
+    }
+
+    for (int i = 0; i < kReadBackTries; ++i) {
+        const bool sent = channel_.SendQuery(kCmdLighting, kLightingLength, kQueryValue);
+        prepare(kCmdLighting);
+        const bool read = sent && channel_.ReadReply(reply, kLightingLength);
+        os::Trace("QueryLightSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
+        if (read) {
+            std::lock_guard lock(state_.mutex);
+            if (state_.current) {
+                ParseLightingPayload(std::span(reply).subspan(kReplyPayloadOffset),
+                                     *state_.current);
+            }
+            break;
+        }
+    }
+}
+
+void ApplyWorker::FinishReadBack() {
+    host_.RefreshPage();
+    {
+        std::lock_guard lock(state_.mutex);
+        if (state_.current) {
+            host_.SaveStore();
+            state_.deviceCopy = *state_.current;
+        }
+        state_.writeAll = false;
+    }
+    host_.ShowBusy(BusyIndicator::kQuery, false);
+}
+
+void ApplyWorker::FinishBleReadBack(std::span<const std::uint8_t> answer) {
+    {
+        std::lock_guard lock(state_.mutex);
+        if (!state_.current || !ParseBleAnswer(answer, *state_.current)) return;
+    }
+    FinishReadBack();
+}
+
+}  // namespace device

@@ -1,0 +1,78 @@
+// The device page's worker thread: applies the current profile to the mouse (only the
+// sections that differ from what the mouse holds) and reads the settings back, one request
+// at a time, in the order they arrive as thread message 1616 (wParam 0 apply, any other
+// read back). Requests are dropped while no route reaches the mouse.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <thread>
+
+#include "device/ble_write.h"
+#include "device/device_state.h"
+#include "device/link_flags.h"
+#include "device/report_channel.h"
+#include "os/clock.h"
+#include "os/message.h"
+
+namespace device {
+
+enum class BusyIndicator { kApply, kQuery };  // "apply_ring", "query_ring"
+
+// The page's side of the worker. Called on the worker thread: an implementation hands
+// anything that touches controls to the UI thread as a posted message.
+class WorkerHost {
+  public:
+    virtual ~WorkerHost() = default;
+    virtual void ShowBusy(BusyIndicator which, bool shown) = 0;
+    // Load every control from the current profile (after a read-back).
+    virtual void RefreshPage() = 0;
+    // Writes the profile store. Called with the state's lock held.
+    virtual void SaveStore() = 0;
+};
+
+class ApplyWorker {
+  public:
+    // None owned; all outlive the worker. The watchdog timers run on `mainWindow`.
+    ApplyWorker(DeviceState& state, ReportChannel& channel, LinkFlags& links, BleWrite& ble,
+                WorkerHost& host, os::WindowHandle mainWindow, os::Clock& clock);
+    // Ends the thread (as Stop does).
+    ~ApplyWorker();
+    ApplyWorker(const ApplyWorker&) = delete;
+    ApplyWorker& operator=(const ApplyWorker&) = delete;
+
+    // Starts the thread; its queue takes requests once this returns.
+    void Start();
+    // Posts the quit message and waits, without a time limit, for the thread to end.
+    void Stop();
+    // The queue that takes thread message 1616; 0 before Start.
+    os::QueueId Queue() const { return queue_; }
+
+    // One request as the thread runs it: dropped with no route up, else apply (wParam 0) or
+    // read-back. Public so that tests may run a sequence on their own thread.
+    void HandleRequest(os::WParam wParam);
+    void Apply();
+    void ReadBack();
+    // The Bluetooth answer to a read-back (byte 0 0xA0), on the UI thread.
+    void FinishBleReadBack(std::span<const std::uint8_t> answer);
+
+  private:
+    bool AnyRoute() const;
+    void StopWatchdogs();
+    void StartWatchdogs();
+    void ReadBackOverReports();
+    // Refresh, save, take the current profile as the device copy, hide "query_ring".
+    void FinishReadBack();
+
+    DeviceState& state_;
+    ReportChannel& channel_;
+    LinkFlags& links_;
+    BleWrite& ble_;
+    WorkerHost& host_;
+    os::WindowHandle main_;
+    os::Clock& clock_;
+    std::thread thread_;
+    os::QueueId queue_ = 0;
+};
+
+}  // namespace device

@@ -1,0 +1,151 @@
+#include "macro/macro_store.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "macro/unique_name.h"
+#include "os/atomic_file.h"
+#include "os/trace.h"
+
+namespace macro {
+
+namespace {
+
+void BoundActionCount(MacroRecord& record) {
+    record.actionCount = static_cast<std::int32_t>(record.ValidActionCount());
+}
+
+}  // namespace
+
+MacroStore::MacroStore(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {
+    if (!dataFolder_.empty() && dataFolder_.back() != '/') dataFolder_.push_back('/');
+}
+
+std::string MacroStore::FilePath() const {
+    return dataFolder_ + kStoreFolder + "/" + kMacroStoreFile;
+}
+
+bool MacroStore::LoadMacros() {
+    records_.clear();
+    std::ifstream in(FilePath(), std::ios::binary);
+    if (!in) return false;
+    std::array<char, kMacroRecordSize> chunk{};
+    for (;;) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        auto record = std::make_unique<MacroRecord>(MacroRecord::FromBytes(
+            std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), got)));
+        BoundActionCount(*record);
+        records_.push_back(std::move(record));
+        if (got < chunk.size()) break;
+    }
+    return true;
+}
+
+bool MacroStore::SaveMacros() const {
+    if (!os::EnsureDirectory(dataFolder_ + kStoreFolder)) return false;
+    os::AtomicFile file;
+    if (!file.Open(FilePath())) return false;
+    for (const auto& record : records_) {
+        if (!file.Write(record->ToBytes())) return false;
+    }
+    return file.Commit();
+}
+
+bool MacroStore::NameExists(std::u16string_view name) const {
+    return macro::NameExists(records_, name, [](const auto& r) { return r->Name(); });
+}
+
+std::u16string MacroStore::UniqueName(std::u16string_view wanted) const {
+    return MakeUniqueName(wanted, kMacroNameChars,
+                          [this](std::u16string_view n) { return NameExists(n); });
+}
+
+MacroRecord& MacroStore::AddMacro(std::u16string_view addMacroText) {
+    const std::string number = std::to_string(records_.size() + 1);
+    std::u16string wanted(addMacroText);
+    wanted.append(number.begin(), number.end());
+    MacroRecord record;
+    record.SetName(UniqueName(wanted));
+    MacroRecord& added = Append(record);
+    SaveMacros();
+    return added;
+}
+
+MacroRecord& MacroStore::Append(const MacroRecord& record) {
+    records_.push_back(std::make_unique<MacroRecord>(record));
+    return *records_.back();
+}
+
+bool MacroStore::RemoveAt(std::size_t index) {
+    if (index >= records_.size()) return false;
+    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+bool MacroStore::FindMacro(std::u16string_view name, int actionCount,
+                           std::span<const MacroAction> actions, int& index) const {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const MacroRecord& r = *records_[i];
+        if (!os::EqualsIgnoreCase(r.Name(), name)) continue;
+        index = static_cast<int>(i);
+        if (r.actionCount != actionCount) return false;
+        const std::size_t n = r.ValidActionCount();
+        if (actions.size() < n) return false;
+        return std::equal(r.actions.begin(), r.actions.begin() + static_cast<std::ptrdiff_t>(n),
+                          actions.begin());
+    }
+    return false;
+}
+
+int MacroStore::ImportMacroFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    std::array<char, kMacroRecordSize> bytes{};
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return -1;
+    MacroRecord record = MacroRecord::FromBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    BoundActionCount(record);
+    record.SetName(UniqueName(record.Name()));
+    Append(record);
+    SaveMacros();
+    return static_cast<int>(records_.size() - 1);
+}
+
+bool MacroStore::ExportMacroToFile(const MacroRecord& record, const std::string& path) {
+    return os::SaveFileAtomically(path, record.ToBytes());
+}
+
+int MacroStore::ImportMacroFile(os::FileDialog& dialog, os::WindowHandle owner) {
+    os::FileDialogRequest request;
+    request.kind = os::FileDialogRequest::Kind::kOpen;
+    request.owner = owner;
+    request.filters = {{kMacroFilterName, kMacroFilterPatterns}};
+    request.initialFolder = dataFolder_;
+    request.fileMustExist = true;
+    request.pathMustExist = true;
+    request.hideReadOnly = true;
+    const auto path = dialog.Run(request);
+    if (!path) return -1;
+    return ImportMacroFromFile(*path);
+}
+
+bool MacroStore::ExportMacroFile(os::FileDialog& dialog, os::WindowHandle owner,
+                                 const MacroRecord& record) const {
+    os::FileDialogRequest request;
+    request.kind = os::FileDialogRequest::Kind::kSave;
+    request.owner = owner;
+    request.filters = {{kMacroFilterName, kMacroFilterPatterns}};
+    request.defaultExtension = kMacroExtension;
+    request.initialFolder = dataFolder_;
+    request.pathMustExist = true;
+    request.overwritePrompt = true;
+    request.hideReadOnly = true;
+    const auto path = dialog.Run(request);
+    if (!path) return false;
+    return ExportMacroToFile(record, *path);
+}
+
+}  // namespace macro

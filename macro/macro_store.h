@@ -1,0 +1,85 @@
+// The ordered list of macros and its file, <Data>/rv_5/macro.data: the records' 3096-byte
+// images back to back, no header, no count. A macro's position is its index, which button
+// slots refer to. Names are unique without regard to case.
+//
+// Loading bounds every record's actionCount to 0-190, so that no reader of the steps runs
+// past them whatever a damaged file says. Saves are all or nothing: a failed save leaves
+// the previous file and the store in memory as they were.
+//
+// Threads: UI thread only.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "macro/macro_record.h"
+#include "os/file_dialog.h"
+
+namespace macro {
+
+inline constexpr char kStoreFolder[] = "rv_5";
+inline constexpr char kMacroStoreFile[] = "macro.data";
+inline constexpr char kMacroFilterName[] = "Macro File";
+inline constexpr char kMacroFilterPatterns[] = "*.macro;*.MACRO";
+inline constexpr char kMacroExtension[] = "macro";
+
+class MacroStore {
+  public:
+    // `dataFolder`: the Data folder, ending in '/'.
+    explicit MacroStore(std::string dataFolder);
+
+    std::string FilePath() const;
+    const std::string& DataFolder() const { return dataFolder_; }
+
+    // Empties the store and fills it from the file. A final record that the file cuts short
+    // is kept with its missing bytes zero. False when the file could not be opened (the
+    // store is then empty).
+    bool LoadMacros();
+    // Writes every record in order, creating the folder "rv_5" when needed.
+    bool SaveMacros() const;
+
+    std::size_t Size() const { return records_.size(); }
+    bool Empty() const { return records_.empty(); }
+    // `index` < Size(). References stay valid until that record is removed.
+    MacroRecord& At(std::size_t index) { return *records_[index]; }
+    const MacroRecord& At(std::size_t index) const { return *records_[index]; }
+
+    bool NameExists(std::u16string_view name) const;
+    // `wanted` when no macro bears it, else the first free "%s_%d"; at most 23 characters.
+    std::u16string UniqueName(std::u16string_view wanted) const;
+
+    // A new empty macro named `addMacroText` (the language text of "add_macro_text")
+    // followed by Size() + 1, made unique; appended, then the store is saved.
+    MacroRecord& AddMacro(std::u16string_view addMacroText);
+    // Appends a record as it is (its name is the caller's business); no save.
+    MacroRecord& Append(const MacroRecord& record);
+    // Removes and frees the macro at `index`; later macros move up. False when out of range.
+    bool RemoveAt(std::size_t index);
+
+    // The first macro named `name` (without regard to case) sets `index`; true only when its
+    // actionCount equals `actionCount` and its first steps equal `actions`. No such macro:
+    // false with `index` unchanged.
+    bool FindMacro(std::u16string_view name, int actionCount, std::span<const MacroAction> actions,
+                   int& index) const;
+
+    // Reads a .macro file (missing bytes zero), makes its name unique, appends it and saves
+    // the store. The new index, or -1 when the file cannot be read.
+    int ImportMacroFromFile(const std::string& path);
+    // Writes the record's 3096 bytes as they are, all or nothing.
+    static bool ExportMacroToFile(const MacroRecord& record, const std::string& path);
+
+    // The same behind the open and save dialogs, owned by `owner`, starting in the Data
+    // folder. A cancelled dialog changes nothing (-1 / false).
+    int ImportMacroFile(os::FileDialog& dialog, os::WindowHandle owner);
+    bool ExportMacroFile(os::FileDialog& dialog, os::WindowHandle owner,
+                         const MacroRecord& record) const;
+
+  private:
+    std::string dataFolder_;
+    std::vector<std::unique_ptr<MacroRecord>> records_;
+};
+
+}  // namespace macro

@@ -1,0 +1,277 @@
+#include "macro/macro_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/os/temp_folder.h"
+
+namespace {
+
+using macro::MacroAction;
+using macro::MacroRecord;
+using macro::MacroStore;
+using testing_support::FileSizeLimit;
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+
+std::string Fixture(const std::string& name) {
+    return std::string(VAROK_TEST_DATA) + "/stores/" + name;
+}
+
+MacroAction Step(std::uint8_t kind, std::uint16_t delay, std::uint8_t code = 0x04) {
+    MacroAction a;
+    a.kind = kind;
+    a.code = kind == macro::kKindMove ? macro::kMoveCode : code;
+    a.delay = delay;
+    if (kind == macro::kKindMove) a.x = 3, a.y = -4;
+    return a;
+}
+
+MacroRecord Named(std::u16string_view name, int steps = 0) {
+    MacroRecord r;
+    r.SetName(name);
+    r.actionCount = steps;
+    for (int i = 0; i < steps; ++i) r.actions[i] = Step(1 + i % 2, 10 * (i + 1));
+    return r;
+}
+
+class MacroStoreTest : public ::testing::Test {
+  protected:
+    void Install(const std::string& fixture) {
+        std::filesystem::create_directories(dir / "rv_5");
+        std::filesystem::copy_file(Fixture(fixture), dir / "rv_5/macro.data");
+    }
+
+    TempFolder dir;
+    MacroStore store{dir.Path()};
+};
+
+TEST_F(MacroStoreTest, AnEmptyStoreSavesAnEmptyFile) {
+    EXPECT_FALSE(store.LoadMacros()) << "no file yet";
+    ASSERT_TRUE(store.SaveMacros());
+    EXPECT_EQ(std::filesystem::file_size(dir / "rv_5/macro.data"), 0u);
+    EXPECT_TRUE(store.LoadMacros());
+    EXPECT_TRUE(store.Empty());
+}
+
+TEST_F(MacroStoreTest, RecordsRoundTripInOrder) {
+    store.Append(Named(u"one", 3));
+    store.Append(Named(u"two", 190));
+    store.Append(Named(u"three"));
+    store.At(2).loopCount = 7;
+    store.At(2).actions[189] = Step(0, 1);  // a byte past the count is kept too
+    ASSERT_TRUE(store.SaveMacros());
+    EXPECT_EQ(std::filesystem::file_size(dir / "rv_5/macro.data"), 9288u);
+    MacroStore loaded(dir.Path());
+    ASSERT_TRUE(loaded.LoadMacros());
+    ASSERT_EQ(loaded.Size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(loaded.At(i), store.At(i)) << i;
+}
+
+TEST_F(MacroStoreTest, ASaveThatFailsKeepsTheOldFile) {
+    store.Append(Named(u"kept"));
+    ASSERT_TRUE(store.SaveMacros());
+    const auto before = ReadBytes(dir / "rv_5/macro.data");
+    store.Append(Named(u"more"));
+    store.Append(Named(u"and more"));
+    {
+        FileSizeLimit limit(4000);
+        EXPECT_FALSE(store.SaveMacros());
+    }
+    EXPECT_EQ(ReadBytes(dir / "rv_5/macro.data"), before);
+    EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"macro.data"});
+    EXPECT_EQ(store.Size(), 3u) << "the store in memory is unchanged";
+}
+
+TEST_F(MacroStoreTest, AFileWhereTheFolderShouldBeMakesTheSaveFail) {
+    testing_support::WriteText(dir / "rv_5", "x");
+    store.Append(Named(u"m"));
+    EXPECT_FALSE(store.SaveMacros());
+    EXPECT_EQ(testing_support::ReadText(dir / "rv_5"), "x");
+}
+
+TEST_F(MacroStoreTest, ALastRecordCutShortIsKeptWithZeros) {
+    Install("macro_cut_short.data");
+    ASSERT_TRUE(store.LoadMacros());
+    ASSERT_EQ(store.Size(), 3u);
+    EXPECT_EQ(store.At(0).Name(), u"First");
+    EXPECT_EQ(store.At(1).actions[0].x, 5);
+    EXPECT_EQ(store.At(1).actions[0].y, -5);
+    EXPECT_EQ(store.At(2).Name(), u"Cut");
+    EXPECT_EQ(store.At(2).actionCount, 0) << "the count was past the cut";
+    EXPECT_EQ(store.At(2).actions[0], MacroAction{});
+}
+
+TEST_F(MacroStoreTest, CountsAndNamesOfDamagedRecordsAreBounded) {
+    Install("macro_bad_counts.data");
+    ASSERT_TRUE(store.LoadMacros());
+    ASSERT_EQ(store.Size(), 3u);
+    EXPECT_EQ(store.At(0).actionCount, 190);
+    EXPECT_EQ(store.At(1).actionCount, 0);
+    EXPECT_EQ(macro::macroUnits(store.At(0)), 190);
+    EXPECT_EQ(store.At(2).Name(), u"ABCDEFGHIJKLMNOPQRSTUVWX") << "all 24 units, no more";
+    EXPECT_TRUE(store.NameExists(u"abcdefghijklmnopqrstuvwx"));
+    int index = -1;
+    EXPECT_TRUE(store.FindMacro(u"huge", 190, store.At(0).actions, index));
+    EXPECT_EQ(index, 0);
+}
+
+TEST_F(MacroStoreTest, AddedMacrosAreNumberedAndMadeUnique) {
+    store.Append(Named(u"Macro1"));
+    store.Append(Named(u"Macro2"));
+    EXPECT_EQ(store.AddMacro(u"Macro").Name(), u"Macro3");
+    EXPECT_EQ(store.Size(), 3u);
+    store.At(2).SetName(u"renamed");
+    store.At(0).SetName(u"MACRO4");
+    EXPECT_EQ(store.AddMacro(u"Macro").Name(), u"Macro4_1");
+    store.At(1).SetName(u"MACRO5");
+    store.At(2).SetName(u"macro5_1");
+    EXPECT_EQ(store.AddMacro(u"Macro").Name(), u"Macro5_2");
+    MacroStore loaded(dir.Path());
+    ASSERT_TRUE(loaded.LoadMacros());
+    EXPECT_EQ(loaded.Size(), 5u) << "each add saves the whole store";
+}
+
+TEST_F(MacroStoreTest, LongNamesAreCutSoThatTheSuffixFitsAndStaysUnique) {
+    const std::u16string text = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // 26 characters
+    store.Append(Named(text));
+    EXPECT_EQ(store.At(0).Name(), u"ABCDEFGHIJKLMNOPQRSTUVW");
+    EXPECT_EQ(store.UniqueName(text), u"ABCDEFGHIJKLMNOPQRSTU_1");
+    store.Append(Named(store.UniqueName(text)));
+    EXPECT_EQ(store.UniqueName(text), u"ABCDEFGHIJKLMNOPQRSTU_2");
+    // A surrogate pair is never cut in half.
+    const std::u16string emoji = u"ABCDEFGHIJKLMNOPQRSTUV\U0001F600";
+    MacroRecord r;
+    r.SetName(emoji);
+    EXPECT_EQ(r.Name(), u"ABCDEFGHIJKLMNOPQRSTUV");
+}
+
+TEST_F(MacroStoreTest, FindMacroMatchesTheNameWithoutCaseThenComparesTheSteps) {
+    store.Append(Named(u"alpha", 2));
+    store.Append(Named(u"Beta", 3));
+    store.Append(Named(u"beta", 0));  // never reached: the first "beta" decides
+    const MacroRecord copy = store.At(1);
+    int index = -1;
+    EXPECT_TRUE(store.FindMacro(u"BETA", 3, copy.actions, index));
+    EXPECT_EQ(index, 1);
+    MacroRecord changed = copy;
+    changed.actions[2].delay = 999;
+    index = -1;
+    EXPECT_FALSE(store.FindMacro(u"beta", 3, changed.actions, index));
+    EXPECT_EQ(index, 1);
+    index = -1;
+    EXPECT_FALSE(store.FindMacro(u"beta", 2, copy.actions, index));
+    EXPECT_EQ(index, 1);
+    changed.actions[2] = copy.actions[2];
+    changed.actions[3].delay = 5;  // past the count: not compared
+    EXPECT_TRUE(store.FindMacro(u"beta", 3, changed.actions, index));
+    index = 42;
+    EXPECT_FALSE(store.FindMacro(u"gamma", 0, copy.actions, index));
+    EXPECT_EQ(index, 42);
+    MacroStore empty(dir.Path());
+    EXPECT_FALSE(empty.FindMacro(u"alpha", 2, copy.actions, index));
+    EXPECT_EQ(index, 42);
+}
+
+TEST_F(MacroStoreTest, RemovingMovesTheLaterMacrosUp) {
+    store.Append(Named(u"a"));
+    store.Append(Named(u"b"));
+    store.Append(Named(u"c"));
+    EXPECT_TRUE(store.RemoveAt(1));
+    EXPECT_FALSE(store.RemoveAt(2));
+    ASSERT_EQ(store.Size(), 2u);
+    EXPECT_EQ(store.At(1).Name(), u"c");
+}
+
+TEST(MacroUnitsTest, SizesInReportWords) {
+    struct Case {
+        const char* name;
+        int moves;
+        int keySteps;
+        int longDelays;  // steps with a delay of 128 ms
+        int units;
+        bool fits;
+    } cases[] = {
+        {"95 cursor moves", 95, 0, 0, 285, false},  {"63 cursor moves", 63, 0, 0, 189, true},
+        {"190 key steps", 0, 190, 0, 190, true},    {"one long delay", 0, 190, 1, 191, true},
+        {"two long delays", 0, 190, 2, 192, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<MacroAction> steps;
+        for (int i = 0; i < c.moves; ++i) steps.push_back(Step(macro::kKindMove, 127));
+        for (int i = 0; i < c.keySteps; ++i)
+            steps.push_back(Step(1 + i % 2, i < c.longDelays ? 128 : 127));
+        const int units = macro::macroUnits(steps, steps.size());
+        EXPECT_EQ(units, c.units) << c.name;
+        EXPECT_EQ(macro::FitsMacroReport(units), c.fits) << c.name;
+    }
+    std::vector<MacroAction> three(3, Step(1, 1));
+    EXPECT_EQ(macro::macroUnits(three, 500), 3) << "a count past the steps stops at them";
+}
+
+TEST_F(MacroStoreTest, ImportTakesTheFileAsItIsUnderAUniqueName) {
+    const MacroRecord original = Named(u"Combo", 4);
+    ASSERT_TRUE(MacroStore::ExportMacroToFile(original, dir / "combo.macro"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "combo.macro"), 3096u);
+    store.Append(Named(u"COMBO"));
+    EXPECT_EQ(store.ImportMacroFromFile(dir / "combo.macro"), 1);
+    EXPECT_EQ(store.At(1).Name(), u"Combo_1");
+    MacroRecord expected = original;
+    expected.SetName(u"Combo_1");
+    EXPECT_EQ(store.At(1), expected);
+    EXPECT_EQ(store.ImportMacroFromFile(dir / "combo.macro"), 2);
+    EXPECT_EQ(store.At(2).Name(), u"Combo_2");
+    EXPECT_EQ(store.ImportMacroFromFile(dir / "missing.macro"), -1);
+    MacroStore saved(dir.Path());
+    ASSERT_TRUE(saved.LoadMacros());
+    EXPECT_EQ(saved.Size(), 3u);
+}
+
+TEST_F(MacroStoreTest, ImportOfDamagedFilesIsBounded) {
+    EXPECT_EQ(store.ImportMacroFromFile(Fixture("bad_count.macro")), 0);
+    EXPECT_EQ(store.At(0).actionCount, 190);
+    EXPECT_EQ(store.At(0).Name(), u"abcdefghijklmnopqrstuvw") << "23 characters and the NUL";
+    EXPECT_EQ(store.ImportMacroFromFile(Fixture("bad_count.macro")), 1);
+    EXPECT_EQ(store.At(1).Name(), u"abcdefghijklmnopqrstu_1");
+    EXPECT_EQ(store.ImportMacroFromFile(Fixture("short.macro")), 2);
+    EXPECT_EQ(store.At(2).Name(), u"Short");
+    EXPECT_EQ(store.At(2).actionCount, 5);
+    EXPECT_EQ(store.At(2).actions[2].x, 0) << "bytes past the end of the file are zero";
+    EXPECT_EQ(store.At(2).actions[3], MacroAction{});
+    EXPECT_EQ(store.At(2).actions[0].code, 0x07);
+}
+
+TEST_F(MacroStoreTest, TheFileDialogsAskAsTheEditorDoes) {
+    os::ScriptedFileDialog dialog;
+    const MacroRecord record = Named(u"Export me", 2);
+    dialog.Answer(dir / "out");
+    ASSERT_TRUE(store.ExportMacroFile(dialog, 77, record));
+    ASSERT_TRUE(std::filesystem::exists(dir / "out.macro")) << "the default extension is added";
+    dialog.Answer(dir / "out.macro");
+    EXPECT_EQ(store.ImportMacroFile(dialog, 77), 0);
+    dialog.Cancel();
+    EXPECT_EQ(store.ImportMacroFile(dialog, 77), -1);
+    dialog.Cancel();
+    EXPECT_FALSE(store.ExportMacroFile(dialog, 77, record));
+    EXPECT_EQ(store.Size(), 1u);
+
+    ASSERT_EQ(dialog.Requests().size(), 4u);
+    const os::FileDialogRequest& save = dialog.Requests()[0];
+    EXPECT_EQ(save.kind, os::FileDialogRequest::Kind::kSave);
+    EXPECT_EQ(save.owner, 77u);
+    ASSERT_EQ(save.filters.size(), 1u);
+    EXPECT_EQ(save.filters[0].name, "Macro File");
+    EXPECT_EQ(save.filters[0].patterns, "*.macro;*.MACRO");
+    EXPECT_EQ(save.defaultExtension, "macro");
+    EXPECT_EQ(save.initialFolder, dir.Path());
+    EXPECT_TRUE(save.fileName.empty());
+    EXPECT_TRUE(save.pathMustExist && save.overwritePrompt && save.hideReadOnly);
+    const os::FileDialogRequest& open = dialog.Requests()[1];
+    EXPECT_EQ(open.kind, os::FileDialogRequest::Kind::kOpen);
+    EXPECT_EQ(open.initialFolder, dir.Path());
+    EXPECT_TRUE(open.fileMustExist && open.pathMustExist && open.hideReadOnly);
+    EXPECT_FALSE(open.overwritePrompt);
+}
+
+}  // namespace

@@ -53,6 +53,8 @@ class CDialogBuilder {
     const std::vector<Made>& GetMadeControls() const { return made_; }
     // Language keys used by controls in language-text mode (text and tooltip).
     const std::vector<std::string>& GetLanguageKeys() const { return langKeys_; }
+    // Image attributes (with a manager) whose file does not exist under the skin folder.
+    const std::vector<std::string>& GetMissingImages() const { return missingImages_; }
 
     // Makes a control of a built-in kind; nullptr when the kind is unknown.
     static CControlUI* CreateBuiltIn(const std::string& kind);
@@ -67,6 +69,7 @@ class CDialogBuilder {
     std::vector<std::string> errors_;
     std::vector<Made> made_;
     std::vector<std::string> langKeys_;
+    std::vector<std::string> missingImages_;
 };
 
 }  // namespace ui

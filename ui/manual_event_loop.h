@@ -1,5 +1,6 @@
-// The event loop of tests: the UI queue on a virtual clock, driven by hand through
-// os::ManualLoop, so that timers of seconds run in microseconds and nothing sleeps.
+// The event loop of tests: the UI queue on a virtual clock, driven by hand as os::ManualLoop
+// drives a queue (and with the same AdvanceMs rule), so that timers of seconds run in
+// microseconds and nothing sleeps. Unlike os::ManualLoop it sees the quit message.
 //
 // A modal run (ShowModal) dispatches what is due; when nothing is, it lets the test act
 // through the idle handler, and when that does nothing either, it advances the virtual clock to
@@ -14,7 +15,6 @@
 #include <functional>
 
 #include "os/clock.h"
-#include "os/manual_loop.h"
 #include "os/message_queue.h"
 #include "ui/event_loop.h"
 
@@ -47,16 +47,19 @@ class CManualEventLoop final : public IEventLoop {
     // Whether the quit message was seen, and its code.
     bool QuitSeen() const { return quitSeen_; }
     int QuitCode() const { return quitCode_; }
+    // A modal run that has not ended after this much virtual time gives up (returns false), so
+    // that a repeating timer cannot keep a forgotten dialog open for ever. Default 10 minutes.
+    void SetModalTimeLimitMs(std::uint64_t ms) { modalLimitMs_ = ms; }
 
   private:
     bool Step();  // one round: dispatch, idle handler, or time to the next timer
     os::VirtualClock& clock_;
     os::MessageQueue queue_;
-    os::ManualLoop loop_;
     IdleHandler idle_;
     int depth_ = 0;
     bool quitSeen_ = false;
     int quitCode_ = 0;
+    std::uint64_t modalLimitMs_ = 600000;
 };
 
 }  // namespace ui

@@ -4,9 +4,10 @@
 //
 // Life: Create makes the handle (on the installed event loop's queue) and sends kMsgCreate;
 // Close(result) posts kMsgClose, whose default handling destroys the window; DestroyWindow
-// sends kMsgDestroy, drops the handle and then calls OnFinalMessage. The object outlives its
-// handle; deleting the object destroys a handle that still exists (OnFinalMessage runs then
-// too, on the partly destroyed object, so overrides must not rely on derived members there).
+// sends kMsgDestroy, drops the handle and then calls OnFinalMessage. The object may outlive its
+// handle; deleting the object destroys a handle that still exists, without OnFinalMessage (a
+// class with members the tree or its handlers use destroys its window in its own destructor,
+// as WindowImplBase does).
 //
 // Ownership: the caller owns the object (a self-deleting window deletes itself in
 // OnFinalMessage). The owner window is not owned.
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "os/message.h"
@@ -105,9 +107,13 @@ class CWindowWnd : public os::MessageTarget {
     // itself here and must not be touched afterwards.
     virtual void OnFinalMessage(os::WindowHandle hwnd);
     int GetModalResult() const { return modalResult_; }
+    // For destructors: destroys a window that still exists, without OnFinalMessage.
+    void DestroyWithoutFinalMessage();
 
   private:
+    struct ModalState;
     void Destroy(bool fromDestructor);
+    std::shared_ptr<ModalState> modal_;
 
     os::WindowHandle hwnd_ = 0;
     os::WindowHandle owner_ = 0;

@@ -1,0 +1,31 @@
+#include "ui/label_ui.h"
+
+#include <cstdlib>
+
+#include "ui/text_ui.h"
+
+namespace ui {
+
+void CLabelUI::SetTextColor(std::uint32_t argb) {
+    if (argb == textColor_) return;
+    textColor_ = argb;
+    NotifyChanged(Property::Attribute);
+}
+
+void CLabelUI::SetFont(int id) {
+    if (id == font_) return;
+    font_ = id;
+    NotifyChanged(Property::Attribute);
+}
+
+void CLabelUI::SetAttribute(const std::string& name, const std::string& value) {
+    std::uint32_t color = 0;
+    if (name == "textcolor") {
+        if (ParseColor(value, color)) textColor_ = color;
+    } else if (name == "font") {
+        font_ = std::atoi(value.c_str());
+    }
+    CControlUI::SetAttribute(name, value);
+}
+
+}  // namespace ui

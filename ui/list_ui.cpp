@@ -1,0 +1,186 @@
+#include "ui/list_ui.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/box_layout.h"
+#include "ui/list_container_element_ui.h"
+#include "ui/list_label_element_ui.h"
+#include "ui/paint_manager_ui.h"
+
+namespace ui {
+
+namespace {
+constexpr int kDefaultRowHeight = 22;
+}
+
+void CListLabelElementUI::Select(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    NotifyChanged(Property::Selected);
+}
+
+bool CListLabelElementUI::Activate() {
+    if (!CControlUI::Activate()) return false;
+    Notify("itemclick");
+    if (owner_ != nullptr) owner_->SelectItem(index_, true, true);
+    return true;
+}
+
+void CListContainerElementUI::Select(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    NotifyChanged(Property::Selected);
+}
+
+bool CListContainerElementUI::Activate() {
+    if (!CControlUI::Activate()) return false;
+    Notify("itemclick");
+    if (owner_ != nullptr) owner_->SelectItem(index_, true, true);
+    return true;
+}
+
+void CListUI::Renumber() {
+    for (int i = 0; i < GetCount(); ++i) {
+        if (auto* item = dynamic_cast<IListItemUI*>(GetItemAt(i))) {
+            item->SetOwner(this);
+            item->SetIndex(i);
+        }
+    }
+}
+
+bool CListUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
+
+bool CListUI::AddAt(CControlUI* control, int index) {
+    if (!CVerticalLayoutUI::AddAt(control, index)) return false;
+    if (curSel_ >= index) ++curSel_;
+    Renumber();
+    return true;
+}
+
+bool CListUI::RemoveAt(int index) {
+    if (index < 0 || index >= GetCount()) return false;
+    const bool wasSelected = index == curSel_;
+    if (wasSelected) {
+        curSel_ = -1;
+    } else if (curSel_ > index) {
+        --curSel_;
+    }
+    if (!CVerticalLayoutUI::RemoveAt(index)) return false;
+    Renumber();
+    if (wasSelected) NotifyChanged(Property::Selected);
+    return true;
+}
+
+bool CListUI::Remove(CControlUI* control) {
+    return RemoveAt(GetItemIndex(control));
+}
+
+void CListUI::RemoveAll() {
+    const bool had = curSel_ >= 0;
+    curSel_ = -1;
+    ensureVisible_ = -1;
+    CVerticalLayoutUI::RemoveAll();
+    if (had) NotifyChanged(Property::Selected);
+}
+
+bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
+    auto* item = dynamic_cast<IListItemUI*>(GetItemAt(index));
+    if (item == nullptr) {
+        if (curSel_ >= 0) {
+            if (auto* old = dynamic_cast<IListItemUI*>(GetItemAt(curSel_))) old->Select(false);
+            curSel_ = -1;
+            NotifyChanged(Property::Selected);
+        }
+        return false;
+    }
+    if (index == curSel_) return true;
+    const int old = curSel_;
+    if (auto* oldItem = dynamic_cast<IListItemUI*>(GetItemAt(old))) oldItem->Select(false);
+    item->Select(true);
+    curSel_ = index;
+    NotifyChanged(Property::Selected);
+    EnsureVisible(index);
+    if (takeFocus) SetFocus();
+    if (triggerEvent) Notify(kNotifyItemSelect, static_cast<os::WParam>(index), old);
+    return true;
+}
+
+void CListUI::SetItemHeight(int cy) {
+    itemHeight_ = std::max(0, cy);
+    if (manager_ != nullptr) manager_->NeedUpdate();
+}
+
+int CListUI::GetRowHeight(int index) const {
+    const CControlUI* row = GetItemAt(index);
+    if (row == nullptr || !row->IsVisible()) return 0;
+    if (row->GetFixedHeight() > 0) return row->GetFixedHeight();
+    return itemHeight_ > 0 ? itemHeight_ : kDefaultRowHeight;
+}
+
+int CListUI::GetRowTop(int index) const {
+    int top = 0;
+    for (int i = 0; i < index && i < GetCount(); ++i) top += GetRowHeight(i);
+    return top;
+}
+
+void CListUI::EnsureVisible(int index) {
+    if (index < 0 || index >= GetCount()) return;
+    ensureVisible_ = index;
+    const int view = GetPos().Height() - GetInset().top - GetInset().bottom;
+    if (view <= 0) {
+        NotifyChanged(Property::Scroll);
+        return;
+    }
+    const int top = GetRowTop(index);
+    const int bottom = top + GetRowHeight(index);
+    int total = 0;
+    for (int i = 0; i < GetCount(); ++i) total += GetRowHeight(i);
+    SetScrollRange(total - view);
+    if (top < GetScrollPos()) {
+        SetScrollPos(top);
+    } else if (bottom > GetScrollPos() + view) {
+        SetScrollPos(bottom - view);
+    }
+    NotifyChanged(Property::Scroll);
+}
+
+void CListUI::SetAttribute(const std::string& name, const std::string& value) {
+    if (name == "itemheight") SetItemHeight(std::atoi(value.c_str()));
+    CVerticalLayoutUI::SetAttribute(name, value);
+}
+
+void CListUI::LayoutChildren(Rect client) {
+    int y = client.top - GetScrollPos();
+    int total = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        CControlUI* row = GetItemAt(i);
+        if (!row->IsVisible() || row->IsFloat()) continue;
+        const int h = GetRowHeight(i);
+        row->SetPos({client.left, y, client.right, y + h});
+        y += h;
+        total += h;
+    }
+    detail::PlaceFloating(*this);
+    const int range = std::max(0, total - client.Height());
+    SetScrollRange(range);
+    if (IsEndDownPending() && range > 0) {
+        ClearEndDownPending();
+        if (GetScrollPos() != range) SetScrollPos(range);
+    }
+    if (ensureVisible_ >= 0 && client.Height() > 0) {
+        const int want = ensureVisible_;
+        ensureVisible_ = -1;
+        const int top = GetRowTop(want);
+        const int bottom = top + GetRowHeight(want);
+        if (top < GetScrollPos()) {
+            SetScrollPos(top);
+        } else if (bottom > GetScrollPos() + client.Height()) {
+            SetScrollPos(bottom - client.Height());
+        }
+    }
+}
+
+}  // namespace ui

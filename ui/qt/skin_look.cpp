@@ -1,0 +1,123 @@
+#include "ui/qt/skin_look.h"
+
+#include <QHash>
+#include <QPainter>
+
+#include "ui/control_ui.h"
+#include "ui/label_ui.h"
+#include "ui/paint_manager_ui.h"
+#include "ui/resource_manager.h"
+
+namespace ui::qt {
+
+QColor SkinLook::FromArgb(std::uint32_t argb) {
+    return QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
+}
+
+QColor SkinLook::Color(const std::string& text) {
+    std::uint32_t argb = 0;
+    if (!ui::ParseColor(text, argb)) return {};
+    return FromArgb(argb);
+}
+
+QColor SkinLook::AttrColor(const ui::CControlUI* c, const char* name, QColor fallback) {
+    QColor col = Color(c->GetAttribute(name));
+    return col.isValid() ? col : fallback;
+}
+
+int SkinLook::AttrInt(const ui::CControlUI* c, const char* name, int fallback) {
+    const std::string v = c->GetAttribute(name);
+    if (v.empty()) return fallback;
+    bool ok = false;
+    const int n = QString::fromStdString(v).toInt(&ok);
+    return ok ? n : fallback;
+}
+
+bool SkinLook::AttrBool(const ui::CControlUI* c, const char* name) {
+    return ui::ParseBool(c->GetAttribute(name));
+}
+
+QRect SkinLook::AttrRect(const ui::CControlUI* c, const char* name) {
+    ui::Rect rc;
+    if (!ui::ParseRect(c->GetAttribute(name), rc)) return QRect(0, 0, 0, 0);
+    return QRect(QPoint(rc.left, rc.top), QPoint(rc.right, rc.bottom));
+}
+
+ImageSpec SkinLook::Image(const std::string& spec) {
+    ImageSpec out;
+    if (spec.empty()) return out;
+    const QString s = QString::fromStdString(spec);
+    auto field = [&](const QString& key) -> QString {
+        const int at = s.indexOf(key + "='");
+        if (at < 0) return {};
+        const int start = at + key.size() + 2;
+        const int end = s.indexOf('\'', start);
+        return end < 0 ? QString() : s.mid(start, end - start);
+    };
+    QString file = s.contains("res='") ? field("res") : (s.contains("file='") ? field("file") : s);
+    if (file.isEmpty() || file.startsWith('#')) return out;  // a colour is no image
+    out.file = QString::fromStdString(ui::ResolveResourcePath(file.toStdString()));
+    const QStringList d = field("dest").split(',');
+    if (d.size() == 4) {
+        out.dest = QRect(QPoint(d[0].toInt(), d[1].toInt()), QPoint(d[2].toInt() - 1, d[3].toInt() - 1));
+        out.hasDest = true;
+    }
+    return out;
+}
+
+const QPixmap& SkinLook::Pixmap(const QString& file) {
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.find(file);
+    if (it == cache.end()) it = cache.insert(file, QPixmap(file));
+    return *it;
+}
+
+void SkinLook::DrawImage(QPainter& p, const ImageSpec& image, const QRect& control) {
+    if (image.file.isEmpty()) return;
+    const QPixmap& pm = Pixmap(image.file);
+    if (pm.isNull()) return;
+    const QRect target = image.hasDest ? image.dest.translated(control.topLeft()) : control;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(target, pm);
+    p.restore();
+}
+
+QFont SkinLook::FontById(const ui::CPaintManagerUI* pm, int id) {
+    const ui::FontInfo* info = pm != nullptr ? pm->GetFont(id) : nullptr;
+    if (info == nullptr && pm != nullptr) info = pm->GetDefaultFont();
+    QFont f(info != nullptr ? QString::fromStdString(info->name) : QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(info != nullptr && info->size > 0 ? info->size : 12);
+    if (info != nullptr) {
+        f.setBold(info->bold);
+        f.setItalic(info->italic);
+        f.setUnderline(info->underline);
+    }
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QFont SkinLook::Font(const ui::CControlUI* c) {
+    int id = -1;
+    if (auto* label = dynamic_cast<const ui::CLabelUI*>(c)) {
+        id = label->GetFont();
+    } else {
+        id = AttrInt(c, "font", -1);
+    }
+    return FontById(c->GetManager(), id);
+}
+
+int SkinLook::Alignment(const ui::CControlUI* c, int defaultHorizontal) {
+    const std::string a = c->GetAttribute("align");
+    int h = defaultHorizontal;
+    if (a == "left") h = Qt::AlignLeft;
+    if (a == "center") h = Qt::AlignHCenter;
+    if (a == "right") h = Qt::AlignRight;
+    const std::string va = c->GetAttribute("valign");
+    int v = Qt::AlignVCenter;
+    if (va == "top") v = Qt::AlignTop;
+    if (va == "bottom") v = Qt::AlignBottom;
+    return h | v;
+}
+
+}  // namespace ui::qt

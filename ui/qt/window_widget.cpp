@@ -1,0 +1,90 @@
+#include "ui/qt/window_widget.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/paint_manager_ui.h"
+#include "ui/qt/qt_view.h"
+#include "ui/qt/skin_look.h"
+#include "ui/window_wnd.h"
+
+namespace ui::qt {
+
+WindowWidget::WindowWidget(ui::CWindowWnd* window, CQtView* view, QWidget* transientParent)
+    : QWidget(transientParent), window_(window), view_(view) {
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (window->GetExStyle() & ui::kWsExToolWindow) flags |= Qt::Tool;
+    if (window->GetExStyle() & ui::kWsExTopmost) flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (window->GetExStyle() & ui::kWsExTopmost) setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QString::fromStdString(window->GetWindowText()));
+    SyncGeometry();
+}
+
+void WindowWidget::SyncGeometry() {
+    const ui::Rect rc = window_->GetWindowRect();
+    if (rc.Width() <= 0 || rc.Height() <= 0) return;
+    const QRect want(rc.left, rc.top, rc.Width(), rc.Height());
+    if (geometry() != want) setGeometry(want);
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    view_->LayoutWindow(window_);
+}
+
+void WindowWidget::paintEvent(QPaintEvent*) {
+    ui::CPaintManagerUI* pm = window_->GetPaintManager();
+    if (pm == nullptr) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ui::Size round = pm->GetRoundCorner();
+    QColor bk = SkinLook::FromArgb(pm->GetBkColor());
+    if (!bk.isValid() || bk.alpha() == 0) bk = QColor(0x14, 0x16, 0x1A);
+    const QColor border = SkinLook::Color(pm->GetWindowAttribute("bordercolor"));
+    const int bw = border.isValid() ? std::max(1, QString::fromStdString(pm->GetWindowAttribute("bordersize")).toInt()) : 0;
+    QPainterPath path;
+    const QRectF r = QRectF(rect()).adjusted(bw / 2.0, bw / 2.0, -bw / 2.0, -bw / 2.0);
+    if (round.cx > 0) {
+        path.addRoundedRect(r, round.cx, round.cy > 0 ? round.cy : round.cx);
+    } else {
+        path.addRect(r);
+    }
+    p.fillPath(path, bk);
+    if (bw > 0) {
+        p.setPen(QPen(border, bw));
+        p.drawPath(path);
+    }
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event) {
+    ui::CPaintManagerUI* pm = window_->GetPaintManager();
+    if (pm == nullptr || event->button() != Qt::LeftButton) return;
+    const ui::Rect cap = pm->GetCaptionRect();
+    const QPoint pt = event->position().toPoint();
+    // The caption band: "l,t,r,b" with r and b as distances (0 = to the edge), as the skins
+    // write it; only its bottom matters for a top band.
+    if (cap.bottom > 0 && pt.y() >= cap.top && pt.y() < cap.bottom) {
+        dragging_ = true;
+        dragOffset_ = event->globalPosition().toPoint() - QPoint(window_->GetWindowRect().left, window_->GetWindowRect().top);
+    }
+}
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) return;
+    const QPoint topLeft = event->globalPosition().toPoint() - dragOffset_;
+    window_->SetWindowPos(topLeft.x(), topLeft.y());
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+    // Closing by the desktop goes through the window like its own close command would.
+    event->ignore();
+    window_->PostMessage(ui::kMsgSysCommand, ui::kScClose, 0);
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,42 @@
+// The top-level Qt widget of one library window: frameless, painted with the skin's window
+// background, round corners and border; dragging the caption band moves the library window
+// (so that its rectangle, which the program reads, stays the one on screen).
+//
+// Ownership: owned by the view (deleted when the library window is destroyed).
+// Threads: UI thread only.
+#pragma once
+
+#include <QWidget>
+
+namespace ui {
+class CWindowWnd;
+}
+
+namespace ui::qt {
+
+class CQtView;
+
+class WindowWidget : public QWidget {
+  public:
+    WindowWidget(ui::CWindowWnd* window, CQtView* view, QWidget* transientParent);
+
+    ui::CWindowWnd* Window() const { return window_; }
+    // Size and position from the library window's rectangle.
+    void SyncGeometry();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    ui::CWindowWnd* window_;
+    CQtView* view_;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+}  // namespace ui::qt

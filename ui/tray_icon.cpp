@@ -1,0 +1,53 @@
+#include "ui/tray_icon.h"
+
+#include "ui/view.h"
+
+namespace ui {
+
+CTrayIcon::CTrayIcon() = default;
+
+CTrayIcon::~CTrayIcon() {
+    DeleteTrayIcon();
+}
+
+bool CTrayIcon::CreateTrayIcon(os::WindowHandle window, const std::string& icon,
+                               const std::string& toolTip, std::uint32_t message) {
+    if (window == 0) return false;
+    window_ = window;
+    icon_ = icon;
+    toolTip_ = toolTip;
+    message_ = message;
+    visible_ = true;
+    GetView().OnTrayChanged(this);
+    return true;
+}
+
+void CTrayIcon::DeleteTrayIcon() {
+    if (window_ == 0) return;
+    GetView().OnTrayRemoved(this);
+    window_ = 0;
+    visible_ = false;
+}
+
+void CTrayIcon::SetIcon(const std::string& icon) {
+    icon_ = icon;
+    if (window_ != 0) GetView().OnTrayChanged(this);
+}
+
+void CTrayIcon::SetTooltipText(const std::string& text) {
+    toolTip_ = text;
+    if (window_ != 0) GetView().OnTrayChanged(this);
+}
+
+void CTrayIcon::SetShowIcon(bool show) {
+    if (window_ == 0 || show == visible_) return;
+    visible_ = show;
+    GetView().OnTrayChanged(this);
+}
+
+bool CTrayIcon::OnMouseEvent(std::uint32_t mouseMessage) {
+    if (window_ == 0) return false;
+    return os::PostMessage(window_, message_, id_, static_cast<os::LParam>(mouseMessage));
+}
+
+}  // namespace ui

@@ -1,0 +1,192 @@
+#include "model/profile_store.h"
+
+#include <fstream>
+
+#include "macro/unique_name.h"
+#include "os/atomic_file.h"
+#include "os/byte_order.h"
+#include "os/trace.h"
+
+namespace model {
+
+namespace {
+
+constexpr std::size_t kHeaderIndex = 0;
+constexpr std::size_t kHeaderReserved = 4;
+constexpr std::size_t kNameChars = kNameUnits - 1;
+
+// Reads up to `size` bytes; the number read.
+std::size_t ReadUpTo(std::ifstream& in, std::vector<std::uint8_t>& buffer, std::size_t size) {
+    buffer.resize(size);
+    in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in.gcount());
+}
+
+std::u16string UniqueProfileName(const ProfileList& list, std::u16string_view wanted) {
+    return macro::MakeUniqueName(wanted, kNameChars,
+                                 [&](std::u16string_view n) { return NameExists(list, n); });
+}
+
+}  // namespace
+
+StoreHeader StoreHeader::FromBytes(std::span<const std::uint8_t> bytes) {
+    StoreHeader h;
+    h.currentIndex = os::GetLe32s(bytes, kHeaderIndex);
+    std::copy_n(bytes.begin() + kHeaderReserved, kStoreReservedSize, h.reserved.begin());
+    return h;
+}
+
+std::vector<std::uint8_t> StoreHeader::ToBytes() const {
+    std::vector<std::uint8_t> out(kStoreHeaderSize);
+    os::PutLe32(out, kHeaderIndex, static_cast<std::uint32_t>(currentIndex));
+    std::copy_n(reserved.begin(), std::min(reserved.size(), kStoreReservedSize),
+                out.begin() + kHeaderReserved);
+    return out;
+}
+
+std::size_t StoreHeader::SelectedIndex(std::size_t listSize) const {
+    if (currentIndex < 0 || static_cast<std::size_t>(currentIndex) >= listSize) return 0;
+    return static_cast<std::size_t>(currentIndex);
+}
+
+bool NameExists(const ProfileList& list, std::u16string_view name) {
+    return macro::NameExists(list, name, [](const auto& p) { return p->Name(); });
+}
+
+ProfileStore::ProfileStore(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {
+    if (!dataFolder_.empty() && dataFolder_.back() != '/') dataFolder_.push_back('/');
+}
+
+std::string ProfileStore::FilePath() const {
+    return dataFolder_ + macro::kStoreFolder + "/" + kProfileStoreFile;
+}
+
+ProfileStore::LoadResult ProfileStore::LoadStore(ProfileList& list, StoreHeader& header,
+                                                 std::u16string_view addProfileText) const {
+    list.clear();
+    std::ifstream in(FilePath(), std::ios::binary);
+    std::vector<std::uint8_t> buffer;
+    if (!in || ReadUpTo(in, buffer, kStoreHeaderSize) < kStoreHeaderSize) {
+        // Missing, empty or cut inside the header: nothing in it can be used.
+        header = StoreHeader{};
+        AddProfile(list, addProfileText);
+        SaveStore(list, header);
+        return LoadResult::kCreated;
+    }
+    header = StoreHeader::FromBytes(buffer);
+    LoadResult result = LoadResult::kLoaded;
+    for (;;) {
+        const std::size_t got = ReadUpTo(in, buffer, kProfileSize);
+        if (got < kProfileSize) {
+            if (got > 0) {
+                os::Trace("LoadStore: dropped a record of %zu bytes\n", got);
+                result = LoadResult::kRepaired;
+            }
+            break;
+        }
+        list.push_back(std::make_unique<ProfileSettings>());
+        *list.back() = ProfileSettings::FromBytes(buffer);
+    }
+    if (list.empty()) {
+        AddProfile(list, addProfileText);
+        SaveStore(list, header);
+        result = LoadResult::kRepaired;
+    }
+    return result;
+}
+
+bool ProfileStore::SaveStore(const ProfileList& list, const StoreHeader& header) const {
+    if (!os::EnsureDirectory(dataFolder_ + macro::kStoreFolder)) return false;
+    os::AtomicFile file;
+    if (!file.Open(FilePath()) || !file.Write(header.ToBytes())) return false;
+    std::vector<std::uint8_t> bytes(kProfileSize);
+    for (const auto& profile : list) {
+        profile->ToBytes(bytes);
+        if (!file.Write(bytes)) return false;
+    }
+    return file.Commit();
+}
+
+ProfileSettings& ProfileStore::AddProfile(ProfileList& list, std::u16string_view addProfileText) {
+    const std::string number = std::to_string(list.size() + 1);
+    std::u16string wanted(addProfileText);
+    wanted.append(number.begin(), number.end());
+    auto profile = std::make_unique<ProfileSettings>();
+    profile->ResetToFactory();
+    profile->SetName(UniqueProfileName(list, wanted));
+    list.push_back(std::move(profile));
+    return *list.back();
+}
+
+ProfileStore::ImportResult ProfileStore::ImportProfileFromFile(const std::string& path,
+                                                               ProfileList& list,
+                                                               macro::MacroStore& macros) {
+    ImportResult result;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (!in || ReadUpTo(in, bytes, kProfileSize) < kProfileSize) return result;
+    auto profile = std::make_unique<ProfileSettings>();
+    *profile = ProfileSettings::FromBytes(bytes);
+    profile->SetName(UniqueProfileName(list, profile->Name()));
+    list.push_back(std::move(profile));
+    ProfileSettings& added = *list.back();
+    result.imported = true;
+    result.profileIndex = list.size() - 1;
+
+    for (std::size_t k = 0; k < kButtonCount; ++k) {
+        ButtonSlot& slot = added.buttons[k];
+        if (slot.function != kFunctionMacro) continue;
+        const std::u16string name = macros.UniqueName(FixedText(slot.macroName));
+        macro::MacroRecord record;
+        record.SetName(name);
+        SetFixedText(slot.macroName, name);
+        record.loopCount = slot.macroLoopCount;
+        // A count beyond the 190 steps would let every later reader run past them.
+        slot.macroActionCount = static_cast<std::uint16_t>(slot.ValidActionCount());
+        record.actionCount = slot.macroActionCount;
+        record.actions = slot.macroActions;
+        macros.Append(record);
+        slot.macroIndex = static_cast<std::int32_t>(macros.Size() - 1);
+        ++result.macrosAdded;
+    }
+    if (result.macrosAdded > 0) macros.SaveMacros();
+    return result;
+}
+
+bool ProfileStore::ExportProfileToFile(const ProfileSettings& profile, const std::string& path) {
+    std::vector<std::uint8_t> bytes(kProfileSize);
+    profile.ToBytes(bytes);
+    return os::SaveFileAtomically(path, bytes);
+}
+
+ProfileStore::ImportResult ProfileStore::ImportProfile(os::FileDialog& dialog,
+                                                       os::WindowHandle owner, ProfileList& list,
+                                                       macro::MacroStore& macros) {
+    os::FileDialogRequest request;
+    request.kind = os::FileDialogRequest::Kind::kOpen;
+    request.owner = owner;
+    request.filters = {{kProfileFilterName, kProfileFilterPatterns}};
+    request.fileMustExist = true;
+    request.pathMustExist = true;
+    request.hideReadOnly = true;
+    const auto path = dialog.Run(request);
+    if (!path) return {};
+    return ImportProfileFromFile(*path, list, macros);
+}
+
+bool ProfileStore::ExportProfile(os::FileDialog& dialog, os::WindowHandle owner,
+                                 const ProfileSettings& profile) {
+    os::FileDialogRequest request;
+    request.kind = os::FileDialogRequest::Kind::kSave;
+    request.owner = owner;
+    request.filters = {{kProfileFilterName, kProfileFilterPatterns}};
+    request.defaultExtension = kProfileExtension;
+    request.pathMustExist = true;
+    request.overwritePrompt = true;
+    request.hideReadOnly = true;
+    const auto path = dialog.Run(request);
+    if (!path) return false;
+    return ExportProfileToFile(profile, *path);
+}
+
+}  // namespace model

@@ -1,0 +1,103 @@
+// The profile store: the list of profiles kept in <Data>/rv_5/pro.data, and single profiles
+// exchanged as .pro files.
+//
+// pro.data: a 507704-byte header (the current index, int32 little-endian, then 507700
+// reserved bytes written back as read), then the records, 101540 bytes each, to the end of
+// the file; no count, no trailer. A .pro file is exactly one record.
+//
+// Damaged stores never leave the list empty or a record partly filled: a missing, empty or
+// header-short file gives a new store with one factory profile (saved at once), and a last
+// record that the file cuts short is dropped. Saves are all or nothing.
+//
+// Threads: the owner's (the device page's UI thread, and its worker under the page's lock).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "macro/macro_store.h"
+#include "model/profile_settings.h"
+#include "os/file_dialog.h"
+
+namespace model {
+
+inline constexpr std::size_t kStoreReservedSize = 5 * kProfileSize;
+inline constexpr std::size_t kStoreHeaderSize = 4 + kStoreReservedSize;
+static_assert(kStoreHeaderSize == 507704);
+inline constexpr char kProfileStoreFile[] = "pro.data";
+// The filter's name is the system's own text, spelling included.
+inline constexpr char kProfileFilterName[] = "Profile Flie";
+inline constexpr char kProfileFilterPatterns[] = "*.pro;*.PRO";
+inline constexpr char kProfileExtension[] = "pro";
+
+using ProfileList = std::vector<std::unique_ptr<ProfileSettings>>;
+
+struct StoreHeader {
+    std::int32_t currentIndex = 0;  // as stored; see SelectedIndex
+    std::vector<std::uint8_t> reserved = std::vector<std::uint8_t>(kStoreReservedSize);
+
+    // `bytes` holds at least kStoreHeaderSize bytes.
+    static StoreHeader FromBytes(std::span<const std::uint8_t> bytes);
+    std::vector<std::uint8_t> ToBytes() const;
+    // The current index bounded to a list of `listSize` records: an index that a damaged
+    // or older file puts outside the list selects the first profile.
+    std::size_t SelectedIndex(std::size_t listSize) const;
+};
+
+// True when some profile's name equals `name` without regard to case.
+bool NameExists(const ProfileList& list, std::u16string_view name);
+
+class ProfileStore {
+  public:
+    enum class LoadResult {
+        kLoaded,    // read as it was
+        kCreated,   // no usable store: a new one with one profile was made and saved
+        kRepaired,  // read, but a cut-short record was dropped or a profile had to be added
+    };
+    struct ImportResult {
+        bool imported = false;
+        std::size_t profileIndex = 0;  // the new profile's position in the list
+        int macrosAdded = 0;           // macros created for its macro buttons
+    };
+
+    // `dataFolder`: the Data folder, ending in '/'.
+    explicit ProfileStore(std::string dataFolder);
+    std::string FilePath() const;
+
+    // Fills an empty `list` and `header` from pro.data. `addProfileText` is the language
+    // text of "add_profile_text", used when a profile has to be created.
+    LoadResult LoadStore(ProfileList& list, StoreHeader& header,
+                         std::u16string_view addProfileText) const;
+    // Writes the header and every record, creating the folder "rv_5" when needed.
+    bool SaveStore(const ProfileList& list, const StoreHeader& header) const;
+
+    // A new factory profile named `addProfileText` followed by list size + 1 (made unique),
+    // appended to the list.
+    static ProfileSettings& AddProfile(ProfileList& list, std::u16string_view addProfileText);
+
+    // Appends the profile of a .pro file under a unique name; for each of its macro buttons a
+    // macro is appended to `macros` under a unique name and the button is pointed at it; the
+    // macro store is saved when macros were added. The profile store is not saved (the apply
+    // that follows saves it). A file shorter than one record changes nothing.
+    static ImportResult ImportProfileFromFile(const std::string& path, ProfileList& list,
+                                              macro::MacroStore& macros);
+    // Writes one record's 101540 bytes, all or nothing.
+    static bool ExportProfileToFile(const ProfileSettings& profile, const std::string& path);
+
+    // The same behind the open and save dialogs (owned by `owner`). A cancelled dialog
+    // changes nothing.
+    static ImportResult ImportProfile(os::FileDialog& dialog, os::WindowHandle owner,
+                                      ProfileList& list, macro::MacroStore& macros);
+    static bool ExportProfile(os::FileDialog& dialog, os::WindowHandle owner,
+                              const ProfileSettings& profile);
+
+  private:
+    std::string dataFolder_;
+};
+
+}  // namespace model

@@ -1,0 +1,265 @@
+#include "model/profile_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/os/temp_folder.h"
+
+namespace {
+
+using model::ProfileList;
+using model::ProfileSettings;
+using model::ProfileStore;
+using model::StoreHeader;
+using LoadResult = ProfileStore::LoadResult;
+using testing_support::FileSizeLimit;
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+constexpr std::u16string_view kAddProfileText = u"Profile ";
+constexpr std::size_t kOneProfileStore = model::kStoreHeaderSize + model::kProfileSize;
+
+std::string Fixture(const std::string& name) {
+    return std::string(VAROK_TEST_DATA) + "/stores/" + name;
+}
+
+class ProfileStoreTest : public ::testing::Test {
+  protected:
+    std::string StorePath() { return dir / "rv_5/pro.data"; }
+    void Install(const std::vector<std::uint8_t>& bytes) {
+        std::filesystem::create_directories(dir / "rv_5");
+        WriteBytes(StorePath(), bytes);
+    }
+    static ProfileList Named(std::initializer_list<std::u16string_view> names) {
+        ProfileList list;
+        for (const auto name : names) {
+            list.push_back(std::make_unique<ProfileSettings>());
+            list.back()->ResetToFactory();
+            list.back()->SetName(name);
+        }
+        return list;
+    }
+
+    TempFolder dir;
+    ProfileStore store{dir.Path()};
+    macro::MacroStore macros{dir.Path()};
+    ProfileList list;
+    StoreHeader header;
+};
+
+TEST_F(ProfileStoreTest, TheFirstStartWritesOneFactoryProfile) {
+    EXPECT_EQ(store.LoadStore(list, header, kAddProfileText), LoadResult::kCreated);
+    ASSERT_EQ(list.size(), 1u);
+    ProfileSettings expected;
+    expected.ResetToFactory();
+    expected.SetName(u"Profile 1");
+    EXPECT_EQ(*list[0], expected);
+    const auto bytes = ReadBytes(StorePath());
+    ASSERT_EQ(bytes.size(), kOneProfileStore);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + model::kStoreHeaderSize,
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(bytes[model::kStoreHeaderSize], 'P');
+}
+
+TEST_F(ProfileStoreTest, DamagedStoresNeverLeaveTheListEmptyOrARecordHalfRead) {
+    const auto partial = ReadBytes(Fixture("pro_partial_record.data"));
+    const std::vector<std::uint8_t> headerOnly(partial.begin(),
+                                               partial.begin() + model::kStoreHeaderSize);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        LoadResult result;
+        std::vector<std::u16string> names;
+        std::int32_t index;
+        std::uint8_t reservedByte;  // the first reserved byte after loading
+        std::size_t fileSizeAfter;
+    } cases[] = {
+        {"empty", {}, LoadResult::kCreated, {u"Profile 1"}, 0, 0, kOneProfileStore},
+        {"cut in the header",
+         ReadBytes(Fixture("pro_short_header.data")),
+         LoadResult::kCreated,
+         {u"Profile 1"},
+         0,
+         0,
+         kOneProfileStore},
+        {"header without records",
+         headerOnly,
+         LoadResult::kRepaired,
+         {u"Profile 1"},
+         1,
+         0x5A,
+         kOneProfileStore},
+        {"last record cut short",
+         partial,
+         LoadResult::kRepaired,
+         {u"One", u"Two"},
+         1,
+         0x5A,
+         partial.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Install(c.file);
+        list.clear();
+        EXPECT_EQ(store.LoadStore(list, header, kAddProfileText), c.result);
+        ASSERT_EQ(list.size(), c.names.size());
+        for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->Name(), c.names[i]);
+        EXPECT_EQ(header.currentIndex, c.index);
+        EXPECT_EQ(header.reserved[0], c.reservedByte);
+        EXPECT_EQ(std::filesystem::file_size(StorePath()), c.fileSizeAfter);
+    }
+}
+
+TEST_F(ProfileStoreTest, AStoreReadAndSavedAgainIsTheSameBytes) {
+    const auto partial = ReadBytes(Fixture("pro_partial_record.data"));
+    const std::size_t whole = model::kStoreHeaderSize + 2 * model::kProfileSize;
+    Install(std::vector<std::uint8_t>(partial.begin(), partial.begin() + whole));
+    ASSERT_EQ(store.LoadStore(list, header, kAddProfileText), LoadResult::kLoaded);
+    ASSERT_TRUE(store.SaveStore(list, header));
+    EXPECT_EQ(ReadBytes(StorePath()),
+              std::vector<std::uint8_t>(partial.begin(), partial.begin() + whole));
+}
+
+TEST_F(ProfileStoreTest, ASaveThatFailsPartWayKeepsThePreviousStore) {
+    list = Named({u"a"});
+    ASSERT_TRUE(store.SaveStore(list, header));
+    const auto before = ReadBytes(StorePath());
+    list = Named({u"a", u"b", u"c"});
+    {
+        FileSizeLimit limit(kOneProfileStore + 1000);
+        EXPECT_FALSE(store.SaveStore(list, header));
+    }
+    EXPECT_EQ(ReadBytes(StorePath()), before);
+    EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"pro.data"});
+}
+
+TEST_F(ProfileStoreTest, TheCurrentIndexIsBoundedBeforeItSelects) {
+    struct Case {
+        std::int32_t stored;
+        std::size_t size;
+        std::size_t selected;
+    } cases[] = {{1, 2, 1}, {2, 2, 0}, {-1, 2, 0}, {0, 0, 0}, {0x7FFFFFFF, 3, 0}};
+    for (const auto& c : cases) {
+        header.currentIndex = c.stored;
+        EXPECT_EQ(header.SelectedIndex(c.size), c.selected) << c.stored;
+    }
+}
+
+TEST_F(ProfileStoreTest, NewProfilesAreNumberedAndMadeUniqueWithoutRegardToCase) {
+    list = Named({u"PROFILE 2"});
+    EXPECT_EQ(ProfileStore::AddProfile(list, kAddProfileText).Name(), u"Profile 2_1");
+    list = Named({u"profile 3", u"Profile 3_1"});
+    EXPECT_EQ(ProfileStore::AddProfile(list, kAddProfileText).Name(), u"Profile 3_2");
+    EXPECT_TRUE(model::NameExists(list, u"PROFILE 3_2"));
+    EXPECT_FALSE(model::NameExists(list, u"Profile 3_3"));
+
+    const std::u16string longText(60, u'x');  // base of 49 characters, then the suffix
+    list = Named({longText + u"2"});
+    EXPECT_EQ(ProfileStore::AddProfile(list, longText).Name(), std::u16string(49, u'x') + u"_1");
+    EXPECT_EQ(list.back()->buttons[0].slotTag, 562) << "a factory profile";
+}
+
+TEST_F(ProfileStoreTest, ImportingTheSameFileTwiceGivesNumberedCopiesAndTheirMacros) {
+    ProfileList source = Named({u"Gaming"});
+    model::ButtonSlot& slot = source[0]->buttons[3];
+    slot.function = model::kFunctionMacro;
+    model::SetFixedText(slot.macroName, u"Burst");
+    slot.macroLoopCount = 4;
+    slot.macroActionCount = 2;
+    slot.macroActions[0].code = 0x04;
+    slot.macroActions[0].kind = macro::kKindPress;
+    slot.macroActions[1].code = 0x04;
+    slot.macroActions[1].kind = macro::kKindRelease;
+    slot.macroIndex = 7;
+    ASSERT_TRUE(ProfileStore::ExportProfileToFile(*source[0], dir / "gaming.pro"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "gaming.pro"), model::kProfileSize);
+
+    list = Named({u"GAMING"});
+    macro::MacroRecord existing;
+    existing.SetName(u"burst");
+    macros.Append(existing);
+
+    for (int copy = 1; copy <= 2; ++copy) {
+        SCOPED_TRACE(copy);
+        const auto result = ProfileStore::ImportProfileFromFile(dir / "gaming.pro", list, macros);
+        ASSERT_TRUE(result.imported);
+        EXPECT_EQ(result.profileIndex, static_cast<std::size_t>(copy));
+        EXPECT_EQ(result.macrosAdded, 1);
+        const std::u16string suffix = u"_" + std::u16string(1, u'0' + copy);
+        const ProfileSettings& imported = *list[result.profileIndex];
+        EXPECT_EQ(imported.Name(), u"Gaming" + suffix);
+        const model::ButtonSlot& bound = imported.buttons[3];
+        ASSERT_EQ(bound.macroIndex, copy);
+        const macro::MacroRecord& made = macros.At(static_cast<std::size_t>(copy));
+        EXPECT_EQ(made.Name(), u"Burst" + suffix);
+        EXPECT_EQ(model::FixedText(bound.macroName), made.Name());
+        EXPECT_EQ(made.loopCount, 4);
+        EXPECT_EQ(made.actionCount, 2);
+        EXPECT_EQ(made.actions, slot.macroActions);
+        // Everything else is the exported profile as it was.
+        ProfileSettings expected = *source[0];
+        expected.SetName(imported.Name());
+        expected.buttons[3].macroName = bound.macroName;
+        expected.buttons[3].macroIndex = copy;
+        EXPECT_EQ(imported, expected);
+    }
+    macro::MacroStore saved(dir.Path());
+    ASSERT_TRUE(saved.LoadMacros());
+    EXPECT_EQ(saved.Size(), 3u) << "the macro store was saved";
+    EXPECT_FALSE(std::filesystem::exists(StorePath())) << "pro.data waits for the apply";
+}
+
+TEST_F(ProfileStoreTest, DamagedProfileFilesAreBoundedOrRefused) {
+    list = Named({u"a"});
+    auto result = ProfileStore::ImportProfileFromFile(Fixture("bad_count.pro"), list, macros);
+    ASSERT_TRUE(result.imported);
+    const ProfileSettings& imported = *list[1];
+    EXPECT_EQ(imported.Name(), std::u16string(99, u'N'));
+    EXPECT_EQ(imported.buttons[2].macroActionCount, 190);
+    ASSERT_EQ(macros.Size(), 1u);
+    EXPECT_EQ(macros.At(0).Name(), u"LongMacroNameWithoutEnd");
+    EXPECT_EQ(macros.At(0).actionCount, 190);
+    EXPECT_EQ(imported.buttons[2].macroIndex, 0);
+
+    const auto whole = ReadBytes(Fixture("bad_count.pro"));
+    WriteBytes(dir / "short.pro", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1));
+    result = ProfileStore::ImportProfileFromFile(dir / "short.pro", list, macros);
+    EXPECT_FALSE(result.imported);
+    result = ProfileStore::ImportProfileFromFile(dir / "missing.pro", list, macros);
+    EXPECT_FALSE(result.imported);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(macros.Size(), 1u);
+}
+
+TEST_F(ProfileStoreTest, TheFileDialogsAskForProfileFiles) {
+    os::ScriptedFileDialog dialog;
+    list = Named({u"Mine"});
+    dialog.Answer(dir / "mine");
+    ASSERT_TRUE(ProfileStore::ExportProfile(dialog, 5, *list[0]));
+    dialog.Answer(dir / "mine.pro");
+    const auto result = ProfileStore::ImportProfile(dialog, 5, list, macros);
+    ASSERT_TRUE(result.imported);
+    EXPECT_EQ(list[1]->Name(), u"Mine_1");
+    dialog.Cancel();
+    EXPECT_FALSE(ProfileStore::ImportProfile(dialog, 5, list, macros).imported);
+    dialog.Cancel();
+    EXPECT_FALSE(ProfileStore::ExportProfile(dialog, 5, *list[0]));
+    EXPECT_EQ(list.size(), 2u);
+
+    ASSERT_EQ(dialog.Requests().size(), 4u);
+    const os::FileDialogRequest& save = dialog.Requests()[0];
+    EXPECT_EQ(save.kind, os::FileDialogRequest::Kind::kSave);
+    EXPECT_EQ(save.owner, 5u);
+    ASSERT_EQ(save.filters.size(), 1u);
+    EXPECT_EQ(save.filters[0].name, "Profile Flie");
+    EXPECT_EQ(save.filters[0].patterns, "*.pro;*.PRO");
+    EXPECT_EQ(save.defaultExtension, "pro");
+    EXPECT_TRUE(save.overwritePrompt && save.pathMustExist && save.hideReadOnly);
+    const os::FileDialogRequest& open = dialog.Requests()[1];
+    EXPECT_EQ(open.kind, os::FileDialogRequest::Kind::kOpen);
+    EXPECT_TRUE(open.fileMustExist && open.pathMustExist && open.hideReadOnly);
+}
+
+}  // namespace

@@ -61,6 +61,8 @@ std::string FindDevicePath() {
 
 class Monitor {
   public:
+    // Everything the monitor sees from the moment this returns is announced: the udev monitor
+    // and the first look for the device are made here, before the thread starts.
     bool Start(os::WindowHandle window, std::uint32_t eventMessage, std::uint32_t attachMessage) {
         Stop();
         window_ = window;
@@ -68,6 +70,17 @@ class Monitor {
         attachMessage_ = attachMessage;
         stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (stopFd_ < 0) return false;
+        context_ = udev_new();
+        monitor_ = context_ != nullptr ? udev_monitor_new_from_netlink(context_, "udev") : nullptr;
+        if (monitor_ != nullptr &&
+            (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
+             udev_monitor_enable_receiving(monitor_) < 0)) {
+            udev_monitor_unref(monitor_);
+            monitor_ = nullptr;
+        }
+        if (monitor_ == nullptr) os::Trace("hiddriver_5: no udev monitor, polling\n");
+        path_ = FindDevicePath();
+        OpenStatus();
         thread_ = std::thread([this] { Run(); });
         return true;
     }
@@ -85,19 +98,7 @@ class Monitor {
 
   private:
     void Run() {
-        udev* context = udev_new();
-        udev_monitor* monitor =
-            context != nullptr ? udev_monitor_new_from_netlink(context, "udev") : nullptr;
-        if (monitor != nullptr &&
-            (udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
-             udev_monitor_enable_receiving(monitor) < 0)) {
-            udev_monitor_unref(monitor);
-            monitor = nullptr;
-        }
-        if (monitor == nullptr) os::Trace("hiddriver_5: no udev monitor, polling\n");
-
-        path_ = FindDevicePath();
-        OpenStatus();
+        udev_monitor* monitor = monitor_;
         int sincePresence = 0;
         for (;;) {
             pollfd fds[2] = {{stopFd_, POLLIN, 0}, {-1, POLLIN, 0}};
@@ -122,8 +123,10 @@ class Monitor {
             }
         }
         CloseStatus();
-        if (monitor != nullptr) udev_monitor_unref(monitor);
-        if (context != nullptr) udev_unref(context);
+        if (monitor_ != nullptr) udev_monitor_unref(monitor_);
+        if (context_ != nullptr) udev_unref(context_);
+        monitor_ = nullptr;
+        context_ = nullptr;
     }
 
     void Recheck() {
@@ -177,6 +180,8 @@ class Monitor {
     std::uint32_t attachMessage_ = 0;
     int stopFd_ = -1;
     std::thread thread_;
+    udev* context_ = nullptr;
+    udev_monitor* monitor_ = nullptr;
     // Monitor thread only.
     std::string path_;
     hid_device* status_ = nullptr;

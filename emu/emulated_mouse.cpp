@@ -32,8 +32,10 @@ enum Node : std::size_t {
     kCableMouse,
     kCableConfig,
     kReceiverNode,
-    k4kA,
+    // The second 4K interface is listed first: its status collection has the usage of the
+    // first interface's command collection, and a listener takes the first it finds.
     k4kB,
+    k4kA,
     kBleNode,
     kNodeCount
 };

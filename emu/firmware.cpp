@@ -138,7 +138,9 @@ Firmware::Outcome Firmware::WriteWhole(std::span<const std::uint8_t> r) {
                 return Reject();
             break;
         case kDpi: {
-            if (!lengthIs(kDpiLen) || r[2] != 0x01 || !SumMatches(r, kDpiSumAt)) return Reject();
+            if (!lengthIs(kDpiLen) || r[2] != 0x01 || !SumMatches(r, kDpiSumAt) ||
+                r[kDpiStageAt] == 0 || r[kDpiStageAt] > kStageCount)
+                return Reject();
             FirmwareState& s = state_;
             s.liftOffDistance = r[kDpiSensorA] >> 4;
             s.rippleControl = r[kDpiSensorA] & 0x0F;
@@ -150,7 +152,6 @@ Firmware::Outcome Firmware::WriteWhole(std::span<const std::uint8_t> r) {
                 for (std::size_t c = 0; c < 3; ++c)
                     s.stageColour[i][c] = r[kDpiColours + 3 * i + c];
             }
-            if (r[kDpiStageAt] == 0 || r[kDpiStageAt] > kStageCount) return Reject();
             s.currentStage = static_cast<std::uint8_t>(r[kDpiStageAt] - 1);
             s.dpiTrailer = r[kDpiTrailerAt];
             break;

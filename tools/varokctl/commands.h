@@ -15,5 +15,6 @@ struct Command {
 };
 
 int CmdReports(int argc, char** argv);
+int CmdApply(int argc, char** argv);
 
 }  // namespace varokctl

@@ -14,6 +14,8 @@ using varokctl::Command;
 const Command kCommands[] = {
     {"reports", "FILE.pro", "print every report an apply of the profile sends, in order, as hex",
      varokctl::CmdReports},
+    {"apply", "FILE.pro", "write the profile to the mouse on the cable, every section",
+     varokctl::CmdApply},
 };
 
 void PrintHelp(std::FILE* to) {

@@ -1,0 +1,234 @@
+// The emulated mouse as hidapi and udev show it: interfaces, handles, acknowledgements, the
+// mouse's events in each transport's form, and attach and detach.
+#include <libudev.h>
+#include <poll.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emu/emulated_mouse.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using emu::Transport;
+using ::testing::ElementsAre;
+
+struct Entry {
+    std::string path;
+    std::uint16_t page, usage;
+    int iface;
+    hid_bus_type bus;
+};
+
+std::vector<Entry> List(std::uint16_t vid, std::uint16_t pid) {
+    std::vector<Entry> out;
+    hid_device_info* list = hid_enumerate(vid, pid);
+    for (hid_device_info* d = list; d != nullptr; d = d->next)
+        out.push_back({d->path, d->usage_page, d->usage, d->interface_number, d->bus_type});
+    hid_free_enumeration(list);
+    return out;
+}
+
+const Bytes kLighting = {0x05, 0x0F, 0x01, 0x00, 0x03, 0xA8, 0x00, 0xFF,
+                         0x00, 0x01, 0x04, 0x01, 0xAF, 0x00, 0x00};
+
+class EmulatedHidapiTest : public ::testing::Test {
+  protected:
+    void SetUp() override { mouse.Reset(); }
+    void TearDown() override {
+        for (hid_device* h : opened) hid_close(h);
+        mouse.Reset();
+    }
+    hid_device* Open(std::uint16_t pid, std::uint16_t page, std::uint16_t usage, int iface = -1) {
+        for (const Entry& e : List(emu::kMakerVendorId, pid)) {
+            if (e.page != page || e.usage != usage || (iface >= 0 && e.iface != iface)) continue;
+            hid_device* h = hid_open_path(e.path.c_str());
+            hid_set_nonblocking(h, 1);
+            opened.push_back(h);
+            return h;
+        }
+        return nullptr;
+    }
+    static Bytes ReadOne(hid_device* h) {
+        std::array<std::uint8_t, 100> buffer{};
+        const int n = hid_read(h, buffer.data(), buffer.size());
+        return n > 0 ? Bytes(buffer.begin(), buffer.begin() + n) : Bytes{};
+    }
+
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    std::vector<hid_device*> opened;
+};
+
+TEST_F(EmulatedHidapiTest, EachInterfaceIsListedOncePerCollectionUnderOnePath) {
+    EXPECT_TRUE(List(0, 0).empty());
+    mouse.Plug(Transport::kReceiver);
+    mouse.Plug(Transport::kReceiver4k);
+    mouse.Plug(Transport::kBluetooth);
+
+    const auto receiver = List(emu::kMakerVendorId, emu::kReceiverProductId);
+    ASSERT_EQ(receiver.size(), 2u);
+    EXPECT_EQ(receiver[0].path, receiver[1].path);
+    EXPECT_EQ(receiver[0].page, 0x000B);
+    EXPECT_EQ(receiver[0].usage, 0);
+    EXPECT_EQ(receiver[1].page, 0x000A);
+    EXPECT_EQ(receiver[1].usage, 0);
+
+    const auto fourK = List(emu::kMakerVendorId, emu::kReceiver4kProductId);
+    // The second interface comes first, so that the first entry with usage FF00/1 is its
+    // status collection.
+    ASSERT_EQ(fourK.size(), 4u);
+    EXPECT_EQ(fourK[0].path, fourK[1].path);
+    EXPECT_NE(fourK[1].path, fourK[2].path);
+    EXPECT_EQ(fourK[0].iface, 1);
+    EXPECT_EQ(fourK[0].page, 0xFF01);
+    EXPECT_EQ(fourK[1].page, 0xFF00);
+    EXPECT_EQ(fourK[2].page, 0xFF00);
+    EXPECT_EQ(fourK[3].page, 0x000A);
+
+    const auto ble = List(emu::kBleVendorId, emu::kBleProductId);
+    ASSERT_EQ(ble.size(), 1u);
+    EXPECT_EQ(ble[0].bus, HID_API_BUS_BLUETOOTH);
+    EXPECT_TRUE(List(emu::kMakerVendorId, emu::kCableProductId).empty());
+    EXPECT_EQ(List(0, 0).size(), 7u);
+}
+
+TEST_F(EmulatedHidapiTest, UnplugKillsHandlesAndWakesABlockedReader) {
+    mouse.Plug(Transport::kReceiver);
+    hid_device* status = Open(emu::kReceiverProductId, 0x000A, 0);
+    ASSERT_NE(status, nullptr);
+    hid_set_nonblocking(status, 0);
+    int result = 0;
+    std::thread reader([&] {
+        std::array<std::uint8_t, 64> b{};
+        result = hid_read(status, b.data(), b.size());
+    });
+    mouse.Unplug(Transport::kReceiver);
+    reader.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(hid_send_feature_report(status, kLighting.data(), kLighting.size()), -1);
+
+    // After a replug only a new open reaches the device.
+    mouse.Plug(Transport::kReceiver);
+    std::array<std::uint8_t, 64> b{};
+    EXPECT_EQ(hid_read_timeout(status, b.data(), b.size(), 0), -1);
+    EXPECT_NE(Open(emu::kReceiverProductId, 0x000A, 0), nullptr);
+}
+
+TEST_F(EmulatedHidapiTest, ReceiverAcknowledgesWhatTheFirmwareAccepted) {
+    mouse.Plug(Transport::kReceiver);
+    hid_device* command = Open(emu::kReceiverProductId, 0x000B, 0);
+    hid_device* status = Open(emu::kReceiverProductId, 0x000A, 0);
+    const Bytes ack = {0x03, 0x67, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+    EXPECT_EQ(hid_send_feature_report(command, kLighting.data(), kLighting.size()), 15);
+    EXPECT_EQ(ReadOne(status), ack);
+
+    Bytes damaged = kLighting;
+    damaged[12] ^= 1;
+    hid_send_feature_report(command, damaged.data(), damaged.size());
+    EXPECT_TRUE(ReadOne(status).empty());
+
+    mouse.WithholdAcks(true);
+    hid_send_feature_report(command, kLighting.data(), kLighting.size());
+    EXPECT_TRUE(ReadOne(status).empty());
+    mouse.WithholdAcks(false);
+
+    mouse.FailNextWrites(1);
+    EXPECT_EQ(hid_send_feature_report(command, kLighting.data(), kLighting.size()), -1);
+    EXPECT_TRUE(ReadOne(status).empty());
+    EXPECT_EQ(mouse.AcceptedReports(), 2u);
+    EXPECT_EQ(mouse.RejectedReports(), 1u);
+}
+
+TEST_F(EmulatedHidapiTest, MouseEventsReachEachTransportInItsOwnForm) {
+    mouse.Plug(Transport::kCable);
+    mouse.Plug(Transport::kReceiver);
+    mouse.Plug(Transport::kReceiver4k);
+    hid_device* cable = Open(emu::kCableProductId, 0xFF00, 1);
+    hid_device* receiver = Open(emu::kReceiverProductId, 0x000A, 0);
+    hid_device* a = Open(emu::kReceiver4kProductId, 0x000A, 0);
+    hid_device* b = Open(emu::kReceiver4kProductId, 0xFF00, 1, 1);
+
+    struct Case {
+        std::string name;
+        std::function<void()> act;
+        Bytes receiver, a, b;  // b empty: nothing on the second 4K interface
+    };
+    const std::vector<Case> cases = {
+        {"dpi button: stage 2 to 3",
+         [&] { mouse.PressDpiButton(); },
+         {3, 0x67, 0x10, 0x30, 0, 0, 0, 0},
+         {3, 0x67, 0x10, 0x03, 0, 0, 0, 0},
+         {3, 0x67, 0x10, 0x03, 0, 0, 0, 0}},
+        {"battery 55",
+         [&] { mouse.SetBattery(55, false); },
+         {3, 0x67, 0x40, 1, 55, 0, 0, 0},
+         {3, 0x67, 0x40, 1, 55, 0, 0, 0},
+         {3, 0x67, 0x40, 1, 55, 0, 0, 0}},
+        {"charging",
+         [&] { mouse.SetBattery(55, true); },
+         {3, 0x67, 0x40, 3, 55, 0, 0, 0},
+         {3, 0x67, 0x40, 3, 55, 0, 0, 0},
+         {3, 0x67, 0x40, 3, 55, 0, 0, 0}},
+        {"report rate 4",
+         [&] { mouse.ChangeReportRate(0x04); },
+         {3, 0x67, 0x20, 0x04, 0, 0, 0, 0},
+         {3, 0x67, 0x20, 0x40, 0, 0, 0, 0},
+         {3, 0x67, 0x20, 0x42, 0, 0, 0, 0}},
+        {"light effect 2",
+         [&] { mouse.ChangeLightMode(2); },
+         {3, 0x67, 0x70, 0x20, 0, 0, 0, 0},
+         {3, 0x67, 0x70, 0x02, 0, 0, 0, 0},
+         {}},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(ReadOne(cable), c.receiver) << c.name;
+        EXPECT_EQ(ReadOne(receiver), c.receiver) << c.name;
+        EXPECT_EQ(ReadOne(a), c.a) << c.name;
+        EXPECT_EQ(ReadOne(b), c.b) << c.name;
+    }
+    EXPECT_EQ(mouse.State().currentStage, 2);
+    EXPECT_EQ(mouse.State().lightMode, 2);
+}
+
+TEST_F(EmulatedHidapiTest, AttachAndDetachReachAUdevMonitor) {
+    udev* context = udev_new();
+    udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
+    ASSERT_EQ(udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr), 0);
+    ASSERT_EQ(udev_monitor_enable_receiving(monitor), 0);
+    pollfd fd{udev_monitor_get_fd(monitor), POLLIN, 0};
+
+    EXPECT_EQ(poll(&fd, 1, 0), 0);
+    mouse.Plug(Transport::kCable);
+    ASSERT_EQ(poll(&fd, 1, 0), 1);
+    std::vector<std::string> seen;
+    while (udev_device* d = udev_monitor_receive_device(monitor)) {
+        seen.push_back(std::string(udev_device_get_action(d)) + " " + udev_device_get_devnode(d));
+        EXPECT_STREQ(udev_device_get_subsystem(d), "hidraw");
+        udev_device* hid = udev_device_get_parent_with_subsystem_devtype(d, "hid", nullptr);
+        ASSERT_NE(hid, nullptr);
+        EXPECT_STREQ(udev_device_get_property_value(hid, "HID_ID"), "0003:00001D57:00002267");
+        udev_device* usb = udev_device_get_parent_with_subsystem_devtype(d, "usb", "usb_device");
+        ASSERT_NE(usb, nullptr);
+        EXPECT_STREQ(udev_device_get_sysattr_value(usb, "idProduct"), "2267");
+        udev_device_unref(d);
+    }
+    mouse.Unplug(Transport::kCable);
+    while (udev_device* d = udev_monitor_receive_device(monitor)) {
+        seen.push_back(std::string(udev_device_get_action(d)) + " " + udev_device_get_devnode(d));
+        udev_device_unref(d);
+    }
+    EXPECT_THAT(seen, ElementsAre("add /dev/hidraw40", "add /dev/hidraw41", "remove /dev/hidraw40",
+                                  "remove /dev/hidraw41"));
+    udev_monitor_unref(monitor);
+    udev_unref(context);
+}
+
+}  // namespace

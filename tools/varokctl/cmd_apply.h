@@ -1,0 +1,15 @@
+// varokctl apply: a profile file written to the mouse over the cable, every section.
+#pragma once
+
+#include <string>
+
+namespace varokctl {
+
+// Loads the driver library from `driverFolder` (ending in '/'; empty: the application
+// folder), writes every report of `file` in sending order through the report channel's cable
+// route on real time, and returns the exit code: 0 when every report was written, 1 when the
+// driver library or the mouse is missing or a report was not written, 2 for a bad file.
+// Messages go to standard error.
+int ApplyProfileFile(const std::string& file, const std::string& driverFolder);
+
+}  // namespace varokctl

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 // An open handle. The emulated hid_* functions only pass its address around.
 struct hid_device_ {
@@ -134,6 +136,11 @@ struct EmulatedMouse::Impl {
     std::map<int, HotplugSink> sinks;
     int nextSink = 1;
 
+    std::mutex heartbeatMutex;
+    std::condition_variable heartbeatWake;
+    std::thread heartbeat;
+    std::uint32_t heartbeatMs = 0;
+
     bool Alive(hid_device* d) const {
         return handles.count(d) != 0 && present[d->node] && generation[d->node] == d->generation;
     }
@@ -205,7 +212,47 @@ EmulatedMouse& EmulatedMouse::Instance() {
     return *mouse;
 }
 
-EmulatedMouse::EmulatedMouse() : impl_(std::make_unique<Impl>()) {}
+EmulatedMouse::EmulatedMouse() : impl_(std::make_unique<Impl>()) {
+    if (const char* plug = std::getenv("VAROK_EMU_PLUG")) {
+        const std::pair<const char*, Transport> names[] = {{"cable", Transport::kCable},
+                                                           {"receiver", Transport::kReceiver},
+                                                           {"receiver4k", Transport::kReceiver4k},
+                                                           {"bluetooth", Transport::kBluetooth}};
+        const std::string list = plug;
+        std::size_t from = 0;
+        while (from <= list.size()) {
+            const std::size_t comma = std::min(list.find(',', from), list.size());
+            const std::string name = list.substr(from, comma - from);
+            for (const auto& [text, transport] : names)
+                if (name == text) Plug(transport);
+            from = comma + 1;
+        }
+    }
+    if (const char* period = std::getenv("VAROK_EMU_HEARTBEAT_MS")) {
+        SetHeartbeat(static_cast<std::uint32_t>(std::strtoul(period, nullptr, 10)));
+    }
+}
+
+void EmulatedMouse::SetHeartbeat(std::uint32_t periodMs) {
+    {
+        std::lock_guard lock(impl_->heartbeatMutex);
+        impl_->heartbeatMs = 0;
+    }
+    impl_->heartbeatWake.notify_all();
+    if (impl_->heartbeat.joinable()) impl_->heartbeat.join();
+    if (periodMs == 0) return;
+    impl_->heartbeatMs = periodMs;
+    impl_->heartbeat = std::thread([this, periodMs] {
+        std::unique_lock lock(impl_->heartbeatMutex);
+        while (!impl_->heartbeatWake.wait_for(lock, std::chrono::milliseconds(periodMs),
+                                              [this] { return impl_->heartbeatMs == 0; })) {
+            lock.unlock();
+            const FirmwareState s = State();
+            SetBattery(s.batteryLevel, s.charging);
+            lock.lock();
+        }
+    });
+}
 
 void EmulatedMouse::Reset() {
     std::unique_lock lock(impl_->mutex);

@@ -70,6 +70,9 @@ struct HostWrite {
 
 class EmulatedMouse {
   public:
+    // Made on first use. For a preloaded demo, the environment can set it up:
+    // VAROK_EMU_PLUG = comma-separated transports plugged from the start ("cable", "receiver",
+    // "receiver4k", "bluetooth"); VAROK_EMU_HEARTBEAT_MS = the heartbeat period.
     static EmulatedMouse& Instance();
 
     // Factory firmware, every transport unplugged (with removal events), failure injection
@@ -96,6 +99,10 @@ class EmulatedMouse {
     StoredMacro MacroOfButton(std::size_t k) const;
     std::size_t AcceptedReports() const;
     std::size_t RejectedReports() const;
+
+    // Sends the battery state as a status report every `periodMs` on every plugged transport,
+    // as a linked mouse does (the receivers' links live on these reports). 0 stops it.
+    void SetHeartbeat(std::uint32_t periodMs);
 
     // The 2.4 GHz receiver stops (or resumes) acknowledging reports the firmware accepted.
     void WithholdAcks(bool withhold);

@@ -2,6 +2,8 @@
 // filters, the devices they deliver with their hid and usb parents), served by the emulated
 // mouse's attach and detach events. Linked in place of libudev, or preloaded. Functions not
 // defined here are not emulated: a program that needs them must not preload this library.
+// Enumerations are served and always come out empty (what is attached is announced by the
+// monitor), so that a preloaded program's start-up scan finds nothing rather than crashing.
 #include <fcntl.h>
 #include <libudev.h>
 #include <unistd.h>
@@ -21,6 +23,11 @@ struct udev {
     std::atomic<int> refs{1};
 };
 
+struct udev_enumerate {
+    std::atomic<int> refs{1};
+    struct udev* context = nullptr;
+};
+
 struct udev_device {
     std::atomic<int> refs{1};
     struct udev* context = nullptr;
@@ -30,15 +37,22 @@ struct udev_device {
     udev_device* parent = nullptr;  // owned
 };
 
+// What a monitor shares with the emulated mouse's hotplug sink, which may still be running on
+// another thread when the monitor goes away.
+struct MonitorQueue {
+    std::mutex mutex;
+    bool closed = false;
+    int writeFd = -1;
+    std::vector<std::pair<std::string, std::string>> filters;  // subsystem, devtype ("" any)
+    std::deque<emu::HotplugEvent> events;
+};
+
 struct udev_monitor {
     std::atomic<int> refs{1};
     struct udev* context = nullptr;
     int readFd = -1;
-    int writeFd = -1;
     int subscription = 0;
-    std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> filters;  // subsystem, devtype ("" any)
-    std::deque<emu::HotplugEvent> events;
+    std::shared_ptr<MonitorQueue> queue = std::make_shared<MonitorQueue>();
 };
 
 namespace {
@@ -123,9 +137,9 @@ udev_device* MakeDevice(struct udev* context, const emu::HotplugEvent& e) {
     return hidraw;
 }
 
-bool Matches(udev_monitor* m, const std::string& subsystem) {
-    if (m->filters.empty()) return true;
-    for (const auto& [s, t] : m->filters)
+bool Matches(const MonitorQueue& q, const std::string& subsystem) {
+    if (q.filters.empty()) return true;
+    for (const auto& [s, t] : q.filters)
         if (s == subsystem && t.empty()) return true;
     return false;
 }
@@ -155,7 +169,7 @@ struct udev_monitor* udev_monitor_new_from_netlink(struct udev* u, const char*) 
     auto* m = new udev_monitor;
     m->context = udev_ref(u);
     m->readFd = fds[0];
-    m->writeFd = fds[1];
+    m->queue->writeFd = fds[1];
     return m;
 }
 
@@ -167,8 +181,13 @@ struct udev_monitor* udev_monitor_ref(struct udev_monitor* m) {
 struct udev_monitor* udev_monitor_unref(struct udev_monitor* m) {
     if (m == nullptr || --m->refs != 0) return nullptr;
     if (m->subscription != 0) emu::EmulatedMouse::Instance().UnsubscribeHotplug(m->subscription);
+    {
+        std::lock_guard lock(m->queue->mutex);
+        m->queue->closed = true;
+        close(m->queue->writeFd);
+        m->queue->writeFd = -1;
+    }
     close(m->readFd);
-    close(m->writeFd);
     udev_unref(m->context);
     delete m;
     return nullptr;
@@ -181,8 +200,8 @@ struct udev* udev_monitor_get_udev(struct udev_monitor* m) {
 int udev_monitor_filter_add_match_subsystem_devtype(struct udev_monitor* m, const char* subsystem,
                                                     const char* devtype) {
     if (m == nullptr || subsystem == nullptr) return -1;
-    std::lock_guard lock(m->mutex);
-    m->filters.emplace_back(subsystem, devtype != nullptr ? devtype : "");
+    std::lock_guard lock(m->queue->mutex);
+    m->queue->filters.emplace_back(subsystem, devtype != nullptr ? devtype : "");
     return 0;
 }
 
@@ -192,8 +211,8 @@ int udev_monitor_filter_update(struct udev_monitor* m) {
 
 int udev_monitor_filter_remove(struct udev_monitor* m) {
     if (m == nullptr) return -1;
-    std::lock_guard lock(m->mutex);
-    m->filters.clear();
+    std::lock_guard lock(m->queue->mutex);
+    m->queue->filters.clear();
     return 0;
 }
 
@@ -204,13 +223,13 @@ int udev_monitor_set_receive_buffer_size(struct udev_monitor* m, int) {
 int udev_monitor_enable_receiving(struct udev_monitor* m) {
     if (m == nullptr) return -1;
     if (m->subscription != 0) return 0;
-    m->subscription =
-        emu::EmulatedMouse::Instance().SubscribeHotplug([m](const emu::HotplugEvent& e) {
-            std::lock_guard lock(m->mutex);
-            if (!Matches(m, "hidraw")) return;
-            m->events.push_back(e);
+    m->subscription = emu::EmulatedMouse::Instance().SubscribeHotplug(
+        [queue = m->queue](const emu::HotplugEvent& e) {
+            std::lock_guard lock(queue->mutex);
+            if (queue->closed || !Matches(*queue, "hidraw")) return;
+            queue->events.push_back(e);
             const char byte = 1;
-            if (write(m->writeFd, &byte, 1) != 1) m->events.pop_back();
+            if (write(queue->writeFd, &byte, 1) != 1) queue->events.pop_back();
         });
     return 0;
 }
@@ -225,10 +244,10 @@ struct udev_device* udev_monitor_receive_device(struct udev_monitor* m) {
     if (read(m->readFd, &byte, 1) != 1) return nullptr;
     emu::HotplugEvent e;
     {
-        std::lock_guard lock(m->mutex);
-        if (m->events.empty()) return nullptr;
-        e = std::move(m->events.front());
-        m->events.pop_front();
+        std::lock_guard lock(m->queue->mutex);
+        if (m->queue->events.empty()) return nullptr;
+        e = std::move(m->queue->events.front());
+        m->queue->events.pop_front();
     }
     return MakeDevice(m->context, e);
 }
@@ -302,6 +321,57 @@ const char* udev_device_get_sysattr_value(struct udev_device* d, const char* sys
     if (d == nullptr || sysattr == nullptr) return nullptr;
     auto it = d->sysattrs.find(sysattr);
     return it == d->sysattrs.end() ? nullptr : it->second.c_str();
+}
+
+struct udev_enumerate* udev_enumerate_new(struct udev* u) {
+    if (u == nullptr) return nullptr;
+    auto* e = new udev_enumerate;
+    e->context = udev_ref(u);
+    return e;
+}
+
+struct udev_enumerate* udev_enumerate_ref(struct udev_enumerate* e) {
+    if (e != nullptr) ++e->refs;
+    return e;
+}
+
+struct udev_enumerate* udev_enumerate_unref(struct udev_enumerate* e) {
+    if (e != nullptr && --e->refs == 0) {
+        udev_unref(e->context);
+        delete e;
+    }
+    return nullptr;
+}
+
+struct udev* udev_enumerate_get_udev(struct udev_enumerate* e) {
+    return e == nullptr ? nullptr : e->context;
+}
+int udev_enumerate_add_match_subsystem(struct udev_enumerate* e, const char*) {
+    return e == nullptr ? -1 : 0;
+}
+int udev_enumerate_add_match_property(struct udev_enumerate* e, const char*, const char*) {
+    return e == nullptr ? -1 : 0;
+}
+int udev_enumerate_add_match_sysattr(struct udev_enumerate* e, const char*, const char*) {
+    return e == nullptr ? -1 : 0;
+}
+int udev_enumerate_scan_devices(struct udev_enumerate* e) {
+    return e == nullptr ? -1 : 0;
+}
+struct udev_list_entry* udev_enumerate_get_list_entry(struct udev_enumerate*) {
+    return nullptr;
+}
+struct udev_list_entry* udev_list_entry_get_next(struct udev_list_entry*) {
+    return nullptr;
+}
+const char* udev_list_entry_get_name(struct udev_list_entry*) {
+    return nullptr;
+}
+const char* udev_list_entry_get_value(struct udev_list_entry*) {
+    return nullptr;
+}
+struct udev_device* udev_device_new_from_syspath(struct udev*, const char*) {
+    return nullptr;
 }
 
 }  // extern "C"

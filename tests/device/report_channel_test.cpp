@@ -273,6 +273,24 @@ TEST_F(ReportChannelTest, QueryAndReplyOverReceiver) {
     EXPECT_FALSE(channel.SendQuery(0x33, 8, 1));
 }
 
+TEST_F(ReportChannelTest, OverlongOrShortRepliesStayInsideTheBuffer) {
+    UpReceiver();
+    mouse.SetNextReply(0x04, Bytes(200, 0x77));
+    std::array<std::uint8_t, 64> reply{};
+    reply[0] = 0x04;
+    ASSERT_TRUE(channel.ReadReply(std::span(reply).first(56), 56));
+    EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 56), Bytes(56, 0x77));
+    EXPECT_EQ(Bytes(reply.begin() + 56, reply.end()), Bytes(8, 0));
+
+    // A reply cut short leaves the rest of the caller's buffer as it was.
+    reply.fill(0);
+    reply[0] = 0x04;
+    mouse.SetNextReply(0x04, {0x04, 0x02});
+    ASSERT_TRUE(channel.ReadReply(reply, 56));
+    EXPECT_EQ(reply[1], 0x02);
+    EXPECT_EQ(Bytes(reply.begin() + 2, reply.end()), Bytes(62, 0));
+}
+
 TEST_F(ReportChannelTest, QueryOver4kIsWrappedAndItsReplyIsTheSecondRead) {
     links.wireless4kHandleA =
         OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001);

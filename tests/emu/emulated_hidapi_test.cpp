@@ -198,6 +198,26 @@ TEST_F(EmulatedHidapiTest, MouseEventsReachEachTransportInItsOwnForm) {
     EXPECT_EQ(mouse.State().lightMode, 2);
 }
 
+TEST_F(EmulatedHidapiTest, HeartbeatKeepsBatteryReportsComingUntilStopped) {
+    mouse.Plug(Transport::kReceiver);
+    hid_device* status = Open(emu::kReceiverProductId, 0x000A, 0);
+    hid_set_nonblocking(status, 0);
+    mouse.SetBattery(42, false);
+    ASSERT_FALSE(ReadOne(status).empty());
+    mouse.SetHeartbeat(5);
+    for (int i = 0; i < 2; ++i) {
+        std::array<std::uint8_t, 64> b{};
+        ASSERT_EQ(hid_read_timeout(status, b.data(), b.size(), 2000), 8);
+        EXPECT_THAT(Bytes(b.begin(), b.begin() + 5), ElementsAre(3, 0x67, 0x40, 1, 42));
+    }
+    mouse.SetHeartbeat(0);
+    hid_set_nonblocking(status, 1);
+    while (!ReadOne(status).empty()) {
+    }
+    std::array<std::uint8_t, 64> b{};
+    EXPECT_EQ(hid_read_timeout(status, b.data(), b.size(), 30), 0);
+}
+
 TEST_F(EmulatedHidapiTest, AttachAndDetachReachAUdevMonitor) {
     udev* context = udev_new();
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");

@@ -61,38 +61,44 @@ std::string ProfileStore::FilePath() const {
     return dataFolder_ + macro::kStoreFolder + "/" + kProfileStoreFile;
 }
 
-ProfileStore::LoadResult ProfileStore::LoadStore(ProfileList& list, StoreHeader& header,
-                                                 std::u16string_view addProfileText) const {
+bool ProfileStore::ReadStore(ProfileList& list, StoreHeader& header, bool* repaired) const {
     list.clear();
+    if (repaired) *repaired = false;
     std::ifstream in(FilePath(), std::ios::binary);
     std::vector<std::uint8_t> buffer;
-    if (!in || ReadUpTo(in, buffer, kStoreHeaderSize) < kStoreHeaderSize) {
-        // Missing, empty or cut inside the header: nothing in it can be used.
-        header = StoreHeader{};
-        AddProfile(list, addProfileText);
-        SaveStore(list, header);
-        return LoadResult::kCreated;
-    }
+    if (!in || ReadUpTo(in, buffer, kStoreHeaderSize) < kStoreHeaderSize) return false;
     header = StoreHeader::FromBytes(buffer);
-    LoadResult result = LoadResult::kLoaded;
     for (;;) {
         const std::size_t got = ReadUpTo(in, buffer, kProfileSize);
         if (got < kProfileSize) {
             if (got > 0) {
                 os::Trace("LoadStore: dropped a record of %zu bytes\n", got);
-                result = LoadResult::kRepaired;
+                if (repaired) *repaired = true;
             }
-            break;
+            return true;
         }
         list.push_back(std::make_unique<ProfileSettings>());
         *list.back() = ProfileSettings::FromBytes(buffer);
     }
+}
+
+ProfileStore::LoadResult ProfileStore::LoadStore(ProfileList& list, StoreHeader& header,
+                                                 std::u16string_view addProfileText) const {
+    bool repaired = false;
+    if (!ReadStore(list, header, &repaired)) {
+        // Missing, empty or cut inside the header: nothing in it can be used.
+        list.clear();
+        header = StoreHeader{};
+        AddProfile(list, addProfileText);
+        SaveStore(list, header);
+        return LoadResult::kCreated;
+    }
     if (list.empty()) {
         AddProfile(list, addProfileText);
         SaveStore(list, header);
-        result = LoadResult::kRepaired;
+        repaired = true;
     }
-    return result;
+    return repaired ? LoadResult::kRepaired : LoadResult::kLoaded;
 }
 
 bool ProfileStore::SaveStore(const ProfileList& list, const StoreHeader& header) const {
@@ -149,7 +155,7 @@ ProfileStore::ImportResult ProfileStore::ImportProfileFromFile(const std::string
         slot.macroIndex = static_cast<std::int32_t>(macros.Size() - 1);
         ++result.macrosAdded;
     }
-    if (result.macrosAdded > 0) macros.SaveMacros();
+    if (result.macrosAdded > 0) result.macrosSaved = macros.SaveMacros();
     return result;
 }
 

@@ -63,6 +63,7 @@ class ProfileStore {
         bool imported = false;
         std::size_t profileIndex = 0;  // the new profile's position in the list
         int macrosAdded = 0;           // macros created for its macro buttons
+        bool macrosSaved = false;      // the macro store was saved after adding them
     };
 
     // `dataFolder`: the Data folder, ending in '/'.
@@ -73,6 +74,10 @@ class ProfileStore {
     // text of "add_profile_text", used when a profile has to be created.
     LoadResult LoadStore(ProfileList& list, StoreHeader& header,
                          std::u16string_view addProfileText) const;
+    // Reads pro.data as it is, creating and saving nothing (a tool that only looks). False
+    // when the file is missing or shorter than the header; a cut-short last record is
+    // dropped and `repaired` set.
+    bool ReadStore(ProfileList& list, StoreHeader& header, bool* repaired = nullptr) const;
     // Writes the header and every record, creating the folder "rv_5" when needed.
     bool SaveStore(const ProfileList& list, const StoreHeader& header) const;
 

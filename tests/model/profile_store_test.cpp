@@ -187,6 +187,7 @@ TEST_F(ProfileStoreTest, ImportingTheSameFileTwiceGivesNumberedCopiesAndTheirMac
         ASSERT_TRUE(result.imported);
         EXPECT_EQ(result.profileIndex, static_cast<std::size_t>(copy));
         EXPECT_EQ(result.macrosAdded, 1);
+        EXPECT_TRUE(result.macrosSaved);
         const std::u16string suffix = u"_" + std::u16string(1, u'0' + copy);
         const ProfileSettings& imported = *list[result.profileIndex];
         EXPECT_EQ(imported.Name(), u"Gaming" + suffix);

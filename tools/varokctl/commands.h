@@ -16,5 +16,9 @@ struct Command {
 
 int CmdReports(int argc, char** argv);
 int CmdApply(int argc, char** argv);
+int CmdProfiles(int argc, char** argv);
+int CmdExport(int argc, char** argv);
+int CmdImport(int argc, char** argv);
+int CmdMacros(int argc, char** argv);
 
 }  // namespace varokctl

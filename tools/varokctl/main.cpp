@@ -16,6 +16,12 @@ const Command kCommands[] = {
      varokctl::CmdReports},
     {"apply", "FILE.pro", "write the profile to the mouse on the cable, every section",
      varokctl::CmdApply},
+    {"profiles", "", "list the profiles of the Data folder's store; the current one is marked",
+     varokctl::CmdProfiles},
+    {"export", "N FILE.pro", "write profile N of the store to a profile file", varokctl::CmdExport},
+    {"import", "FILE.pro", "append a profile file to the store, with its macros",
+     varokctl::CmdImport},
+    {"macros", "", "list the macros of the store: name, steps, report words", varokctl::CmdMacros},
 };
 
 void PrintHelp(std::FILE* to) {

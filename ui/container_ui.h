@@ -48,7 +48,7 @@ class CContainerUI : public CControlUI {
     void SetScrollRange(int range);
     // Scrolls to the end. Remembered as a request until the next layout when the range is not
     // known yet, so that a view that lays out later still scrolls to the end.
-    void EndDown();
+    virtual void EndDown();
     bool IsEndDownPending() const { return endDownPending_; }
     void ClearEndDownPending() { endDownPending_ = false; }
 

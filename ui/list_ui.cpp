@@ -134,6 +134,8 @@ void CListUI::EnsureVisible(int index) {
         NotifyChanged(Property::Scroll);
         return;
     }
+    ensureVisible_ = -1;
+    ClearEndDownPending();
     const int top = GetRowTop(index);
     const int bottom = top + GetRowHeight(index);
     int total = 0;
@@ -145,6 +147,11 @@ void CListUI::EnsureVisible(int index) {
         SetScrollPos(bottom - view);
     }
     NotifyChanged(Property::Scroll);
+}
+
+void CListUI::EndDown() {
+    ensureVisible_ = -1;
+    CVerticalLayoutUI::EndDown();
 }
 
 void CListUI::SetAttribute(const std::string& name, const std::string& value) {

@@ -35,6 +35,8 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
     // (GetEnsureVisibleRequest) so that a view laying out later scrolls to the same row.
     void EnsureVisible(int index);
     int GetEnsureVisibleRequest() const { return ensureVisible_; }
+    // The later of EnsureVisible and EndDown wins.
+    void EndDown() override;
 
     void SetAttribute(const std::string& name, const std::string& value) override;
 

@@ -61,7 +61,7 @@ void CManualEventLoop::SetIdleHandler(IdleHandler handler) {
 }
 
 bool CManualEventLoop::Step() {
-    if (RunUntilIdle() > 0) return true;
+    if (RunUntilIdle() > 0 || quitSeen_) return true;
     if (idle_ && idle_(depth_)) return true;
     auto due = queue_.NextTimerDueMs();
     if (!due) return false;

@@ -395,6 +395,9 @@ std::string CPaintManagerUI::GetDefaultAttributeList(const std::string& kind) co
 bool CPaintManagerUI::AddImage(const std::string& image) {
     if (image.empty()) return true;
     if (std::find(images_.begin(), images_.end(), image) == images_.end()) images_.push_back(image);
+    // A colour in an image attribute is a plain fill, no file.
+    std::uint32_t color = 0;
+    if (ParseColor(image, color)) return true;
     const std::string file = ImageFile(image);
     return !file.empty() && FileExists(ResolveResourcePath(file));
 }

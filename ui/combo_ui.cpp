@@ -87,6 +87,11 @@ void CComboUI::SetAttribute(const std::string& name, const std::string& value) {
     CContainerUI::SetAttribute(name, value);
 }
 
+void CComboUI::ReloadText() {
+    CContainerUI::ReloadText();
+    if (curSel_ >= 0) NotifyChanged(Property::Text);
+}
+
 void CComboUI::LayoutChildren(Rect) {}
 
 }  // namespace ui

@@ -25,10 +25,12 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
     // Size of the drop-down box from the skin's "dropboxsize" (0,0 = as the items need).
     Size GetDropBoxSize() const { return dropBox_; }
 
-    // Combo items are not laid out inside the closed field.
     void SetAttribute(const std::string& name, const std::string& value) override;
+    // The closed field shows the selected item's text, which may be a language text.
+    void ReloadText() override;
 
   protected:
+    // Combo items are not laid out inside the closed field.
     void LayoutChildren(Rect client) override;
 
   private:

@@ -173,8 +173,14 @@ void CPaintManagerUI::Index(CControlUI* control) {
     names_.emplace(control->GetName(), control);
 }
 
-void CPaintManagerUI::Unindex(CControlUI* control) {
-    std::erase_if(names_, [control](const auto& e) { return e.second == control; });
+void CPaintManagerUI::Unindex(CControlUI* control, const std::string& name) {
+    auto range = names_.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == control) {
+            names_.erase(it);
+            return;
+        }
+    }
 }
 
 void CPaintManagerUI::InitControls(CControlUI* control, CControlUI*) {
@@ -182,14 +188,14 @@ void CPaintManagerUI::InitControls(CControlUI* control, CControlUI*) {
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
-    Unindex(control);
+    Unindex(control, control->GetName());
     if (focus_ == control) focus_ = nullptr;
     KillTimers(control);
     std::erase_if(asyncNotify_, [control](const TNotifyUI& m) { return m.pSender == control; });
 }
 
-void CPaintManagerUI::NameChanged(CControlUI* control, const std::string&) {
-    Unindex(control);
+void CPaintManagerUI::NameChanged(CControlUI* control, const std::string& oldName) {
+    Unindex(control, oldName);
     Index(control);
 }
 

@@ -161,7 +161,7 @@ class CPaintManagerUI {
 
   private:
     void Index(CControlUI* control);
-    void Unindex(CControlUI* control);
+    void Unindex(CControlUI* control, const std::string& name);
     void Layout();
     void FlushAsync();
 

@@ -37,7 +37,9 @@ class IView {
     virtual void OnWindowCreated(CWindowWnd* /*window*/) {}
     // The window's skin was built and attached to its paint manager (before its init hook).
     virtual void OnWindowSkin(CWindowWnd* /*window*/) {}
-    // About to be destroyed: its handle and its tree go away after this call.
+    // About to be destroyed: its handle goes after this call and its tree with the window
+    // object (changes to that tree may still be reported until then; ignore them). May come
+    // from a destructor: use `window` as a key only, call nothing on it.
     virtual void OnWindowDestroyed(CWindowWnd* /*window*/) {}
     virtual void OnWindowShow(CWindowWnd* /*window*/, bool /*visible*/) {}
     // Screen rectangle of the whole window changed.

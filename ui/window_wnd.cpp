@@ -38,6 +38,13 @@ CWindowWnd* CWindowWnd::FromHandle(os::WindowHandle hwnd) {
     return it == Windows().end() ? nullptr : it->second;
 }
 
+CWindowWnd* CWindowWnd::FindWindow(const std::string& className) {
+    for (const auto& [hwnd, window] : Windows()) {
+        if (className == window->GetWindowClassName()) return window;
+    }
+    return nullptr;
+}
+
 os::WindowHandle CWindowWnd::Create(os::WindowHandle owner, const std::string& title,
                                     std::uint32_t style, std::uint32_t exStyle, int x, int y,
                                     int cx, int cy) {

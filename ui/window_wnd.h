@@ -36,6 +36,8 @@ class CWindowWnd : public os::MessageTarget {
     operator os::WindowHandle() const { return hwnd_; }
     // The window that exists under a handle (UI thread); nullptr when none.
     static CWindowWnd* FromHandle(os::WindowHandle hwnd);
+    // The first existing window of that class name (UI thread); nullptr when none.
+    static CWindowWnd* FindWindow(const std::string& className);
 
     // Makes the window (screen coordinates, `owner` 0 for none). Returns 0 when no event loop is
     // installed or the window exists already. Subclasses build their skin while handling

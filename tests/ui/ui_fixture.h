@@ -59,6 +59,7 @@ class TestWindow : public ui::WindowImplBase {
         if (message >= ui::kMsgUser || message == ui::kMsgTimer) {
             messages.push_back({message, wParam, lParam});
             handled = message != ui::kMsgTimer;
+            if (handled) return static_cast<os::LResult>(wParam) * 2;
         }
         return 0;
     }

@@ -2,6 +2,7 @@
 // language reloads and the end of the loop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "tests/ui/ui_fixture.h"
@@ -87,17 +88,27 @@ TEST_F(WindowTest, ModalRunReturnsCloseResultWhileTheMainWindowKeepsWorking) {
 
     int step = 0;
     bool mainEnabledDuringModal = true;
+    std::atomic<os::LResult> sent{-1};
+    std::thread sender;
     loop.SetIdleHandler([&](int depth) {
         EXPECT_EQ(depth, 1);
         mainEnabledDuringModal = main->IsEnabled();
         if (step == 0) {
             ++step;
-            // Another thread posts to the main window while the dialog runs.
+            // Other threads post and send to the main window while the dialog runs; the
+            // sender waits until the modal run has handled its message.
             const os::WindowHandle target = main->GetHWND();
             std::thread([target] { os::PostMessage(target, 1293, 3, 0); }).join();
+            sender = std::thread([target, &sent] { sent = os::SendMessage(target, 1294, 21, 0); });
             return true;
         }
-        if (step == 1 && TimerIds(*main).size() == 1) {
+        if (step == 1) {
+            if (sent.load() < 0) return true;  // the sending thread has not been served yet
+            sender.join();
+            ++step;
+            return true;
+        }
+        if (step == 2 && TimerIds(*main).size() == 1) {
             ++step;
             dialog.Find("btn_ok")->Activate();
             return true;
@@ -109,9 +120,11 @@ TEST_F(WindowTest, ModalRunReturnsCloseResultWhileTheMainWindowKeepsWorking) {
     EXPECT_TRUE(main->IsEnabled());
     EXPECT_FALSE(dialog.IsWindow());
     EXPECT_EQ(dialog.finals, 1);
-    ASSERT_GE(main->messages.size(), 2u);
+    ASSERT_GE(main->messages.size(), 3u);
     EXPECT_EQ(main->messages[0].message, 1293u);
     EXPECT_EQ(main->messages[0].wParam, 3u);
+    EXPECT_EQ(main->messages[1].message, 1294u);
+    EXPECT_EQ(sent.load(), 42);
     EXPECT_EQ(TimerIds(*main), std::vector<os::WParam>{52});
     EXPECT_EQ(clock.NowMs(), 2000u);
 

@@ -118,21 +118,23 @@ void ApplyWorker::Apply() {
     host_.ShowBusy(BusyIndicator::kApply, false);
 }
 
-void ApplyWorker::ReadBack() {
+int ApplyWorker::ReadBack() {
     if (links_.bleLink) {
         host_.ShowBusy(BusyIndicator::kQuery, true);
         ble_.WriteValue(kBleReadBackQuery);
         StartWatchdogs();
-        return;
+        return 0;
     }
     StopWatchdogs();
     host_.ShowBusy(BusyIndicator::kQuery, true);
-    ReadBackOverReports();
+    const int answered = ReadBackOverReports();
     FinishReadBack();
     StartWatchdogs();
+    return answered;
 }
 
-void ApplyWorker::ReadBackOverReports() {
+int ApplyWorker::ReadBackOverReports() {
+    int answered = 0;
     ReplyBuffer reply{};
     auto prepare = [&reply](std::uint8_t id) {
         reply.fill(0);
@@ -147,6 +149,7 @@ void ApplyWorker::ReadBackOverReports() {
         if (read) {
             std::lock_guard lock(state_.mutex);
             if (state_.current) ParseReportRateReply(reply, *state_.current);
+            ++answered;
             break;
         }
     }
@@ -164,6 +167,7 @@ void ApplyWorker::ReadBackOverReports() {
         if (state_.current) {
             ParseDpiPayload(std::span(reply).subspan(kReplyPayloadOffset), *state_.current);
         }
+        ++answered;
         break;
     }
 
@@ -178,9 +182,11 @@ void ApplyWorker::ReadBackOverReports() {
                 ParseLightingPayload(std::span(reply).subspan(kReplyPayloadOffset),
                                      *state_.current);
             }
+            ++answered;
             break;
         }
     }
+    return answered;
 }
 
 void ApplyWorker::FinishReadBack() {

@@ -52,7 +52,9 @@ class ApplyWorker {
     // read-back. Public so that tests may run a sequence on their own thread.
     void HandleRequest(os::WParam wParam);
     void Apply();
-    void ReadBack();
+    // Returns how many of the three blocks (report rate, DPI, lighting) the mouse answered;
+    // over Bluetooth 0, as the answer comes later as a notification.
+    int ReadBack();
     // The Bluetooth answer to a read-back (byte 0 0xA0), on the UI thread.
     void FinishBleReadBack(std::span<const std::uint8_t> answer);
 
@@ -60,7 +62,7 @@ class ApplyWorker {
     bool AnyRoute() const;
     void StopWatchdogs();
     void StartWatchdogs();
-    void ReadBackOverReports();
+    int ReadBackOverReports();
     // Refresh, save, take the current profile as the device copy, hide "query_ring".
     void FinishReadBack();
 

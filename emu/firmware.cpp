@@ -207,8 +207,13 @@ std::vector<std::uint8_t> Firmware::DpiReply() const {
     r[kDpiSensorB] = Nibbles(s.angleSnap, s.motionSync);
     r[kDpiMask] = s.stageMask;
     for (std::size_t i = 0; i < kStageCount; ++i) {
-        r[kDpiLow + i] = static_cast<std::uint8_t>(s.stageDpi[i]);
-        r[kDpiHigh + i] = static_cast<std::uint8_t>(s.stageDpi[i] >> 8);
+        // Writes carry DPI numbers; replies carry the firmware's stage value, one less than the
+        // step (50 DPI steps up to 10000, 100 DPI steps above), and nothing for an empty stage.
+        const int dpi = s.stageDpi[i];
+        const int step = dpi == 0 ? 0 : dpi <= 10000 ? dpi / 50 : dpi / 100 + 100;
+        const auto value = static_cast<std::uint16_t>(step > 0 ? step - 1 : 0);
+        r[kDpiLow + i] = static_cast<std::uint8_t>(value);
+        r[kDpiHigh + i] = static_cast<std::uint8_t>(value >> 8);
         for (std::size_t c = 0; c < 3; ++c) r[kDpiColours + 3 * i + c] = s.stageColour[i][c];
     }
     r[kDpiStageAt] = static_cast<std::uint8_t>(s.currentStage + 1);
@@ -234,15 +239,17 @@ std::vector<std::uint8_t> Firmware::LightingReply() const {
 }
 
 std::vector<std::uint8_t> Firmware::RateReply() const {
-    return {kRate,
-            kRateLen,
-            0x01,
-            state_.reportRateCode,
-            static_cast<std::uint8_t>(~state_.reportRateCode),
-            0,
-            0,
-            0,
-            0};
+    // The reply names the choices rather than the wire code: the report-rate choice in the low
+    // nibble, the high-speed choice in the high nibble.
+    std::uint8_t choice = 3;
+    switch (state_.reportRateCode) {
+        case 0x08: choice = 0; break;
+        case 0x04: choice = 1; break;
+        case 0x02: choice = 2; break;
+        default: break;
+    }
+    const auto b = static_cast<std::uint8_t>((state_.reportRateHs << 4) | choice);
+    return {kRate, kRateLen, 0x01, b, static_cast<std::uint8_t>(~b), 0, 0, 0, 0};
 }
 
 std::vector<std::uint8_t> Firmware::Reply(std::uint8_t reportId) const {

@@ -105,7 +105,7 @@ TEST(FirmwareTest, DamagedReportsAreRejectedAndChangeNothing) {
     }
 }
 
-TEST(FirmwareTest, SectionsAreStoredAndRepliesMirrorTheirWriteLayout) {
+TEST(FirmwareTest, SectionsAreStoredAndRepliesFollowTheirWriteLayout) {
     Firmware firmware;
     // Effect 1, speed 3, brightness 12, sleep timer 0x5A, colour 33 22 11, off 7, debounce 3.
     const Bytes lighting =
@@ -135,9 +135,15 @@ TEST(FirmwareTest, SectionsAreStoredAndRepliesMirrorTheirWriteLayout) {
     EXPECT_EQ(s.keyDebounce, 3);
     EXPECT_EQ(s.reportRateCode, 0x04);
 
-    EXPECT_EQ(firmware.Reply(0x04), dpi);
+    // The DPI reply carries stage values (step - 1) where the write carried DPI numbers.
+    Bytes dpiReply = dpi;
+    const Bytes values = {15, 31, 47, 63, 127, 0x3C, 0, 0};  // 800 ... 6400, 21792 -> step 317
+    for (std::size_t i = 0; i < 8; ++i) dpiReply[8 + i] = values[i];
+    for (std::size_t i = 0; i < 8; ++i) dpiReply[16 + i] = i == 5 ? 0x01 : 0x00;
+    EXPECT_EQ(firmware.Reply(0x04), WithSum(dpiReply, 50));
     EXPECT_EQ(firmware.Reply(0x05), lighting);
-    EXPECT_EQ(firmware.Reply(0x06), kRate);
+    // The rate reply names the choices: rate 1 (code 0x04) and the high-speed choice 3.
+    EXPECT_EQ(firmware.Reply(0x06), Bytes({0x06, 0x09, 0x01, 0x31, 0xCE, 0, 0, 0, 0}));
     EXPECT_TRUE(firmware.Reply(0x07).empty());
 
     // Query status: 1 for a block the firmware has, 0 otherwise.
@@ -225,7 +231,7 @@ TEST(FirmwareTest, WrappedQueryIsAnsweredOnlyWhenItsChecksumHolds) {
     const auto reply = firmware.AnswerWrappedQuery(out);
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->size(), 64u);
-    EXPECT_EQ(Bytes(reply->begin(), reply->begin() + 5), Bytes({0x06, 0x09, 0x01, 0x01, 0xFE}));
+    EXPECT_EQ(Bytes(reply->begin(), reply->begin() + 5), Bytes({0x06, 0x09, 0x01, 0x33, 0xCC}));
     out[11] ^= 1;
     EXPECT_FALSE(firmware.AnswerWrappedQuery(out).has_value());
     EXPECT_FALSE(firmware.AnswerWrappedQuery(Bytes(out.begin(), out.begin() + 11)).has_value());

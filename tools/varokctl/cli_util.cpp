@@ -32,6 +32,36 @@ bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {
     return true;
 }
 
+namespace {
+constexpr std::int32_t kCableVendorId = 0x1D57;
+constexpr std::int32_t kCableProductId = 0x2267;
+}  // namespace
+
+CableRoute::~CableRoute() {
+    if (open_ && Driver().Close_FeatureDevice) Driver().Close_FeatureDevice();
+}
+
+bool CableRoute::Open(const std::string& driverFolder) {
+    const bool loaded = driverFolder.empty() ? library_.Load() : library_.LoadFrom(driverFolder);
+    const platform::DriverEntryPoints& driver = library_.EntryPoints();
+    if (!loaded || driver.Set_VIDPID == nullptr || driver.Open_FeatureDevice == nullptr ||
+        driver.SetFeature == nullptr || driver.GetFeature == nullptr) {
+        std::fprintf(stderr, "varokctl: the driver library %s is missing from %s\n",
+                     platform::kDriverLibraryFile,
+                     driverFolder.empty() ? "the application folder" : driverFolder.c_str());
+        return false;
+    }
+    driver.Set_VIDPID(kCableVendorId, kCableProductId);
+    if (driver.Open_FeatureDevice() == 0) {
+        std::fprintf(stderr,
+                     "varokctl: no mouse attached by cable (or its device cannot be opened: "
+                     "see the udev rule)\n");
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
 std::string HexLine(std::span<const std::uint8_t> bytes) {
     static const char kDigits[] = "0123456789abcdef";
     std::string line;

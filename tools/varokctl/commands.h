@@ -16,6 +16,7 @@ struct Command {
 
 int CmdReports(int argc, char** argv);
 int CmdApply(int argc, char** argv);
+int CmdReadback(int argc, char** argv);
 int CmdProfiles(int argc, char** argv);
 int CmdExport(int argc, char** argv);
 int CmdImport(int argc, char** argv);

@@ -16,6 +16,8 @@ const Command kCommands[] = {
      varokctl::CmdReports},
     {"apply", "FILE.pro", "write the profile to the mouse on the cable, every section",
      varokctl::CmdApply},
+    {"readback", "[FILE.pro]", "read the settings back from the mouse on the cable; save them",
+     varokctl::CmdReadback},
     {"profiles", "", "list the profiles of the Data folder's store; the current one is marked",
      varokctl::CmdProfiles},
     {"export", "N FILE.pro", "write profile N of the store to a profile file", varokctl::CmdExport},

@@ -1,0 +1,94 @@
+// varokctl readback end to end, in real time: what an apply wrote to the emulated mouse comes
+// back through the driver library, the report channel and the read-back sequence.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "emu/emulated_mouse.h"
+#include "model/profile_settings.h"
+#include "tools/varokctl/cmd_apply.h"
+#include "tools/varokctl/cmd_readback.h"
+
+namespace {
+
+std::string WriteProfile(const model::ProfileSettings& p, const std::string& name) {
+    const std::string path = testing::TempDir() + name;
+    const auto bytes = p.ToBytes();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+model::ProfileSettings ReadProfile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.size(), model::kProfileSize);
+    return model::ProfileSettings::FromBytes(bytes);
+}
+
+class ReadBackEndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override { mouse.Reset(); }
+    void TearDown() override { mouse.Reset(); }
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+};
+
+TEST_F(ReadBackEndToEndTest, ReturnsWhatTheFirmwareHolds) {
+    model::ProfileSettings written;
+    written.ResetToFactory();
+    written.dpiX = {8, 24, 40, 60, 100, 210, 300, 5};
+    written.dpiStageEnabled = {1, 1, 1, 1, 0, 1, 1, 1};
+    written.dpiStage = 4;
+    written.dpiColor[2] = 0x00102030;
+    written.liftOffDistance = 1;
+    written.angleSnap = 1;
+    written.lightMode = 5;
+    written.lightBrightness = 11;
+    written.lightSpeed = 2;
+    written.sleepTimer = 0x3C;
+    written.lightOffTimer = 9;
+    written.keyDebounce = 6;
+    written.lightColor = 0x00ABCDEF;
+    written.reportRate = 2;
+    mouse.Plug(emu::Transport::kCable);
+    ASSERT_EQ(
+        varokctl::ApplyProfileFile(WriteProfile(written, "readback-in.pro"), VAROK_APP_DIR "/"), 0);
+
+    const std::string out = testing::TempDir() + "readback-out.pro";
+    ASSERT_EQ(varokctl::ReadBackToFile(out, VAROK_APP_DIR "/"), 0);
+    const model::ProfileSettings read = ReadProfile(out);
+    EXPECT_EQ(read.dpiX, written.dpiX);
+    EXPECT_EQ(read.dpiStageEnabled, written.dpiStageEnabled);
+    EXPECT_EQ(read.dpiStage, written.dpiStage);
+    EXPECT_EQ(read.dpiColor, written.dpiColor);
+    EXPECT_EQ(read.liftOffDistance, 1);
+    EXPECT_EQ(read.rippleControl, written.rippleControl);
+    EXPECT_EQ(read.angleSnap, 1);
+    EXPECT_EQ(read.motionSync, written.motionSync);
+    EXPECT_EQ(read.lightMode, 5);
+    EXPECT_EQ(read.lightBrightness, 11);
+    EXPECT_EQ(read.lightSpeed, 2);
+    EXPECT_EQ(read.sleepTimer, 0x3C);
+    EXPECT_EQ(read.lightOffTimer, 9);
+    EXPECT_EQ(read.keyDebounce, 6);
+    EXPECT_EQ(read.lightColor, written.lightColor);
+    EXPECT_EQ(read.reportRate, 2);
+    EXPECT_EQ(read.Name(), u"readback-out");
+    // Everything the read-back does not cover is as a factory reset leaves it.
+    model::ProfileSettings factory;
+    factory.ResetToFactory();
+    EXPECT_EQ(read.buttons, factory.buttons);
+    EXPECT_EQ(read.spareColors, factory.spareColors);
+}
+
+TEST_F(ReadBackEndToEndTest, NoMouseIsAFailure) {
+    EXPECT_EQ(varokctl::ReadBackToFile("", VAROK_APP_DIR "/"), 1);
+    mouse.Plug(emu::Transport::kCable);
+    EXPECT_EQ(varokctl::ReadBackToFile("", "/nonexistent/"), 1);
+}
+
+}  // namespace

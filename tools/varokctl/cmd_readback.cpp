@@ -1,0 +1,82 @@
+#include "tools/varokctl/cmd_readback.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "device/apply_worker.h"
+#include "os/atomic_file.h"
+#include "os/text.h"
+#include "tools/varokctl/cli_util.h"
+#include "tools/varokctl/commands.h"
+
+namespace varokctl {
+
+namespace {
+
+// Nothing to show and no store to save: the command prints what it read itself.
+struct QuietHost : device::WorkerHost {
+    void ShowBusy(device::BusyIndicator, bool) override {}
+    void RefreshPage() override {}
+    void SaveStore() override {}
+};
+
+unsigned Rgb(model::Colour c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+void Print(const model::ProfileSettings& p) {
+    std::printf("report rate: %d (high speed %d)\n", p.reportRate, p.reportRateHs);
+    std::printf("dpi stages (current %d):\n", p.dpiStage + 1);
+    for (std::size_t i = 0; i < model::kDpiStageCount; ++i) {
+        std::printf("  %zu: %5d dpi  #%06X  %s\n", i + 1, model::DpiFromStep(p.dpiX[i]),
+                    Rgb(p.dpiColor[i]), p.dpiStageEnabled[i] ? "on" : "off");
+    }
+    std::printf("sensor: lift-off %d, ripple control %d, angle snapping %d, motion sync %d\n",
+                p.liftOffDistance, p.rippleControl, p.angleSnap, p.motionSync);
+    std::printf("lighting: effect %d, brightness %d, speed %d, colour #%06X\n", p.lightMode,
+                p.lightBrightness, p.lightSpeed, Rgb(p.lightColor));
+    std::printf("timers: sleep %d, lights off %d\n", p.sleepTimer, p.lightOffTimer);
+    std::printf("debounce: %d ms\n", p.keyDebounce * 2);
+}
+
+}  // namespace
+
+int ReadBackToFile(const std::string& file, const std::string& driverFolder) {
+    CableRoute cable;
+    if (!cable.Open(driverFolder)) return kExitFailed;
+
+    device::LinkFlags links;
+    links.wiredLink = device::kWiredAttached;
+    device::BleWrite noBluetooth;
+    device::ReportChannel channel(links, cable.Driver(), os::ProcessClock(), noBluetooth);
+    model::ProfileSettings profile;
+    profile.ResetToFactory();
+    device::DeviceState state;
+    state.current = &profile;
+    QuietHost host;
+    device::ApplyWorker worker(state, channel, links, noBluetooth, host, 0, os::ProcessClock());
+    if (worker.ReadBack() == 0) {
+        std::fprintf(stderr, "varokctl: the mouse did not answer\n");
+        return kExitFailed;
+    }
+    Print(profile);
+    if (file.empty()) return kExitOk;
+
+    profile.SetName(os::Utf8ToUtf16(std::filesystem::path(file).stem().string()));
+    const auto bytes = profile.ToBytes();
+    if (!os::SaveFileAtomically(file, bytes)) {
+        std::fprintf(stderr, "varokctl: cannot write %s\n", file.c_str());
+        return kExitBadInput;
+    }
+    return kExitOk;
+}
+
+int CmdReadback(int argc, char** argv) {
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: varokctl readback [FILE.pro]\n");
+        return kExitBadInput;
+    }
+    return ReadBackToFile(argc == 1 ? argv[0] : "", "");
+}
+
+}  // namespace varokctl

@@ -21,10 +21,10 @@
 #include "ui/list_ui.h"
 #include "ui/option_ui.h"
 #include "ui/paint_manager_ui.h"
-#include "ui/slider_ui.h"
-#include "ui/tab_layout_ui.h"
 #include "ui/qt/qt_view.h"
 #include "ui/qt/skin_look.h"
+#include "ui/slider_ui.h"
+#include "ui/tab_layout_ui.h"
 
 namespace ui::qt {
 
@@ -91,7 +91,9 @@ ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* pa
     }
     setObjectName(QString::fromStdString(control->GetName()));
     setFocusPolicy(Interactive() ? Qt::ClickFocus : Qt::NoFocus);
-    if (Interactive()) setCursor(control->GetAttribute("cursor") == "arrow" ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (Interactive())
+        setCursor(control->GetAttribute("cursor") == "arrow" ? Qt::ArrowCursor
+                                                             : Qt::PointingHandCursor);
     if (kind_ == Kind::Edit) {
         edit_ = new QLineEdit(this);
         edit_->setFrame(false);
@@ -109,14 +111,17 @@ ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* pa
         });
     }
     auto* box = dynamic_cast<ui::CContainerUI*>(control);
-    if (box != nullptr && (SkinLook::AttrBool(control, "vscrollbar") || dynamic_cast<ui::CListUI*>(control))) {
+    if (box != nullptr &&
+        (SkinLook::AttrBool(control, "vscrollbar") || dynamic_cast<ui::CListUI*>(control))) {
         scrollBar_ = new QScrollBar(Qt::Vertical, this);
         scrollBar_->setStyleSheet(QStringLiteral(
             "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
-            "QScrollBar::handle:vertical { background: #3E444E; border-radius: 3px; min-height: 24px; }"
+            "QScrollBar::handle:vertical { background: #3E444E; border-radius: 3px; min-height: "
+            "24px; }"
             "QScrollBar::handle:vertical:hover { background: #4E5560; }"
             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
+            "transparent; }"));
         scrollBar_->hide();
         QObject::connect(scrollBar_, &QScrollBar::valueChanged, scrollBar_, [this, box](int v) {
             if (syncing_) return;
@@ -149,7 +154,11 @@ void ControlWidget::SyncGeometry() {
     const ui::Rect rc = control_->GetPos();
     ui::Rect base;
     if (control_->GetParent() != nullptr) base = control_->GetParent()->GetPos();
-    setGeometry(rc.left - base.left, rc.top - base.top, std::max(0, rc.Width()), std::max(0, rc.Height()));
+    setGeometry(rc.left - base.left, rc.top - base.top, std::max(0, rc.Width()),
+                std::max(0, rc.Height()));
+    // A child moved: its container's range may have changed with it (the range is known only
+    // after the children are laid out).
+    if (auto* holder = dynamic_cast<ControlWidget*>(parentWidget())) holder->SyncScrollBar();
 }
 
 void ControlWidget::SyncVisibility() {
@@ -187,13 +196,15 @@ void ControlWidget::SyncEdit() {
     edit_->setReadOnly(e->IsReadOnly());
     edit_->setEchoMode(e->IsPasswordMode() ? QLineEdit::Password : QLineEdit::Normal);
     edit_->setFont(SkinLook::Font(control_));
-    const QColor text_color = SkinLook::FromArgb(e->GetTextColor() != 0 ? e->GetTextColor() : 0xFFE6E8EB);
+    const QColor text_color =
+        SkinLook::FromArgb(e->GetTextColor() != 0 ? e->GetTextColor() : 0xFFE6E8EB);
     edit_->setStyleSheet(EditStyle(text_color));
     edit_->setAlignment(static_cast<Qt::Alignment>(SkinLook::Alignment(control_, Qt::AlignLeft)));
     const long end = e->GetSelEnd() < 0 ? e->GetTextLength() : e->GetSelEnd();
     edit_->setCursorPosition(static_cast<int>(end));
     const QRect pad = SkinLook::AttrRect(control_, "textpadding");
-    edit_->setGeometry(Inner(rect(), QRect(QPoint(pad.left() + 1, 1), QPoint(pad.right() + 1, 1))).adjusted(0, 0, -pad.width() - 1, 0));
+    edit_->setGeometry(Inner(rect(), QRect(QPoint(pad.left() + 1, 1), QPoint(pad.right() + 1, 1)))
+                           .adjusted(0, 0, -pad.width() - 1, 0));
     syncing_ = false;
 }
 
@@ -226,7 +237,8 @@ void ControlWidget::Sync(ui::Property what) {
             break;
         case ui::Property::Value:
             if (kind_ == Kind::Palette && !dragging_) {
-                const QColor c = SkinLook::FromArgb(static_cast<ui::CColorPaletteUI*>(control_)->GetSelectColor());
+                const QColor c = SkinLook::FromArgb(
+                    static_cast<ui::CColorPaletteUI*>(control_)->GetSelectColor());
                 int h = 0, s = 0, v = 0;
                 c.getHsv(&h, &s, &v);
                 if (h >= 0) hue_ = h;
@@ -240,7 +252,8 @@ void ControlWidget::Sync(ui::Property what) {
         default:
             break;
     }
-    if (what == ui::Property::Text || what == ui::Property::Caret || what == ui::Property::Attribute) {
+    if (what == ui::Property::Text || what == ui::Property::Caret ||
+        what == ui::Property::Attribute) {
         SyncEdit();
         if (kind_ == Kind::Label || kind_ == Kind::Button || kind_ == Kind::Option) {
             // A text that does not fit is shown whole as tooltip when the skin asks for it.
@@ -272,15 +285,18 @@ void ControlWidget::PaintBackground(QPainter& p, const QRect& r) {
     if (kind_ == Kind::Button || kind_ == Kind::Option) {
         if (sel) bk = SkinLook::AttrColor(c, "selectedbkcolor", bk);
         if (pressed_ && hot_) {
-            bk = SkinLook::AttrColor(c, "pushedbkcolor", bk.isValid() && bk.alpha() > 0 ? bk.lighter(125) : bk);
-        } else if (hot_ && isEnabled() && !(sel && kind_ == Kind::Option && !c->GetAttribute("selectedbkcolor").empty())) {
+            bk = SkinLook::AttrColor(c, "pushedbkcolor",
+                                     bk.isValid() && bk.alpha() > 0 ? bk.lighter(125) : bk);
+        } else if (hot_ && isEnabled() &&
+                   !(sel && kind_ == Kind::Option && !c->GetAttribute("selectedbkcolor").empty())) {
             const QColor derived = bk.alpha() > 0 ? bk.lighter(118) : QColor(255, 255, 255, 18);
             bk = SkinLook::AttrColor(c, "hotbkcolor", derived);
         }
     }
     if (kind_ == Kind::ListRow) {
         const ui::CControlUI* owner = nullptr;
-        if (auto* item = dynamic_cast<const ui::IListItemUI*>(c)) owner = dynamic_cast<const ui::CControlUI*>(item->GetOwner());
+        if (auto* item = dynamic_cast<const ui::IListItemUI*>(c))
+            owner = dynamic_cast<const ui::CControlUI*>(item->GetOwner());
         if (owner != nullptr) {
             if (sel) {
                 bk = SkinLook::AttrColor(owner, "itemselectedbkcolor", QColor(0x2B, 0x4F, 0x4B));
@@ -289,10 +305,12 @@ void ControlWidget::PaintBackground(QPainter& p, const QRect& r) {
             }
         }
     }
-    const int border = SkinLook::AttrInt(c, "bordersize", c->GetAttribute("bordercolor").empty() ? 0 : 1);
+    const int border =
+        SkinLook::AttrInt(c, "bordersize", c->GetAttribute("bordercolor").empty() ? 0 : 1);
     QColor borderColor = SkinLook::AttrColor(c, "bordercolor");
     if (kind_ == Kind::Edit && c->IsFocused()) borderColor = kDefaultAccent;
-    if (kind_ == Kind::Option && sel && !c->GetAttribute("selectedbkcolor").empty()) borderColor = QColor();
+    if (kind_ == Kind::Option && sel && !c->GetAttribute("selectedbkcolor").empty())
+        borderColor = QColor();
     const QRect round = RoundOf(c);
     const QRectF rf = QRectF(r).adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0);
     QPainterPath path = Rounded(rf, round);
@@ -306,10 +324,14 @@ void ControlWidget::PaintBackground(QPainter& p, const QRect& r) {
     // State images of buttons, options and check boxes.
     if (kind_ == Kind::Button || kind_ == Kind::Option) {
         std::string image = c->GetAttribute("normalimage");
-        if (sel && !c->GetAttribute("selectedimage").empty()) image = c->GetAttribute("selectedimage");
-        if (!isEnabled() && !c->GetAttribute("disabledimage").empty()) image = c->GetAttribute("disabledimage");
-        if (hot_ && !c->GetAttribute("hotimage").empty() && !sel) image = c->GetAttribute("hotimage");
-        if (pressed_ && !c->GetAttribute("pushedimage").empty()) image = c->GetAttribute("pushedimage");
+        if (sel && !c->GetAttribute("selectedimage").empty())
+            image = c->GetAttribute("selectedimage");
+        if (!isEnabled() && !c->GetAttribute("disabledimage").empty())
+            image = c->GetAttribute("disabledimage");
+        if (hot_ && !c->GetAttribute("hotimage").empty() && !sel)
+            image = c->GetAttribute("hotimage");
+        if (pressed_ && !c->GetAttribute("pushedimage").empty())
+            image = c->GetAttribute("pushedimage");
         SkinLook::DrawImage(p, SkinLook::Image(image), r);
         SkinLook::DrawImage(p, SkinLook::Image(c->GetAttribute("foreimage")), r);
     }
@@ -324,21 +346,26 @@ void ControlWidget::PaintText(QPainter& p, const QRect& r) {
     }
     if (kind_ == Kind::ListRow) {
         const ui::CControlUI* owner = nullptr;
-        if (auto* item = dynamic_cast<const ui::IListItemUI*>(control_)) owner = dynamic_cast<const ui::CControlUI*>(item->GetOwner());
+        if (auto* item = dynamic_cast<const ui::IListItemUI*>(control_))
+            owner = dynamic_cast<const ui::CControlUI*>(item->GetOwner());
         if (owner != nullptr) {
             color = SkinLook::AttrColor(owner, "itemtextcolor", color);
             if (Selected()) color = SkinLook::AttrColor(owner, "itemselectedtextcolor", color);
         }
     }
     if (Selected()) color = SkinLook::AttrColor(control_, "selectedtextcolor", color);
-    if (!isEnabled()) color = SkinLook::AttrColor(control_, "disabledtextcolor", QColor(0x8D, 0x95, 0xA1));
+    if (!isEnabled())
+        color = SkinLook::AttrColor(control_, "disabledtextcolor", QColor(0x8D, 0x95, 0xA1));
     QRect pad = SkinLook::AttrRect(control_, "textpadding");
     if (kind_ == Kind::ListRow && pad.isNull()) pad = QRect(QPoint(8, 0), QPoint(8, 0));
     const QRect area = r.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
     const bool wrap = SkinLook::AttrBool(control_, "wordwrap");
-    const int defaultAlign = (kind_ == Kind::Button || kind_ == Kind::Option) ? Qt::AlignHCenter : Qt::AlignLeft;
+    const int defaultAlign =
+        (kind_ == Kind::Button || kind_ == Kind::Option) ? Qt::AlignHCenter : Qt::AlignLeft;
     int flags = SkinLook::Alignment(control_, defaultAlign);
-    if (wrap) flags = (flags & ~Qt::AlignVCenter) | Qt::TextWordWrap | (control_->GetAttribute("valign").empty() ? Qt::AlignTop : 0);
+    if (wrap)
+        flags = (flags & ~Qt::AlignVCenter) | Qt::TextWordWrap |
+                (control_->GetAttribute("valign").empty() ? Qt::AlignTop : 0);
     p.setFont(SkinLook::Font(control_));
     p.setPen(color);
     QString shown = text;
@@ -376,7 +403,8 @@ void ControlWidget::PaintSlider(QPainter& p, const QRect& r) {
 void ControlWidget::PaintProgress(QPainter& p, const QRect& r) {
     auto* s = static_cast<ui::CProgressUI*>(control_);
     const int lo = s->GetMinValue(), hi = s->GetMaxValue();
-    const double frac = hi > lo ? std::clamp(double(s->GetValue() - lo) / double(hi - lo), 0.0, 1.0) : 0.0;
+    const double frac =
+        hi > lo ? std::clamp(double(s->GetValue() - lo) / double(hi - lo), 0.0, 1.0) : 0.0;
     QColor bk = SkinLook::FromArgb(control_->GetBkColor());
     if (!bk.isValid() || bk.alpha() == 0) bk = QColor(0x30, 0x35, 0x3E);
     const QColor fore = SkinLook::AttrColor(control_, "forecolor", kDefaultAccent);
@@ -386,7 +414,9 @@ void ControlWidget::PaintProgress(QPainter& p, const QRect& r) {
     p.drawRoundedRect(QRectF(r), radius, radius);
     if (frac > 0) {
         p.setBrush(fore);
-        p.drawRoundedRect(QRectF(r.left(), r.top(), std::max(r.height() * 1.0, r.width() * frac), r.height()), radius, radius);
+        p.drawRoundedRect(
+            QRectF(r.left(), r.top(), std::max(r.height() * 1.0, r.width() * frac), r.height()),
+            radius, radius);
     }
     SkinLook::DrawImage(p, SkinLook::Image(control_->GetAttribute("foreimage")), r);
 }
@@ -402,7 +432,8 @@ void ControlWidget::PaintCombo(QPainter& p, const QRect& r) {
     if (attr.isValid()) color = attr;
     p.setPen(isEnabled() ? color : QColor(0x8D, 0x95, 0xA1));
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(p.font()).elidedText(QString::fromStdString(combo->GetText()), Qt::ElideRight, area.width()));
+               QFontMetrics(p.font()).elidedText(QString::fromStdString(combo->GetText()),
+                                                 Qt::ElideRight, area.width()));
     // the drop-down arrow
     const QPointF c(r.right() - 13, r.center().y() + 0.5);
     QPainterPath arrow;
@@ -416,14 +447,16 @@ void ControlWidget::PaintCombo(QPainter& p, const QRect& r) {
 
 void ControlWidget::PaintPalette(QPainter& p, const QRect& r) {
     const int barH = SkinLook::AttrInt(control_, "barheight", 10);
-    const int fieldH = std::max(10, SkinLook::AttrInt(control_, "palletheight", r.height() - barH - 6));
+    const int fieldH =
+        std::max(10, SkinLook::AttrInt(control_, "palletheight", r.height() - barH - 6));
     const QRect field(r.left(), r.top(), r.width(), std::min(fieldH, r.height() - barH - 4));
     const QRect bar(r.left(), field.bottom() + 5, r.width(), barH);
     QImage img(field.size(), QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {
         const int s = 255 - y * 255 / std::max(1, img.height() - 1);
         for (int x = 0; x < img.width(); ++x) {
-            img.setPixelColor(x, y, QColor::fromHsv(x * 359 / std::max(1, img.width() - 1), s, val_));
+            img.setPixelColor(x, y,
+                              QColor::fromHsv(x * 359 / std::max(1, img.width() - 1), s, val_));
         }
     }
     QPainterPath clip;
@@ -439,7 +472,8 @@ void ControlWidget::PaintPalette(QPainter& p, const QRect& r) {
     p.setBrush(g);
     p.drawRoundedRect(QRectF(bar), 3, 3);
     // markers
-    const QPointF at(field.left() + hue_ * (field.width() - 1) / 359.0, field.top() + (255 - sat_) * (field.height() - 1) / 255.0);
+    const QPointF at(field.left() + hue_ * (field.width() - 1) / 359.0,
+                     field.top() + (255 - sat_) * (field.height() - 1) / 255.0);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::white, 1.5));
     p.drawEllipse(at, 4, 4);
@@ -493,7 +527,9 @@ int ControlWidget::SliderValueAt(int x) const {
 void ControlWidget::PickColorAt(QPoint pt, bool buttonUp) {
     const QRect r = rect();
     const int barH = SkinLook::AttrInt(control_, "barheight", 10);
-    const int fieldH = std::min(std::max(10, SkinLook::AttrInt(control_, "palletheight", r.height() - barH - 6)), r.height() - barH - 4);
+    const int fieldH =
+        std::min(std::max(10, SkinLook::AttrInt(control_, "palletheight", r.height() - barH - 6)),
+                 r.height() - barH - 4);
     if (pickingBar_) {
         val_ = std::clamp(pt.x() * 255 / std::max(1, r.width() - 1), 0, 255);
     } else {
@@ -503,7 +539,8 @@ void ControlWidget::PickColorAt(QPoint pt, bool buttonUp) {
     }
     const QColor c = QColor::fromHsv(hue_, sat_, val_);
     const std::uint32_t argb = 0xFF000000u | (static_cast<std::uint32_t>(c.red()) << 16) |
-                               (static_cast<std::uint32_t>(c.green()) << 8) | static_cast<std::uint32_t>(c.blue());
+                               (static_cast<std::uint32_t>(c.green()) << 8) |
+                               static_cast<std::uint32_t>(c.blue());
     static_cast<ui::CColorPaletteUI*>(control_)->UserPickColor(argb, buttonUp);
     update();
     view_->AfterInput();
@@ -573,7 +610,8 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     if (kind_ == Kind::Slider && dragging_) {
         dragging_ = false;
-        static_cast<ui::CSliderUI*>(control_)->UserSetValue(SliderValueAt(event->position().toPoint().x()));
+        static_cast<ui::CSliderUI*>(control_)->UserSetValue(
+            SliderValueAt(event->position().toPoint().x()));
         view_->AfterInput();
     } else if (kind_ == Kind::Palette && dragging_) {
         dragging_ = false;
@@ -623,7 +661,8 @@ bool ControlWidget::eventFilter(QObject* watched, QEvent* event) {
             update();
             view_->AfterInput();
         } else if (event->type() == QEvent::FocusOut) {
-            if (control_->IsFocused() && control_->GetManager() != nullptr) control_->GetManager()->SetFocus(nullptr);
+            if (control_->IsFocused() && control_->GetManager() != nullptr)
+                control_->GetManager()->SetFocus(nullptr);
             update();
             view_->AfterInput();
         }

@@ -30,6 +30,8 @@ class ControlWidget : public QWidget {
     // Geometry from the control's rectangle relative to its parent control's.
     void SyncGeometry();
     void SyncVisibility();
+    // The scroll bar of a scrolling container follows the range the last layout found.
+    void SyncScrollBar();
     // The control's own text field, for edits; nullptr otherwise.
     QLineEdit* LineEdit() const { return edit_; }
 
@@ -45,7 +47,19 @@ class ControlWidget : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    enum class Kind { Plain, Label, Button, Option, Edit, Slider, Progress, Combo, ListRow, Palette, Container };
+    enum class Kind {
+        Plain,
+        Label,
+        Button,
+        Option,
+        Edit,
+        Slider,
+        Progress,
+        Combo,
+        ListRow,
+        Palette,
+        Container
+    };
     bool Interactive() const;
     void PaintBackground(class QPainter& p, const QRect& r);
     void PaintText(class QPainter& p, const QRect& r);
@@ -57,7 +71,6 @@ class ControlWidget : public QWidget {
     void PickColorAt(QPoint pt, bool buttonUp);
     void OpenCombo();
     void SyncEdit();
-    void SyncScrollBar();
     bool Selected() const;
 
     ui::CControlUI* control_;

@@ -82,7 +82,8 @@ void CQtEventLoop::ArmTimer() {
         return;
     }
     const std::uint64_t now = queue_->GetClock().NowMs();
-    const int wait = *due > now ? static_cast<int>(std::min<std::uint64_t>(*due - now, 1u << 30)) : 0;
+    const int wait =
+        *due > now ? static_cast<int>(std::min<std::uint64_t>(*due - now, 1u << 30)) : 0;
     timer_->start(wait);
 }
 
@@ -109,6 +110,8 @@ bool CQtEventLoop::RunModal(const std::function<bool()>& done) {
     return !quitSeen_ && done();
 }
 
-void CQtEventLoop::Quit(int code) { queue_->Post({0, os::kMsgQuit, static_cast<os::WParam>(code), 0}); }
+void CQtEventLoop::Quit(int code) {
+    queue_->Post({0, os::kMsgQuit, static_cast<os::WParam>(code), 0});
+}
 
 }  // namespace ui::qt

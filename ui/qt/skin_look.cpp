@@ -59,7 +59,8 @@ ImageSpec SkinLook::Image(const std::string& spec) {
     out.file = QString::fromStdString(ui::ResolveResourcePath(file.toStdString()));
     const QStringList d = field("dest").split(',');
     if (d.size() == 4) {
-        out.dest = QRect(QPoint(d[0].toInt(), d[1].toInt()), QPoint(d[2].toInt() - 1, d[3].toInt() - 1));
+        out.dest =
+            QRect(QPoint(d[0].toInt(), d[1].toInt()), QPoint(d[2].toInt() - 1, d[3].toInt() - 1));
         out.hasDest = true;
     }
     return out;

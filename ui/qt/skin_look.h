@@ -20,8 +20,8 @@ namespace ui::qt {
 
 // An image attribute: the file and where it goes inside the control.
 struct ImageSpec {
-    QString file;   // resolved path; empty = no image
-    QRect dest;     // in control pixels; null = the whole control
+    QString file;  // resolved path; empty = no image
+    QRect dest;    // in control pixels; null = the whole control
     bool hasDest = false;
 };
 

@@ -45,7 +45,10 @@ void WindowWidget::paintEvent(QPaintEvent*) {
     QColor bk = SkinLook::FromArgb(pm->GetBkColor());
     if (!bk.isValid() || bk.alpha() == 0) bk = QColor(0x14, 0x16, 0x1A);
     const QColor border = SkinLook::Color(pm->GetWindowAttribute("bordercolor"));
-    const int bw = border.isValid() ? std::max(1, QString::fromStdString(pm->GetWindowAttribute("bordersize")).toInt()) : 0;
+    const int bw =
+        border.isValid()
+            ? std::max(1, QString::fromStdString(pm->GetWindowAttribute("bordersize")).toInt())
+            : 0;
     QPainterPath path;
     const QRectF r = QRectF(rect()).adjusted(bw / 2.0, bw / 2.0, -bw / 2.0, -bw / 2.0);
     if (round.cx > 0) {
@@ -69,7 +72,8 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
     // write it; only its bottom matters for a top band.
     if (cap.bottom > 0 && pt.y() >= cap.top && pt.y() < cap.bottom) {
         dragging_ = true;
-        dragOffset_ = event->globalPosition().toPoint() - QPoint(window_->GetWindowRect().left, window_->GetWindowRect().top);
+        dragOffset_ = event->globalPosition().toPoint() -
+                      QPoint(window_->GetWindowRect().left, window_->GetWindowRect().top);
     }
 }
 
@@ -79,7 +83,9 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
     window_->SetWindowPos(topLeft.x(), topLeft.y());
 }
 
-void WindowWidget::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void WindowWidget::mouseReleaseEvent(QMouseEvent*) {
+    dragging_ = false;
+}
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
     // Closing by the desktop goes through the window like its own close command would.

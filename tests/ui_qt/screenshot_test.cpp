@@ -1,0 +1,558 @@
+// Screenshots of every window of the program on the offscreen platform, in English and in
+// Polish (its texts are the longest), written to the build tree; and the checks that a user
+// would make looking at them: no text wider or taller than its control, no control outside
+// the one that holds it, every image the skins name present.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMenu>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/check_box_ui.h"
+#include "ui/color_palette_ui.h"
+#include "ui/combo_ui.h"
+#include "ui/dialog_builder.h"
+#include "ui/edit_ui.h"
+#include "ui/label_ui.h"
+#include "ui/list_container_element_ui.h"
+#include "ui/list_label_element_ui.h"
+#include "ui/list_ui.h"
+#include "ui/menu_wnd.h"
+#include "ui/option_ui.h"
+#include "ui/paint_manager_ui.h"
+#include "ui/progress_ui.h"
+#include "ui/qt/control_widget.h"
+#include "ui/qt/qt_event_loop.h"
+#include "ui/qt/qt_view.h"
+#include "ui/qt/skin_look.h"
+#include "ui/resource_manager.h"
+#include "ui/slider_ui.h"
+#include "ui/tab_layout_ui.h"
+#include "ui/window_impl_base.h"
+
+namespace {
+
+using ui::qt::SkinLook;
+
+// A window of one skin with no behaviour of its own: the screenshots fill its controls the
+// way the program's windows do.
+class SkinWindow : public ui::WindowImplBase {
+  public:
+    SkinWindow(std::string skin, std::string cls) : skin_(std::move(skin)), cls_(std::move(cls)) {}
+    const char* GetWindowClassName() const override { return cls_.c_str(); }
+    std::string GetSkinFile() override { return skin_; }
+    template <class T>
+    T* Find(const std::string& name) {
+        T* c = m_pm.FindControl<T>(name);
+        EXPECT_NE(c, nullptr) << skin_ << ": " << name;
+        return c;
+    }
+
+  private:
+    std::string skin_;
+    std::string cls_;
+};
+
+std::string Lang(const std::string& key) {
+    return ui::CResourceManager::GetInstance()->GetText(key);
+}
+
+// Shown on screen: itself, every parent, and the tab pages on the way.
+bool Shown(const ui::CControlUI* c) {
+    for (; c != nullptr; c = c->GetParent()) {
+        if (!c->IsVisible()) return false;
+        auto* tab = dynamic_cast<const ui::CTabLayoutUI*>(c->GetParent());
+        if (tab != nullptr && !tab->IsPageShown(tab->GetItemIndex(c))) return false;
+        if (dynamic_cast<const ui::CComboUI*>(c->GetParent()) != nullptr) return false;
+    }
+    return true;
+}
+
+bool InScroller(const ui::CControlUI* c) {
+    for (const ui::CControlUI* p = c->GetParent(); p != nullptr; p = p->GetParent()) {
+        if (auto* box = dynamic_cast<const ui::CContainerUI*>(p);
+            box != nullptr && box->GetScrollRange() > 0)
+            return true;
+    }
+    return false;
+}
+
+// Every problem a user would see in the window's texts and layout, one line each.
+std::vector<std::string> LayoutProblems(ui::CControlUI* root) {
+    std::vector<std::string> out;
+    std::function<void(ui::CControlUI*)> walk = [&](ui::CControlUI* c) {
+        if (!Shown(c)) return;
+        const ui::Rect rc = c->GetPos();
+        const std::string who = c->GetName().empty()
+                                    ? std::string(c->GetClass()) + " \"" + c->GetText() + "\""
+                                    : c->GetName();
+        if (c->GetParent() != nullptr && rc.Width() > 0 && rc.Height() > 0) {
+            const ui::Rect pr = c->GetParent()->GetPos();
+            const bool vertical_ok = InScroller(c) || (rc.top >= pr.top && rc.bottom <= pr.bottom);
+            if (rc.left < pr.left || rc.right > pr.right || !vertical_ok) {
+                out.push_back(who + ": outside its parent");
+            }
+        }
+        const bool texty = dynamic_cast<ui::CLabelUI*>(c) != nullptr &&
+                           dynamic_cast<ui::CEditUI*>(c) == nullptr &&
+                           dynamic_cast<ui::CProgressUI*>(c) == nullptr;
+        const QString text = QString::fromStdString(c->GetText());
+        if (texty && !text.isEmpty() && !SkinLook::AttrBool(c, "endellipsis")) {
+            const QFontMetrics fm(SkinLook::Font(c));
+            const QRect pad = SkinLook::AttrRect(c, "textpadding");
+            const int w = rc.Width() - pad.left() - pad.width();
+            const int h = rc.Height() - pad.top() - pad.height();
+            if (SkinLook::AttrBool(c, "wordwrap")) {
+                const QRect need = fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, text);
+                if (need.height() > h)
+                    out.push_back(who +
+                                  ": wrapped text taller than the control: " + text.toStdString());
+            } else {
+                if (fm.horizontalAdvance(text) > w)
+                    out.push_back(who + ": text wider than the control: " + text.toStdString());
+                if (fm.height() > h + 2)
+                    out.push_back(who + ": text taller than the control: " + text.toStdString());
+            }
+        }
+        if (auto* box = dynamic_cast<ui::CContainerUI*>(c);
+            box != nullptr && dynamic_cast<ui::CComboUI*>(c) == nullptr) {
+            for (int i = 0; i < box->GetCount(); ++i) walk(box->GetItemAt(i));
+        }
+    };
+    walk(root);
+    return out;
+}
+
+class Screens : public ::testing::TestWithParam<std::string> {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        static int argc = 1;
+        static char name[] = "ui_qt_screenshot_test";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+        ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
+        QDir().mkpath(VAROK_SHOT_DIR);
+    }
+    void SetUp() override {
+        loop_ = std::make_unique<ui::qt::CQtEventLoop>();
+        ui::SetView(&view_);
+        ASSERT_TRUE(
+            ui::CResourceManager::GetInstance()->LoadLanguage("lan/" + GetParam() + ".xml"));
+    }
+    void TearDown() override {
+        loop_->Pump();
+        ui::SetView(nullptr);
+        loop_.reset();
+    }
+
+    // Creates, fills, shows and renders a window; expects a layout without problems.
+    void Shoot(SkinWindow& w, const std::string& file, const std::function<void()>& fill = {},
+               ui::Rect place = {}) {
+        ASSERT_NE(w.Create(0, "", ui::kWsPopup, ui::kWsExToolWindow, 0, 0, 800, 800), 0u);
+        ASSERT_TRUE(w.IsSkinLoaded()) << file;
+        if (place.Width() > 0) w.MoveWindow(place);
+        if (fill) fill();
+        w.ShowWindow(true);
+        loop_->Pump();
+        ui::CPaintManagerUI* pm = w.GetPaintManager();
+        pm->UpdateNow();
+        loop_->Pump();
+        for (const std::string& p : LayoutProblems(pm->GetRoot()))
+            ADD_FAILURE() << file << " (" << GetParam() << "): " << p;
+        const std::string base = std::string(VAROK_SHOT_DIR) + file + "_" + GetParam();
+        ASSERT_TRUE(view_.RenderToPng(&w, base + ".png"));
+        ASSERT_TRUE(view_.RenderToPng(&w, base + "@2x.png", 2.0));
+        const QImage shot(QString::fromStdString(base + ".png"));
+        const ui::Rect rc = w.GetWindowRect();
+        EXPECT_EQ(shot.width(), rc.Width());
+        EXPECT_EQ(shot.height(), rc.Height());
+    }
+
+    ui::qt::CQtView view_;
+    std::unique_ptr<ui::qt::CQtEventLoop> loop_;
+};
+
+void FillMainPage(SkinWindow& w, bool expanded) {
+    w.Find<ui::COptionUI>("option_device_5")->SetVisible(true);
+    w.Find<ui::COptionUI>("option_device_5")->Selected(true, false);
+    w.Find<ui::CTabLayoutUI>("device_tab_switch")->SelectItem(5, false);
+    w.Find<ui::CControlUI>("rv_5_wireless")->SetVisible(true);
+    w.Find<ui::CControlUI>("rv_5_wired")->SetVisible(true);
+    w.Find<ui::CProgressUI>("rv_5_progress_power")->SetValue(80);
+    w.Find<ui::CLabelUI>("rv_5_label_power")->SetText("80%");
+    auto* list = w.Find<ui::CListUI>("rv_5_list_profile");
+    for (int i = 1; i <= 3; ++i) {
+        auto* row = new ui::CListLabelElementUI;
+        row->SetText(Lang("add_profile_text") + std::to_string(i));
+        row->SetFixedHeight(22);
+        list->Add(row);
+    }
+    list->SelectItem(0, false, false);
+    const char* captions[18] = {"left_click_text", "right_click_text", "wheel_click_text",
+                                "backward_text",   "forward_text",     "button_off_text",
+                                "button_off_text", "button_off_text",  "button_off_text",
+                                "dpi_cycle_text",  "button_off_text",  "button_off_text",
+                                "button_off_text", "button_off_text",  "button_off_text",
+                                "button_off_text", "scroll_up_text",   "scroll_down_text"};
+    for (int k = 1; k <= 18; ++k) {
+        auto* b = w.Find<ui::CButtonUI>("rv_5_btn_key_" + std::to_string(k));
+        b->SetResourceText(true);
+        b->SetText(captions[k - 1]);
+    }
+    // A key combination caption, composed as the page composes it.
+    auto* combo_caption = w.Find<ui::CButtonUI>("rv_5_btn_key_7");
+    combo_caption->SetResourceText(false);
+    combo_caption->SetText(Lang("keyboard_ctrl_text") + "+" + Lang("keyboard_shift_text") + "+S");
+    const int steps[8] = {16, 32, 48, 64, 128, 320, 0, 0};
+    const std::uint32_t colours[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                                      0xFF00FFFF, 0xFFFF00FF, 0xFFFFFFFF, 0xFFFF7F00};
+    for (int k = 1; k <= 8; ++k) {
+        const int v = steps[k - 1];
+        const std::string dpi = std::to_string(v <= 200 ? 50 * v : 100 * v - 10000);
+        w.Find<ui::CSliderUI>("rv_5_slider_dpi_" + std::to_string(k))->SetValue(v);
+        w.Find<ui::CLabelUI>("rv_5_label_dpi_" + std::to_string(k))->SetText(dpi);
+        w.Find<ui::CEditUI>("rv_5_edit_dpi_" + std::to_string(k))->SetText(dpi);
+        w.Find<ui::CButtonUI>("rv_5_btn_dpi_color_" + std::to_string(k))
+            ->SetBkColor(colours[k - 1]);
+    }
+    w.Find<ui::COptionUI>("rv_5_option_dpi_step_2")->Selected(true, false);
+    w.Find<ui::CComboUI>("rv_5_combo_light")->SelectItem(1, false, false);
+    w.Find<ui::CControlUI>("rv_5_ver_breathspeed")->SetVisible(false);
+    w.Find<ui::CLabelUI>("rv_5_label_sleep_timer")
+        ->SetText(Lang("sleep_timer_3_text") + "10 " + Lang("sleep_timer_2_text"));
+    w.Find<ui::CLabelUI>("rv_5_label_light_off")
+        ->SetText(Lang("sleep_timer_1_text") + "600 " + Lang("sleep_timer_4_text"));
+    w.Find<ui::CLabelUI>("rv_5_label_key_debounce")->SetText("8 MS");
+    w.Find<ui::COptionUI>("rv_5_btn_prate_4")->Selected(true, false);
+    w.Find<ui::COptionUI>("rv_5_btn_prate_hs_4")->Selected(true, false);
+    for (const char* pair : {"rv_5_option_lift_of_distance_1", "rv_5_option_ripple_control_2",
+                             "rv_5_option_angle_snap_1", "rv_5_option_motion_sync_2"}) {
+        w.Find<ui::COptionUI>(pair)->Selected(true, false);
+    }
+    w.Find<ui::CControlUI>("apply_ring")->SetVisible(expanded);
+    if (expanded) {
+        // Every section open, the settings column scrolled to its end.
+        for (const char* s : {"prate", "mouse_attribute", "power_setting", "lift_of_distance",
+                              "key_debounce", "ripple_control", "angle_snap", "motion_sync"}) {
+            w.Find<ui::CCheckBoxUI>(std::string("rv_5_check_") + s)->SetCheck(true);
+        }
+        for (const char* s :
+             {"rv_5_ver_prate", "rv_5_ver_mouse_attribute", "rv_5_ver_power_setting",
+              "rv_5_hor_lift_of_distance", "rv_5_hor_key_debounce", "rv_5_hor_ripple_control",
+              "rv_5_hor_angle_snap", "rv_5_hor_motion_sync"}) {
+            w.Find<ui::CControlUI>(s)->SetVisible(true);
+        }
+        w.GetPaintManager()->UpdateNow();
+        w.Find<ui::CContainerUI>("rv_5_ver_setting")->EndDown();
+    }
+}
+
+TEST_P(Screens, MainWindowWithoutMouse) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    Shoot(w, "main_page0", [&] {
+        w.Find<ui::CComboUI>("combo_lan")->SelectItem(GetParam() == "PL" ? 2 : 1, false, false);
+    });
+}
+
+TEST_P(Screens, MainWindowDevicePage) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    Shoot(w, "main_page5", [&] {
+        w.Find<ui::CComboUI>("combo_lan")->SelectItem(GetParam() == "PL" ? 2 : 1, false, false);
+        FillMainPage(w, false);
+    });
+}
+
+TEST_P(Screens, MainWindowDevicePageAllSectionsOpen) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    Shoot(w, "main_page5_open", [&] { FillMainPage(w, true); });
+}
+
+// Every caption the button menu can give must fit the caption controls.
+TEST_P(Screens, EveryButtonCaptionFits) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(w.Create(0, "", ui::kWsPopup, 0, 0, 0, 800, 572), 0u);
+    FillMainPage(w, false);
+    w.GetPaintManager()->UpdateNow();
+    std::map<std::string, std::string> texts;
+    ASSERT_TRUE(ui::CResourceManager::ReadLanguageFile(
+        std::string(VAROK_RES_DIR) + "lan/" + GetParam() + ".xml", texts));
+    for (const char* side : {"rv_5_btn_key_1", "rv_5_btn_key_2"}) {
+        ui::CButtonUI* b = w.Find<ui::CButtonUI>(side);
+        const QFontMetrics fm(SkinLook::Font(b));
+        const QRect pad = SkinLook::AttrRect(b, "textpadding");
+        const int room = b->GetPos().Width() - pad.left() - pad.width();
+        for (const auto& [key, text] : texts) {
+            if (key.size() < 5 || key.compare(key.size() - 5, 5, "_text") != 0) continue;
+            static const std::set<std::string> kCaptions = {"button_off_text",
+                                                            "left_click_text",
+                                                            "right_click_text",
+                                                            "wheel_click_text",
+                                                            "forward_text",
+                                                            "backward_text",
+                                                            "dpi_cycle_text",
+                                                            "dpi_up_text",
+                                                            "dpi_down_text",
+                                                            "double_click_text",
+                                                            "fire_button_text",
+                                                            "scroll_up_text",
+                                                            "scroll_down_text",
+                                                            "titl_left_text",
+                                                            "titl_right_text",
+                                                            "easy_aim_text",
+                                                            "led_loop_text",
+                                                            "cut_text",
+                                                            "copy_text",
+                                                            "paste_text",
+                                                            "open_text",
+                                                            "save_text",
+                                                            "find_text",
+                                                            "redo_text",
+                                                            "undo_text",
+                                                            "select_all_text",
+                                                            "print_text",
+                                                            "close_window_text",
+                                                            "swap_windows_text",
+                                                            "show_desktop_text",
+                                                            "run_command_text",
+                                                            "lock_pc_text",
+                                                            "screen_capture_text",
+                                                            "task_view_text",
+                                                            "profile_cycle_text",
+                                                            "profile_up_text",
+                                                            "profile_down_text",
+                                                            "media_player_text",
+                                                            "play_pause_text",
+                                                            "media_stop_text",
+                                                            "previous_track_text",
+                                                            "next_track_text",
+                                                            "volume_up_text",
+                                                            "volume_down_text",
+                                                            "mute_text",
+                                                            "browser_home_text",
+                                                            "browser_favorites_text",
+                                                            "browser_forward_text",
+                                                            "browser_backward_text",
+                                                            "browser_stop_text",
+                                                            "browser_refresh_text",
+                                                            "browser_search_text",
+                                                            "email_text",
+                                                            "calculator_text",
+                                                            "my_computer_text"};
+            if (!kCaptions.count(key)) continue;
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(text)), room)
+                << GetParam() << " " << key << ": " << text;
+        }
+    }
+}
+
+TEST_P(Screens, AboutWindow) {
+    SkinWindow w("about.xml", "AboutWnd");
+    Shoot(w, "about", [&] {
+        w.Find<ui::CComboUI>("combo_lan")->SelectItem(1, false, false);
+        w.Find<ui::CCheckBoxUI>("check_window_feedback")->SetCheck(true);
+        w.Find<ui::CLabelUI>("version")->SetText("1.0.0.0");
+    });
+}
+
+TEST_P(Screens, MessageBoxWithTheLongestMessage) {
+    for (const char* key : {"one_click_text", "restore_text", "delete_macro_text"}) {
+        SkinWindow w("msg.xml", "MsgWnd");
+        Shoot(w, std::string("msg_") + key, [&] {
+            auto* title = w.Find<ui::CLabelUI>("warning_title");
+            title->SetResourceText(true);
+            title->SetText("warning_title_text");
+            auto* text = w.Find<ui::CLabelUI>("warning");
+            text->SetResourceText(true);
+            text->SetText(key);
+        });
+    }
+}
+
+TEST_P(Screens, DpiDisplay) {
+    SkinWindow w("DPImsg.xml", "DPIWnd");
+    Shoot(w, "dpimsg", [&] { w.Find<ui::CLabelUI>("dpi_label")->SetText("DPI :26000"); },
+          {1500, 980, 1700, 1030});
+}
+
+TEST_P(Screens, ShortcutEditor) {
+    SkinWindow w("shortcut.xml", "ShortcutWnd");
+    Shoot(w, "shortcut", [&] {
+        w.Find<ui::CCheckBoxUI>("check_flag_1")->SetCheck(true);
+        w.Find<ui::CCheckBoxUI>("check_flag_3")->SetCheck(true);
+        w.Find<ui::CEditUI>("edit_key")->SetText("S");
+    });
+}
+
+TEST_P(Screens, ColourDialog) {
+    SkinWindow w("DpiColorDialog.xml", "DpiColorWnd");
+    Shoot(w, "colour",
+          [&] {
+              w.Find<ui::CColorPaletteUI>("ColorPallet")->SetSelectColor(0xFF1EB40A);
+              w.Find<ui::CControlUI>("color_show_control")->SetBkColor(0xFF1EB40A);
+              w.Find<ui::CEditUI>("r_edit")->SetText("30");
+              w.Find<ui::CEditUI>("g_edit")->SetText("180");
+              w.Find<ui::CEditUI>("b_edit")->SetText("10");
+          },
+          {300, 300, 550, 500});
+}
+
+TEST_P(Screens, ProfileNameDialog) {
+    SkinWindow w("RV/RV_5/profilename.xml", "RV_5_ProfileName");
+    Shoot(w, "profilename", [&] {
+        auto* title = w.Find<ui::CLabelUI>("title_string");
+        title->SetResourceText(true);
+        title->SetText("profile_name_2_text");
+        w.Find<ui::CEditUI>("edit_name")->SetText(Lang("add_profile_text") + "2");
+    });
+}
+
+TEST_P(Screens, MacroPicker) {
+    SkinWindow w("RV/RV_5/selectmacro.xml", "RV_5_SelectMacro");
+    Shoot(w, "selectmacro", [&] {
+        auto* list = w.Find<ui::CListUI>("list_macro");
+        for (int i = 1; i <= 4; ++i) {
+            auto* row = new ui::CListLabelElementUI;
+            row->SetText(Lang("add_macro_text") + std::to_string(i));
+            row->SetFixedHeight(22);
+            list->Add(row);
+        }
+        list->SelectItem(1, false, false);
+        w.Find<ui::COptionUI>("repeat_1")->Selected(true, false);
+        w.Find<ui::CEditUI>("edit_loop_time")->SetText("3");
+    });
+}
+
+TEST_P(Screens, MacroEditorWithSteps) {
+    SkinWindow w("RV/RV_5/rv_5_macropage.xml", "RV_5_Macro");
+    Shoot(w, "macro", [&] {
+        auto* macros = w.Find<ui::CListUI>("rv_5_macro_list");
+        for (int i = 1; i <= 3; ++i) {
+            auto* row = new ui::CListLabelElementUI;
+            row->SetText(Lang("add_macro_text") + std::to_string(i));
+            row->SetFixedHeight(22);
+            macros->Add(row);
+        }
+        macros->SelectItem(0, false, false);
+        w.Find<ui::CEditUI>("rv_5_macro_name_edit")->SetText(Lang("add_macro_text") + "1");
+        auto* steps = w.Find<ui::CListUI>("rv_5_macro_action_list");
+        struct Step {
+            const char* key;
+            bool lang;
+            const char* image;
+            int kind;
+            const char* delay;
+        };
+        const Step rows[] = {
+            {"key_LCtrl", true, "res='skins/keyboard_key_action.png' dest='5,6,35,24'", 1, "10"},
+            {"A", false, "res='skins/keyboard_key_action.png' dest='5,6,35,24'", 1, "85"},
+            {"A", false, "res='skins/keyboard_key_action.png' dest='5,6,35,24'", 2, "10"},
+            {"key_LCtrl", true, "res='skins/keyboard_key_action.png' dest='5,6,35,24'", 2, "10"},
+            {"L_Button", true, "res='skins/mouse.png' dest='2,2,28,28'", 1, "40"},
+            {"L_Button", true, "res='skins/mouse.png' dest='2,2,28,28'", 2, "10"},
+            {"mouse_move_text", true, "res='skins/move.png' dest='2,2,28,28'", 0, "1"},
+        };
+        for (const Step& s : rows) {
+            ui::CDialogBuilder builder;
+            auto* row =
+                dynamic_cast<ui::CListContainerElementUI*>(builder.Create("keylistitem.xml"));
+            ASSERT_NE(row, nullptr);
+            row->SetFixedHeight(30);
+            steps->Add(row);
+            auto* key = static_cast<ui::CLabelUI*>(row->FindSubControl("key"));
+            auto* action = static_cast<ui::CLabelUI*>(row->FindSubControl("action"));
+            auto* delay = static_cast<ui::CLabelUI*>(row->FindSubControl("delay"));
+            ASSERT_TRUE(key && action && delay);
+            key->SetResourceText(s.lang);
+            key->SetText(s.key);
+            key->SetBkImage(s.image);
+            if (s.kind == 0) {
+                action->SetResourceText(false);
+                action->SetText("X: 120 Y: -40");
+            } else {
+                action->SetText(s.kind == 1 ? "key_down_action" : "key_up_action");
+                action->SetBkImage(s.kind == 1 ? "res='skins/macro_key_down.png' dest='5,6,21,24'"
+                                               : "res='skins/macro_key_up.png' dest='5,6,21,24'");
+            }
+            delay->SetText(s.delay);
+        }
+        steps->SelectItem(1, false, false);
+        w.Find<ui::CCheckBoxUI>("rv_5_macro_action_edit_check")->SetCheck(true);
+        w.Find<ui::CTabLayoutUI>("rv_5_macro_action_edit_tab")->SelectItem(1, false);
+        w.Find<ui::CEditUI>("rv_5_macro_action_edit")->SetText("A");
+        w.Find<ui::CEditUI>("rv_5_macro_delay_edit")->SetText("85");
+    });
+}
+
+TEST_P(Screens, MacroEditorMouseEvents) {
+    SkinWindow w("RV/RV_5/rv_5_macropage.xml", "RV_5_Macro");
+    Shoot(w, "macro_mouse", [&] {
+        w.Find<ui::CCheckBoxUI>("rv_5_macro_insert_mouse_btn")->SetCheck(true);
+        w.Find<ui::CControlUI>("rv_5_macro_mouse_event_tab")->SetVisible(true);
+        w.Find<ui::CControlUI>("rv_5_macro_name_tab")->SetVisible(false);
+        auto* record = w.Find<ui::CCheckBoxUI>("rv_5_macro_record_btn");
+        record->SetCheck(true);
+        record->SetText("stop_recording_text");
+        w.Find<ui::CTabLayoutUI>("rv_5_macro_action_edit_tab")->SelectItem(3, false);
+    });
+}
+
+TEST_P(Screens, Menus) {
+    SkinWindow owner("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(owner.Create(0, "", ui::kWsPopup, 0, 0, 0, 800, 572), 0u);
+    for (const char* skin : {"RV/RV_5/rv_5_menu.xml", "traymenu.xml"}) {
+        ui::CMenuWnd menu;
+        ASSERT_TRUE(menu.Init(nullptr, skin, {100, 40}, owner.GetPaintManager()));
+        loop_->Pump();
+        QMenu* shown = view_.MenuOf(&menu);
+        ASSERT_NE(shown, nullptr) << skin;
+        const int items = static_cast<int>(shown->actions().size());
+        EXPECT_GE(items, menu.GetVisibleItemCount()) << skin;
+        std::string name = skin;
+        for (char& ch : name)
+            if (ch == '/') ch = '_';
+        const std::string path =
+            std::string(VAROK_SHOT_DIR) + "menu_" + name + "_" + GetParam() + ".png";
+        ASSERT_TRUE(shown->grab().save(QString::fromStdString(path)));
+        menu.DestroyMenu();
+        loop_->Pump();
+    }
+}
+
+// The view turns a click into the same call a test makes: the control raises its notification.
+TEST_P(Screens, ClickOnAWidgetReachesTheControl) {
+    if (GetParam() != "EN") GTEST_SKIP();
+    struct Catcher : ui::INotifyUI {
+        std::vector<std::string> seen;
+        void Notify(ui::TNotifyUI& msg) override {
+            seen.push_back(msg.sType + ":" + (msg.pSender ? msg.pSender->GetName() : ""));
+        }
+    } catcher;
+    SkinWindow w("about.xml", "AboutWnd");
+    ASSERT_NE(w.Create(0, "", ui::kWsPopup | ui::kWsVisible, ui::kWsExToolWindow, 0, 0, 800, 800),
+              0u);
+    w.GetPaintManager()->AddNotifier(&catcher);
+    w.GetPaintManager()->UpdateNow();
+    loop_->Pump();
+    auto* box = w.Find<ui::CCheckBoxUI>("check_startup");
+    ui::qt::ControlWidget* widget = view_.WidgetOf(box);
+    ASSERT_NE(widget, nullptr);
+    view_.Activate(box);
+    EXPECT_TRUE(box->GetCheck());
+    EXPECT_NE(std::find(catcher.seen.begin(), catcher.seen.end(), "checkclick:check_startup"),
+              catcher.seen.end());
+    w.GetPaintManager()->RemoveNotifier(&catcher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("EN", "PL"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

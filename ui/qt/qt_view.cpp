@@ -1,0 +1,365 @@
+#include "ui/qt/qt_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidgetAction>
+
+#include "ui/combo_ui.h"
+#include "ui/container_ui.h"
+#include "ui/event_loop.h"
+#include "ui/menu_element_ui.h"
+#include "ui/menu_ui.h"
+#include "ui/menu_wnd.h"
+#include "ui/paint_manager_ui.h"
+#include "ui/qt/control_widget.h"
+#include "ui/qt/qt_event_loop.h"
+#include "ui/qt/skin_look.h"
+#include "ui/qt/window_widget.h"
+#include "ui/resource_manager.h"
+#include "ui/tray_icon.h"
+#include "ui/window_wnd.h"
+
+namespace ui::qt {
+
+CQtView::CQtView() = default;
+
+CQtView::~CQtView() {
+    for (QSystemTrayIcon* t : trays_) delete t;
+    for (QMenu* m : menus_) delete m;
+    for (WindowWidget* w : windows_) delete w;
+}
+
+QWidget* CQtView::WindowWidgetOf(const ui::CWindowWnd* window) const {
+    return windows_.value(window, nullptr);
+}
+ControlWidget* CQtView::WidgetOf(const ui::CControlUI* control) const {
+    return widgets_.value(control, nullptr);
+}
+QMenu* CQtView::MenuOf(const ui::CMenuWnd* menu) const {
+    return menus_.value(menu, nullptr);
+}
+
+void CQtView::AfterInput() {
+    if (auto* loop = dynamic_cast<CQtEventLoop*>(ui::GetEventLoop())) loop->Pump();
+}
+
+void CQtView::Activate(ui::CControlUI* control) {
+    control->Activate();
+    AfterInput();
+}
+
+// --- controls ---
+
+ControlWidget* CQtView::Build(ui::CControlUI* control, QWidget* parent) {
+    auto* w = new ControlWidget(control, this, parent);
+    widgets_.insert(control, w);
+    auto* box = dynamic_cast<ui::CContainerUI*>(control);
+    // Combo items drop down from the field; they are never laid out inside it.
+    if (box != nullptr && dynamic_cast<ui::CComboUI*>(control) == nullptr) {
+        for (int i = 0; i < box->GetCount(); ++i) Build(box->GetItemAt(i), w);
+    }
+    w->SyncGeometry();
+    w->SyncVisibility();
+    w->Sync(ui::Property::Scroll);
+    return w;
+}
+
+void CQtView::Forget(ui::CControlUI* control) {
+    widgets_.remove(control);
+    if (auto* box = dynamic_cast<ui::CContainerUI*>(control)) {
+        for (int i = 0; i < box->GetCount(); ++i) Forget(box->GetItemAt(i));
+    }
+}
+
+void CQtView::SyncTree(ui::CControlUI* control) {
+    if (ControlWidget* w = WidgetOf(control)) {
+        w->SyncGeometry();
+        w->SyncVisibility();
+        w->update();
+    }
+    if (auto* box = dynamic_cast<ui::CContainerUI*>(control)) {
+        for (int i = 0; i < box->GetCount(); ++i) SyncTree(box->GetItemAt(i));
+    }
+}
+
+void CQtView::OnControlChanged(ui::CControlUI* control, ui::Property what) {
+    if (ControlWidget* w = WidgetOf(control)) w->Sync(what);
+    // Combo items have no widget of their own: the field shows the selected one.
+    if (control->GetParent() != nullptr &&
+        dynamic_cast<ui::CComboUI*>(control->GetParent()) != nullptr) {
+        if (ControlWidget* w = WidgetOf(control->GetParent())) w->update();
+    }
+}
+
+void CQtView::OnControlAdded(ui::CContainerUI* parent, ui::CControlUI* child, int /*index*/) {
+    if (dynamic_cast<ui::CComboUI*>(parent) != nullptr) {
+        if (ControlWidget* w = WidgetOf(parent)) w->update();
+        return;
+    }
+    ControlWidget* pw = WidgetOf(parent);
+    if (pw == nullptr || WidgetOf(child) != nullptr) return;
+    Build(child, pw);
+    pw->Sync(ui::Property::Scroll);  // keeps the scroll bar above the new row
+}
+
+void CQtView::OnControlRemoved(ui::CContainerUI* /*parent*/, ui::CControlUI* child) {
+    ControlWidget* w = WidgetOf(child);
+    Forget(child);
+    if (w != nullptr) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+}
+
+// --- windows ---
+
+void CQtView::OnWindowCreated(ui::CWindowWnd* window) {
+    if (dynamic_cast<ui::CMenuWnd*>(window) != nullptr || windows_.contains(window)) return;
+    QWidget* owner = nullptr;
+    if (ui::CWindowWnd* o = ui::CWindowWnd::FromHandle(window->GetOwner()))
+        owner = WindowWidgetOf(o);
+    windows_.insert(window, new WindowWidget(window, this, owner));
+}
+
+void CQtView::OnWindowSkin(ui::CWindowWnd* window) {
+    WindowWidget* ww = windows_.value(window, nullptr);
+    ui::CPaintManagerUI* pm = window->GetPaintManager();
+    if (ww == nullptr || pm == nullptr || pm->GetRoot() == nullptr) return;
+    Build(pm->GetRoot(), ww);
+    ww->SyncGeometry();
+}
+
+void CQtView::OnWindowDestroyed(ui::CWindowWnd* window) {
+    // The window may be half destroyed already: it is only a key here.
+    if (QMenu* m = menus_.take(window)) {
+        m->hide();
+        m->deleteLater();
+    }
+    if (WindowWidget* w = windows_.take(window)) {
+        for (auto it = widgets_.begin(); it != widgets_.end();) {
+            it = w->isAncestorOf(it.value()) ? widgets_.erase(it) : std::next(it);
+        }
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+void CQtView::OnWindowShow(ui::CWindowWnd* window, bool visible) {
+    WindowWidget* w = windows_.value(window, nullptr);
+    if (w == nullptr) return;
+    w->SyncGeometry();
+    w->setVisible(visible);
+}
+
+void CQtView::OnWindowMove(ui::CWindowWnd* window, ui::Rect) {
+    if (WindowWidget* w = windows_.value(window, nullptr)) w->SyncGeometry();
+    if (auto* menu = dynamic_cast<ui::CMenuWnd*>(window)) {
+        if (QMenu* m = MenuOf(menu)) m->move(menu->GetWindowRect().left, menu->GetWindowRect().top);
+    }
+}
+
+void CQtView::OnWindowMinimized(ui::CWindowWnd* window, bool minimized) {
+    WindowWidget* w = windows_.value(window, nullptr);
+    if (w == nullptr) return;
+    if (minimized) {
+        w->showMinimized();
+    } else if (window->IsVisible()) {
+        w->showNormal();
+    }
+}
+
+void CQtView::OnWindowTitle(ui::CWindowWnd* window) {
+    if (WindowWidget* w = windows_.value(window, nullptr))
+        w->setWindowTitle(QString::fromStdString(window->GetWindowText()));
+}
+
+void CQtView::OnWindowIcon(ui::CWindowWnd* window) {
+    WindowWidget* w = windows_.value(window, nullptr);
+    if (w == nullptr || window->GetIcon().empty()) return;
+    w->setWindowIcon(QIcon(QString::fromStdString(ui::ResolveResourcePath(window->GetIcon()))));
+}
+
+void CQtView::OnWindowActivate(ui::CWindowWnd* window) {
+    if (WindowWidget* w = windows_.value(window, nullptr)) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void CQtView::OnWindowEnabled(ui::CWindowWnd* window, bool enabled) {
+    if (WindowWidget* w = windows_.value(window, nullptr)) w->setEnabled(enabled);
+}
+
+void CQtView::OnInvalidate(ui::CPaintManagerUI* manager) {
+    for (WindowWidget* w : windows_) {
+        if (w->Window()->GetPaintManager() == manager) w->update();
+    }
+}
+
+void CQtView::OnUpdate(ui::CPaintManagerUI* manager) {
+    for (WindowWidget* w : windows_) {
+        if (w->Window()->GetPaintManager() == manager && manager->GetRoot() != nullptr)
+            SyncTree(manager->GetRoot());
+    }
+}
+
+void CQtView::LayoutWindow(ui::CWindowWnd* /*window*/) {}
+
+// --- menus and the tray ---
+
+void CQtView::StyleMenu(QMenu* menu, const ui::CControlUI* source) {
+    auto color = [&](const char* attr, const char* fallback) {
+        QColor c = source != nullptr ? SkinLook::AttrColor(source, attr) : QColor();
+        return (c.isValid() ? c : QColor(fallback)).name();
+    };
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; color: %3; padding: 3px; }"
+                       "QMenu::item { padding: 3px 22px 3px 10px; border-radius: 4px; }"
+                       "QMenu::item:selected { background: %4; }"
+                       "QMenu::item:disabled { color: #6A717C; }"
+                       "QMenu::icon { padding-left: 6px; }"
+                       "QMenu::indicator { width: 0; }"
+                       "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
+            .arg(color("bkcolor", "#1D2026"), color("bordercolor", "#30353E"),
+                 color("textcolor", "#E6E8EB"), color("itemhotbkcolor", "#2B4F4B")));
+    QFont f("DejaVu Sans");
+    f.setPixelSize(12);
+    menu->setFont(f);
+}
+
+void CQtView::OnMenuPopup(ui::CMenuWnd* menu) {
+    ui::CMenuUI* root = menu->GetMenuUI();
+    if (root == nullptr) return;
+    QMenu* m = menus_.value(menu, nullptr);
+    if (m == nullptr) {
+        m = new QMenu();
+        menus_.insert(menu, m);
+        QObject::connect(m, &QMenu::aboutToHide, m, [this, menu] {
+            // Closed without a choice: the library's menu closes too. A chosen item closes it
+            // through its click, which arrives after this signal.
+            QTimer::singleShot(0, [this, menu] {
+                if (menus_.contains(menu)) menu->DestroyMenu();
+                AfterInput();
+            });
+        });
+    }
+    m->clear();
+    StyleMenu(m, root);
+    for (int i = 0; i < root->GetCount(); ++i) {
+        auto* item = dynamic_cast<ui::CMenuElementUI*>(root->GetItemAt(i));
+        if (item == nullptr || !item->IsVisible()) continue;
+        const std::string section = item->GetAttribute("section");
+        if (!section.empty()) {
+            // A titled group: a line between groups, then the title, muted and not clickable.
+            if (!m->actions().isEmpty()) m->addSeparator();
+            auto* title = new QLabel(
+                QString::fromStdString(ui::CResourceManager::GetInstance()->GetText(section))
+                    .toUpper());
+            title->setStyleSheet(
+                QStringLiteral("QLabel { color: #8D95A1; padding: 3px 10px 1px 10px; font-size: "
+                               "10px; font-weight: bold; }"));
+            auto* holder = new QWidgetAction(m);
+            holder->setDefaultWidget(title);
+            holder->setEnabled(false);
+            m->addAction(holder);
+        }
+        QAction* a = m->addAction(QString::fromStdString(item->GetText()));
+        if (!item->GetIcon().empty())
+            a->setIcon(QIcon(QString::fromStdString(ui::ResolveResourcePath(item->GetIcon()))));
+        a->setEnabled(item->IsEnabled());
+        if (item->IsChecked()) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        const std::string name = item->GetName();
+        QObject::connect(a, &QAction::triggered, m, [this, menu, name] {
+            if (menus_.contains(menu)) menu->ClickItem(name);
+            AfterInput();
+        });
+    }
+    const ui::Rect rc = menu->GetWindowRect();
+    m->popup(QPoint(rc.left, rc.top));
+}
+
+void CQtView::OnTrayChanged(ui::CTrayIcon* tray) {
+    QSystemTrayIcon* t = trays_.value(tray, nullptr);
+    if (t == nullptr) {
+        t = new QSystemTrayIcon();
+        trays_.insert(tray, t);
+        QObject::connect(t, &QSystemTrayIcon::activated, t,
+                         [this, tray](QSystemTrayIcon::ActivationReason why) {
+                             if (!trays_.contains(tray)) return;
+                             if (why == QSystemTrayIcon::Trigger)
+                                 tray->OnMouseEvent(ui::kMsgLButtonUp);
+                             if (why == QSystemTrayIcon::Context)
+                                 tray->OnMouseEvent(ui::kMsgRButtonUp);
+                             AfterInput();
+                         });
+    }
+    if (!tray->GetIcon().empty())
+        t->setIcon(QIcon(QString::fromStdString(ui::ResolveResourcePath(tray->GetIcon()))));
+    t->setToolTip(QString::fromStdString(tray->GetTooltipText()));
+    t->setVisible(tray->IsVisible() && QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void CQtView::OnTrayRemoved(ui::CTrayIcon* tray) {
+    if (QSystemTrayIcon* t = trays_.take(tray)) {
+        t->hide();
+        t->deleteLater();
+    }
+}
+
+// --- questions ---
+
+ui::Size CQtView::GetScreenSize() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (s == nullptr) return {1920, 1080};
+    return {s->geometry().width(), s->geometry().height()};
+}
+
+ui::Rect CQtView::GetWorkArea() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (s == nullptr) return {0, 0, 1920, 1040};
+    const QRect r = s->availableGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+ui::Point CQtView::GetCursorPos() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+bool CQtView::RenderToPng(const ui::CWindowWnd* window, const std::string& path, double scale) {
+    QWidget* w = WindowWidgetOf(window);
+    if (auto* menu = dynamic_cast<const ui::CMenuWnd*>(window)) w = MenuOf(menu);
+    if (w == nullptr) return false;
+    if (ui::CPaintManagerUI* pm = const_cast<ui::CWindowWnd*>(window)->GetPaintManager()) {
+        pm->UpdateNow();
+        if (pm->GetRoot() != nullptr) SyncTree(pm->GetRoot());
+    }
+    w->ensurePolished();
+    const QSize size = w->size().isEmpty() ? w->sizeHint() : w->size();
+    if (w->size().isEmpty()) w->resize(size);
+    QImage img(size * scale, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    img.setDevicePixelRatio(scale);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        w->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    img.setDevicePixelRatio(1.0);
+    return img.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,86 @@
+// The Qt Widgets view of the window library: mirrors every window, control, menu and tray icon
+// onto Qt widgets (ui::IView) and turns the user's input into the same control calls tests
+// make. Install it with ui::SetView after the QApplication exists; without it the library
+// runs headless.
+//
+// Ownership: owns every Qt object it makes; the library objects are not owned and are
+// forgotten when the library says they go. Threads: UI thread only.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <string>
+
+#include "ui/view.h"
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace ui::qt {
+
+class ControlWidget;
+class WindowWidget;
+
+class CQtView final : public ui::IView {
+  public:
+    CQtView();
+    ~CQtView() override;
+    CQtView(const CQtView&) = delete;
+    CQtView& operator=(const CQtView&) = delete;
+
+    void OnControlChanged(ui::CControlUI* control, ui::Property what) override;
+    void OnControlAdded(ui::CContainerUI* parent, ui::CControlUI* child, int index) override;
+    void OnControlRemoved(ui::CContainerUI* parent, ui::CControlUI* child) override;
+
+    void OnWindowCreated(ui::CWindowWnd* window) override;
+    void OnWindowSkin(ui::CWindowWnd* window) override;
+    void OnWindowDestroyed(ui::CWindowWnd* window) override;
+    void OnWindowShow(ui::CWindowWnd* window, bool visible) override;
+    void OnWindowMove(ui::CWindowWnd* window, ui::Rect rc) override;
+    void OnWindowMinimized(ui::CWindowWnd* window, bool minimized) override;
+    void OnWindowTitle(ui::CWindowWnd* window) override;
+    void OnWindowIcon(ui::CWindowWnd* window) override;
+    void OnWindowActivate(ui::CWindowWnd* window) override;
+    void OnWindowEnabled(ui::CWindowWnd* window, bool enabled) override;
+    void OnInvalidate(ui::CPaintManagerUI* manager) override;
+    void OnUpdate(ui::CPaintManagerUI* manager) override;
+
+    void OnMenuPopup(ui::CMenuWnd* menu) override;
+    void OnTrayChanged(ui::CTrayIcon* tray) override;
+    void OnTrayRemoved(ui::CTrayIcon* tray) override;
+
+    ui::Size GetScreenSize() override;
+    ui::Rect GetWorkArea() override;
+    ui::Point GetCursorPos() override;
+
+    // --- For the widgets and for tests ---
+    // The widget of a window, of a control, of an open menu; nullptr when none.
+    QWidget* WindowWidgetOf(const ui::CWindowWnd* window) const;
+    ControlWidget* WidgetOf(const ui::CControlUI* control) const;
+    QMenu* MenuOf(const ui::CMenuWnd* menu) const;
+    // A user click on `control` (it may be gone afterwards).
+    void Activate(ui::CControlUI* control);
+    // After every user input: lets the event loop dispatch what the input posted.
+    void AfterInput();
+    // The menu look, from a menu skin's root or a combo box's attributes.
+    void StyleMenu(QMenu* menu, const ui::CControlUI* source);
+    void LayoutWindow(ui::CWindowWnd* window);
+
+    // Renders the window (or open menu) as the screen shows it into a PNG file, at `scale`
+    // times its size (2.0 for 200 %). False when the window has no widget or the file cannot
+    // be written.
+    bool RenderToPng(const ui::CWindowWnd* window, const std::string& path, double scale = 1.0);
+
+  private:
+    ControlWidget* Build(ui::CControlUI* control, QWidget* parent);
+    void Forget(ui::CControlUI* control);
+    void SyncTree(ui::CControlUI* control);
+
+    QHash<const ui::CWindowWnd*, WindowWidget*> windows_;
+    QHash<const ui::CControlUI*, ControlWidget*> widgets_;
+    QHash<const ui::CWindowWnd*, QMenu*> menus_;  // keyed by the menu window
+    QHash<const ui::CTrayIcon*, QSystemTrayIcon*> trays_;
+};
+
+}  // namespace ui::qt

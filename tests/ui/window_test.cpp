@@ -7,6 +7,7 @@
 
 #include "tests/ui/ui_fixture.h"
 #include "ui/event_loop.h"
+#include "ui/list_label_element_ui.h"
 #include "ui/menu_wnd.h"
 #include "ui/notify_pump.h"
 #include "ui/slider_ui.h"
@@ -304,6 +305,68 @@ TEST_F(WindowTest, SystemCommandsMinimiseAndRestore) {
     main->SendMessage(ui::kMsgSysCommand, ui::kScRestore);
     EXPECT_FALSE(main->IsMinimized());
     EXPECT_TRUE(main->IsVisible());
+}
+
+}  // namespace
+}  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+// Keeps the calls the library makes on the view, by name.
+struct CallView : ui::IView {
+    std::vector<std::string> calls;
+    const ui::CWindowWnd* watched = nullptr;
+    void Log(const ui::CWindowWnd* w, const std::string& what) {
+        if (watched == nullptr || w == watched) calls.push_back(what);
+    }
+    void OnWindowCreated(ui::CWindowWnd* w) override { Log(w, "created"); }
+    void OnWindowSkin(ui::CWindowWnd* w) override { Log(w, "skin"); }
+    void OnWindowDestroyed(ui::CWindowWnd* w) override { Log(w, "destroyed"); }
+    void OnWindowShow(ui::CWindowWnd* w, bool v) override { Log(w, v ? "show" : "hide"); }
+    void OnWindowMove(ui::CWindowWnd* w, ui::Rect) override { Log(w, "move"); }
+    void OnModalStart(ui::CWindowWnd* w) override { Log(w, "modal"); }
+    void OnModalEnd(ui::CWindowWnd* w) override { Log(w, "modal end"); }
+    void OnMenuPopup(ui::CMenuWnd*) override { calls.push_back("menu"); }
+    void OnTrayChanged(ui::CTrayIcon*) override { calls.push_back("tray"); }
+    void OnTrayRemoved(ui::CTrayIcon*) override { calls.push_back("tray removed"); }
+    void OnControlAdded(ui::CContainerUI*, ui::CControlUI* c, int i) override {
+        calls.push_back("added " + c->GetName() + " at " + std::to_string(i));
+    }
+    void OnControlRemoved(ui::CContainerUI*, ui::CControlUI* c) override {
+        calls.push_back("removed " + c->GetName());
+    }
+};
+
+TEST_F(WindowTest, ViewFollowsWindowsModalRunsTreesAndTheTray) {
+    auto main = MakeMain();
+    CallView view;
+    ui::SetView(&view);
+    TestWindow dialog("test_dialog.xml", "ViewDialog");
+    view.watched = &dialog;
+    dialog.Create(main->GetHWND(), "", ui::kUiWndStyleDialog, 0, 0, 0, 800, 800);
+    dialog.CenterWindow();
+    loop.SetIdleHandler([&dialog](int) {
+        dialog.Close(1);
+        return true;
+    });
+    EXPECT_EQ(dialog.ShowModal(), 1);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"created", "move", "skin", "show", "move",
+                                                    "modal", "modal end", "hide", "destroyed"}));
+
+    view.watched = nullptr;
+    view.calls.clear();
+    auto* row = new ui::CListLabelElementUI;
+    row->SetName("row");
+    main->Find<ui::CContainerUI>("list")->Add(row);
+    main->Find<ui::CContainerUI>("list")->RemoveAll();
+    ui::CTrayIcon tray;
+    tray.CreateTrayIcon(main->GetHWND(), "icon.png", "tip");
+    tray.SetTooltipText("other");
+    tray.DeleteTrayIcon();
+    ui::SetView(nullptr);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"added row at 0", "removed row", "tray", "tray",
+                                                    "tray removed"}));
 }
 
 }  // namespace

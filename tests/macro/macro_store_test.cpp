@@ -234,6 +234,12 @@ TEST_F(MacroStoreTest, ImportOfDamagedFilesIsBounded) {
     EXPECT_EQ(store.At(0).Name(), u"abcdefghijklmnopqrstuvw") << "23 characters and the NUL";
     EXPECT_EQ(store.ImportMacroFromFile(Fixture("bad_count.macro")), 1);
     EXPECT_EQ(store.At(1).Name(), u"abcdefghijklmnopqrstu_1");
+    MacroRecord negative = Named(u"neg");
+    negative.actionCount = -5;
+    ASSERT_TRUE(MacroStore::ExportMacroToFile(negative, dir / "neg.macro"));
+    EXPECT_EQ(store.ImportMacroFromFile(dir / "neg.macro"), 2);
+    EXPECT_EQ(store.At(2).actionCount, 0);
+    ASSERT_TRUE(store.RemoveAt(2));
     EXPECT_EQ(store.ImportMacroFromFile(Fixture("short.macro")), 2);
     EXPECT_EQ(store.At(2).Name(), u"Short");
     EXPECT_EQ(store.At(2).actionCount, 5);

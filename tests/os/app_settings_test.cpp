@@ -122,6 +122,24 @@ TEST_F(AppSettingsTest, AnUnusableFolderMakesBothSwitchesFail) {
     EXPECT_EQ(settings.LoadAppSettings().startup, 1) << "CONFIG.ini still records the choice";
 }
 
+TEST_F(AppSettingsTest, SavesOfTheSettingsFileAndTheEntryAreAllOrNothing) {
+    os::AppSettings settings(Paths(std::string(300, 'p')));
+    ASSERT_TRUE(settings.WriteLanguageSetting(2));
+    ASSERT_TRUE(settings.EnableAutostart());
+    const std::string ini = ReadText(dir / "CONFIG.ini");
+    const std::string entry = ReadText(EntryPath());
+    {
+        testing_support::FileSizeLimit limit(ini.size() + 2);
+        EXPECT_FALSE(settings.WriteFeedbackSetting(12345));
+        os::AppSettings moved(Paths(std::string(400, 'q')));
+        EXPECT_FALSE(moved.EnableAutostart());
+    }
+    EXPECT_EQ(ReadText(dir / "CONFIG.ini"), ini);
+    EXPECT_EQ(ReadText(EntryPath()), entry);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"CONFIG.ini", "autostart"}));
+    EXPECT_EQ(dir.Entries("autostart"), std::vector<std::string>{"Varok Pro Gaming mouse.desktop"});
+}
+
 TEST(AutostartTest, ExecValuesOfOtherWritersAreUnderstood) {
     struct Case {
         const char* exec;

@@ -243,10 +243,17 @@ std::vector<std::uint8_t> Firmware::RateReply() const {
     // nibble, the high-speed choice in the high nibble.
     std::uint8_t choice = 3;
     switch (state_.reportRateCode) {
-        case 0x08: choice = 0; break;
-        case 0x04: choice = 1; break;
-        case 0x02: choice = 2; break;
-        default: break;
+        case 0x08:
+            choice = 0;
+            break;
+        case 0x04:
+            choice = 1;
+            break;
+        case 0x02:
+            choice = 2;
+            break;
+        default:
+            break;
     }
     const auto b = static_cast<std::uint8_t>((state_.reportRateHs << 4) | choice);
     return {kRate, kRateLen, 0x01, b, static_cast<std::uint8_t>(~b), 0, 0, 0, 0};

@@ -83,12 +83,14 @@ class ReportChannelTest : public ::testing::Test {
 
     // Opens the interface of `transport` with the given usage as the listeners would.
     hid_device* OpenInterface(emu::Transport transport, std::uint16_t pid, std::uint16_t page,
-                              std::uint16_t usage) {
+                              std::uint16_t usage, int iface = -1) {
         mouse.Plug(transport);
         hid_device_info* list = hid_enumerate(emu::kMakerVendorId, pid);
         hid_device* handle = nullptr;
         for (hid_device_info* d = list; d != nullptr && handle == nullptr; d = d->next)
-            if (d->usage_page == page && d->usage == usage) handle = hid_open_path(d->path);
+            if (d->usage_page == page && d->usage == usage &&
+                (iface < 0 || d->interface_number == iface))
+                handle = hid_open_path(d->path);
         hid_free_enumeration(list);
         if (handle != nullptr) opened.push_back(handle);
         return handle;
@@ -293,7 +295,7 @@ TEST_F(ReportChannelTest, OverlongOrShortRepliesStayInsideTheBuffer) {
 
 TEST_F(ReportChannelTest, QueryOver4kIsWrappedAndItsReplyIsTheSecondRead) {
     links.wireless4kHandleA =
-        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001);
+        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001, 0);
     links.wireless4kLinkA = 1;
     EXPECT_TRUE(channel.SendQuery(0x06, 9, 1));
     std::vector<emu::HostWrite> writes = mouse.Writes();
@@ -308,7 +310,8 @@ TEST_F(ReportChannelTest, QueryOver4kIsWrappedAndItsReplyIsTheSecondRead) {
     std::array<std::uint8_t, 9> reply{};
     reply[0] = 0x06;
     ASSERT_TRUE(channel.ReadReply(reply, reply.size()));
-    EXPECT_THAT(reply, ElementsAre(0x06, 0x09, 0x01, 0x01, 0xFE, 0, 0, 0, 0));
+    // The rate reply names the choices: rate 3 and high-speed choice 3 from the factory.
+    EXPECT_THAT(reply, ElementsAre(0x06, 0x09, 0x01, 0x33, 0xCC, 0, 0, 0, 0));
 }
 
 TEST_F(ReportChannelTest, WithNoRouteQueriesPassAndRepliesFail) {

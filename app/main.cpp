@@ -1,0 +1,34 @@
+// The program's entry: the Qt application, its event loop and view around CProgram.
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include <string>
+
+#include "app/program.h"
+#include "ui/event_loop.h"
+#include "ui/qt/qt_event_loop.h"
+#include "ui/qt/qt_view.h"
+#include "ui/view.h"
+
+int main(int argc, char** argv) {
+    std::string arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments += ' ';
+        arguments += argv[i];
+    }
+
+    QApplication application(argc, argv);
+    // Closing the last widget must not end the program: it lives on in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::qt::CQtEventLoop loop;
+    ui::qt::CQtView view;
+    ui::SetView(&view);
+
+    app::CProgram::Options options;
+    options.main.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    app::CProgram program(std::move(options));
+    const int code = program.Run(arguments);
+
+    ui::SetView(nullptr);
+    return code;
+}

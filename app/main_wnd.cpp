@@ -1,0 +1,403 @@
+#include "app/main_wnd.h"
+
+#include <hidapi.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "app/about_wnd.h"
+#include "device/link_messages.h"
+#include "os/app_folders.h"
+#include "os/product.h"
+#include "os/single_instance.h"
+#include "os/trace.h"
+#include "platform/hook_entry_points.h"
+#include "ui/event_loop.h"
+#include "ui/view.h"
+
+namespace app {
+
+namespace {
+
+constexpr char kIcon[] = "icon.png";
+constexpr std::uint32_t kCsDblClks = 0x0008;
+constexpr std::uint32_t kTrayMenuAlignment = ui::eMenuAlignment_Left | ui::eMenuAlignment_Top;
+constexpr int kTrayMenuLift = 50;
+
+// Messages that end here with no effect.
+constexpr std::uint32_t kConsumed[] = {platform::kMsgHookEvent, 1292, 1617, 1618, 1623, 5121};
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool Contains(const std::string& text, const char* a, const char* b) {
+    return text.find(a) != std::string::npos && text.find(b) != std::string::npos;
+}
+
+bool EqualsIgnoreCase(const std::string& a, const char* b) {
+    return Upper(a) == Upper(b);
+}
+
+// Starts xdg-open on the address without a shell and without waiting for the browser: the
+// grandchild is adopted by init, so no zombie is left and no thread of ours waits for it.
+void OpenUrlDetached(const std::string& url) {
+    char program[] = "xdg-open";
+    std::string arg = url;
+    char* argv[] = {program, arg.data(), nullptr};
+    const pid_t child = fork();
+    if (child < 0) return;
+    if (child == 0) {
+        if (fork() == 0) {
+            execvp(program, argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
+
+CMainWnd::CMainWnd(Options options)
+    : options_(std::move(options)), settings_(options_.settings), page_(options_.page) {}
+
+CMainWnd::~CMainWnd() {
+    RemoveVirtualWnd(page::kPageVirtualWnd);
+    // The receiver listeners stop here once they exist, before the page they report to.
+    notifier_.Stop();
+    trayMenu_.reset();
+    if (ui::CResourceManager::GetInstance() != nullptr)
+        ui::CResourceManager::GetInstance()->SetTextQueryInterface(nullptr);
+    tray_.DeleteTrayIcon();
+    // `page_` goes with the members: driver library closed and unloaded.
+}
+
+const char* CMainWnd::GetWindowClassName() const {
+    return os::kProductString;
+}
+
+std::uint32_t CMainWnd::GetClassStyle() const {
+    return kCsDblClks;
+}
+
+const char* CMainWnd::QueryControlText(const std::string&, const std::string&) {
+    return nullptr;
+}
+
+void CMainWnd::InitWindow() {
+    AddVirtualWnd(page::kPageVirtualWnd, &page_);
+    page_.SetMainWindow(GetHWND());
+    page_.SetHookLibrary(&hooks_.EntryPoints());
+    page_.SetPaintManager(&m_pm);
+    page_.Initialise();
+
+    SetIcon(kIcon);
+    ui::CResourceManager::GetInstance()->SetTextQueryInterface(this);
+
+    LoadAppSettings();
+
+    const std::string title = ui::CResourceManager::GetInstance()->GetText("mouse_name_text");
+    tray_.CreateTrayIcon(GetHWND(), kIcon, title, ui::kMsgTrayIcon);
+    SetWindowText(title);
+
+    exitBtn_ = m_pm.FindControl("exit_btn");
+    minBtn_ = m_pm.FindControl("min_btn");
+    aboutBtn_ = m_pm.FindControl("about_btn");
+    websiteBtn_ = m_pm.FindControl("btn_website");
+    comboLan_ = m_pm.FindControl<ui::CComboUI>("combo_lan");
+    checkStartup_ = m_pm.FindControl<ui::CCheckBoxUI>("check_startup");
+    deviceTabs_ = m_pm.FindControl<ui::CTabLayoutUI>("device_tab_switch");
+    for (int k = 1; k <= kDeviceTabCount; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "option_device_%d", k);
+        tabButtons_[k - 1] = m_pm.FindControl<ui::COptionUI>(name);
+    }
+
+    // With no saved language this asks for item -2, which selects nothing.
+    if (comboLan_ != nullptr) comboLan_->SelectItem(values_.lanId - 1, false, false);
+    if (checkStartup_ != nullptr) checkStartup_->SetCheck(values_.startup != 0);
+
+    hooks_.LoadFrom(options_.hookFolder.empty() ? os::GetAppFolder() : options_.hookFolder);
+
+    page_.StartPage();
+
+    if (options_.deviceNotices && !notifier_.Start(GetHWND()))
+        os::Trace("no device notifications\r\n");
+
+    if (hid_init() == 0) {
+        OpenListeners();
+        OpenListeners4k();
+    }
+}
+
+void CMainWnd::LoadAppSettings() {
+    values_ = settings_.LoadAppSettings();
+    ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
+    resources->LoadLanguage(os::LanguageFileFor(values_.lanId));
+    // The skin was built before the language was known; show its texts in that language.
+    resources->ReloadText();
+}
+
+void CMainWnd::ApplyLanguage(int lanId) {
+    values_.lanId = lanId;
+    ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
+    resources->LoadLanguage(os::LanguageFileFor(lanId));
+    resources->ReloadText();
+    m_pm.Invalidate();
+    m_pm.UpdateNow();
+    page_.RefreshPage();
+    settings_.WriteLanguageSetting(lanId);
+}
+
+void CMainWnd::ChangeStartup(int value) {
+    if (value == 1) {
+        values_.startup = 1;
+        settings_.WriteStartupSetting(1);
+        settings_.EnableAutostart();
+    } else {
+        values_.startup = 0;
+        settings_.WriteStartupSetting(0);
+        settings_.DisableAutostart();
+    }
+}
+
+void CMainWnd::ShowFromTray() {
+    ShowWindow(true);
+    if (IsMinimized()) SendMessage(ui::kMsgSysCommand, ui::kScRestore, 0);
+    SetForeground();
+}
+
+void CMainWnd::SwitchDeviceTab() {
+    ui::COptionUI* tab = tabButtons_[kDeviceTab - 1];
+    if (page_.Links().anyLink != 0) {
+        if (tab != nullptr) {
+            tab->SetVisible(true);
+            tab->Selected(true, false);
+        }
+        if (deviceTabs_ != nullptr) deviceTabs_->SelectItem(kDeviceTab, false);
+    } else {
+        if (tab != nullptr) {
+            tab->SetVisible(false);
+            if (tab->IsSelected()) tab->Selected(false, true);
+        }
+        if (deviceTabs_ != nullptr) deviceTabs_->SelectItem(0, false);
+    }
+}
+
+void CMainWnd::OnClick(ui::TNotifyUI& msg) {
+    ui::CControlUI* sender = msg.pSender;
+    if (sender == nullptr) return;
+    if (sender == exitBtn_) {
+        const bool tray = !options_.trayAvailable || options_.trayAvailable();
+        if (tray) {
+            ShowWindow(false);
+        } else {
+            SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
+        }
+    } else if (sender == minBtn_) {
+        SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
+    } else if (sender == websiteBtn_) {
+        if (options_.openUrl) {
+            options_.openUrl(options_.website);
+        } else {
+            OpenUrlDetached(options_.website);
+        }
+    } else if (sender == aboutBtn_) {
+        OpenAbout();
+    }
+}
+
+void CMainWnd::OpenAbout() {
+    CAboutWnd about(values_.lanId, values_.startup, values_.feedback, GetHWND());
+    about.Create(GetHWND(), {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800);
+    if (!about.IsWindow()) return;
+    about.CenterWindow();
+    about_ = &about;
+    about.ShowModal();
+    about_ = nullptr;
+    // A modal run that ended without its window closing (the loop could not go on) leaves it.
+    if (about.IsWindow()) about.DestroyWindow();
+}
+
+void CMainWnd::Notify(ui::TNotifyUI& msg) {
+    if (!msg.sVirtualWnd.empty()) {
+        NotifyPump(msg);
+        return;
+    }
+    ui::CControlUI* sender = msg.pSender;
+    if (msg.sType == ui::kNotifyClick) {
+        OnClick(msg);
+    } else if (msg.sType == ui::kNotifySelectChanged) {
+        for (int k = 1; k <= kDeviceTabCount; ++k) {
+            ui::COptionUI* tab = tabButtons_[k - 1];
+            // Only a selection shows a page: a tab button that is being deselected (the link
+            // went down) must not bring its page back.
+            if (tab != nullptr && sender == tab && tab->IsSelected() && deviceTabs_ != nullptr)
+                deviceTabs_->SelectItem(k, false);
+        }
+    } else if (msg.sType == ui::kNotifyItemSelect) {
+        if (sender != nullptr && sender == comboLan_) ApplyLanguage(comboLan_->GetCurSel() + 1);
+    } else if (msg.sType == ui::kNotifyCheckClick) {
+        if (sender != nullptr && sender == checkStartup_)
+            ChangeStartup(checkStartup_->GetCheck() ? 1 : 0);
+    }
+}
+
+void CMainWnd::OnMenuCommand(const ui::MenuCmd& cmd) {
+    const std::string& name = cmd.szName;
+    if (EqualsIgnoreCase(name, "configuration")) {
+        ShowFromTray();
+    } else if (EqualsIgnoreCase(name, "exit")) {
+        DestroyWindow();
+    } else {
+        // A prefix of "rv_5" as long as the shorter of the two, so "rv" and "" go too.
+        static constexpr std::string_view kPrefix = "rv_5";
+        const std::size_t n = std::min(name.size(), kPrefix.size());
+        if (name.compare(0, n, kPrefix.substr(0, n)) == 0) page_.AssignButtonFunction(name);
+    }
+}
+
+void CMainWnd::OpenTrayMenu() {
+    trayMenu_.reset();
+    auto menu = std::make_unique<ui::CMenuWnd>();
+    const ui::Point cursor = ui::GetView().GetCursorPos();
+    if (!menu->Init(nullptr, "traymenu.xml", {cursor.x, cursor.y - kTrayMenuLift}, &m_pm, nullptr,
+                    kTrayMenuAlignment))
+        return;
+    menu->ResizeMenu();
+    trayMenu_ = std::move(menu);
+}
+
+void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
+    std::optional<os::DeviceBroadcast> broadcast = notifier_.TakeBroadcast(id);
+    const bool isInterface =
+        broadcast.has_value() && broadcast->deviceType == os::kDbtDevTypDeviceInterface;
+    const std::string name = isInterface ? Upper(broadcast->name) : std::string();
+    page_.OnDeviceInterfaceChange(static_cast<std::uint32_t>(event), name);
+    if (event == os::kDbtDevNodesChanged) {
+        os::Trace("Succuss\r\n");
+    } else if (event == os::kDbtDeviceArrival) {
+        os::Trace("DBT_DEVICEARRIVAL.\n");
+        if (!isInterface) return;
+        os::Trace("%s\r\n", name.c_str());
+        if (name.empty()) return;
+        if (Contains(name, "VID_1D57", "PID_FA60"))
+            m_pm.SetTimer(kTimerReopenReceiver, kReopenDelayMs);
+        if (Contains(name, "VID_331A", "PID_5043"))
+            m_pm.SetTimer(kTimerReopenReceiver4k, kReopenDelayMs);
+    } else if (event == os::kDbtDeviceRemoveComplete) {
+        // The receiver listeners take the removed path here once they exist.
+    }
+}
+
+void CMainWnd::OnTimer(std::uintptr_t id) {
+    if (id == kTimerDpiDisplay) {
+        m_pm.KillTimer(id);
+        // The DPI display closes here once it exists.
+    } else if (id == kTimerReopenReceiver) {
+        m_pm.KillTimer(id);
+        OpenListeners();
+    } else if (id == kTimerReopenReceiver4k) {
+        m_pm.KillTimer(id);
+        OpenListeners4k();
+    } else if (id >= device::kTimerReceiverWatchdog && id <= device::kTimerBleRegister) {
+        page_.OnTimer(id);
+    }
+}
+
+void CMainWnd::OpenListeners() {
+    // The 2.4 GHz receiver's listener opens here once it exists.
+    os::Trace("OpenListener 2.4G\r\n");
+}
+
+void CMainWnd::OpenListeners4k() {
+    // The 4K receiver's two listeners open here once they exist.
+    os::Trace("OpenListener 4K\r\n");
+}
+
+os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wParam,
+                                          os::LParam lParam, bool& handled) {
+    handled = true;
+    switch (message) {
+        case ui::kMsgTrayIcon:
+            if (lParam == ui::kMsgLButtonUp) {
+                if (!IsVisible()) ShowWindow(true);
+                ShowFromTray();
+            } else if (lParam == ui::kMsgRButtonUp) {
+                OpenTrayMenu();
+            }
+            return 0;
+        case ui::kMsgMenuClick:
+            if (std::unique_ptr<ui::MenuCmd> cmd = ui::CMenuWnd::TakeMenuCmd(wParam))
+                OnMenuCommand(*cmd);
+            return 0;
+        case os::kMsgShowRunningCopy:
+            ShowFromTray();
+            return 0;
+        case device::kMsgLinkChanged:
+            SwitchDeviceTab();
+            return 0;
+        case device::kMsgDpiDisplay:
+            // The DPI display shows the new stage here once it exists.
+            return 0;
+        case kMsgApplyLanguage:
+            ApplyLanguage(static_cast<int>(wParam));
+            return 0;
+        case kMsgStartupChoice:
+            ChangeStartup(static_cast<int>(wParam));
+            return 0;
+        case kMsgFeedbackChoice:
+            values_.feedback = static_cast<int>(wParam);
+            settings_.WriteFeedbackSetting(wParam == 1 ? 1 : 0);
+            return 0;
+        case device::kMsgDriverEvent:
+            page_.OnDriverEvent((static_cast<std::uint32_t>(wParam) << 16) ^
+                                (static_cast<std::uint32_t>(lParam) & 0xFFFF));
+            return 0;
+        case device::kMsgDriverAttach:
+            page_.OnDriverEvent(wParam == 1   ? device::kEventCableAttached
+                                : wParam == 0 ? device::kEventCableDetached
+                                              : device::kEventCableOther);
+            return 0;
+        case device::kMsgRequestApply:
+            if (page_.WorkerQueue() != 0)
+                os::PostThreadMessage(page_.WorkerQueue(), device::kMsgWorkerRequest, wParam,
+                                      lParam);
+            return 0;
+        case device::kMsgLinkReady:
+            return 0;
+        case os::kMsgDeviceChange:
+            OnDeviceChange(wParam, lParam);
+            return 0;
+        case os::kMsgTimer:
+            OnTimer(wParam);
+            handled = false;
+            return 0;
+        default:
+            break;
+    }
+    if (std::find(std::begin(kConsumed), std::end(kConsumed), message) != std::end(kConsumed))
+        return 0;
+    handled = false;
+    return 0;
+}
+
+os::LResult CMainWnd::OnDestroy(bool& handled) {
+    // The DPI display closes here once it exists.
+    const platform::HookEntryPoints& hooks = hooks_.EntryPoints();
+    if (hooks.removemousehook) hooks.removemousehook();
+    if (hooks.removehook) hooks.removehook();
+    hooks_.Unload();
+    ui::PostQuitMessage(0);
+    return WindowImplBase::OnDestroy(handled);
+}
+
+}  // namespace app

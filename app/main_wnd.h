@@ -1,0 +1,129 @@
+// The main window: the program's only frame window, built from "main.xml". It owns the device
+// page, the tray icon and tray menu, the hook library and the device notices, and it is the
+// switchboard of the program: every custom message of the page, its worker thread, the driver
+// library, the About window and a second copy of the program ends here and is handled or
+// passed on.
+//
+// Life: created by the program with Create (the skin is built and InitWindow runs inside it),
+// destroyed from the tray menu's "exit" (OnDestroy posts the quit message); the object is
+// deleted after the message loop, which takes the page out of the pump, stops the device
+// notices, destroys the page and removes the tray icon.
+//
+// Threads: UI thread only; other threads reach the window only through posted messages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "os/app_settings.h"
+#include "os/device_notifier.h"
+#include "page/rv_5_page.h"
+#include "platform/hook_library.h"
+#include "ui/check_box_ui.h"
+#include "ui/combo_ui.h"
+#include "ui/menu_wnd.h"
+#include "ui/option_ui.h"
+#include "ui/resource_manager.h"
+#include "ui/tab_layout_ui.h"
+#include "ui/tray_icon.h"
+#include "ui/window_impl_base.h"
+
+namespace app {
+
+inline constexpr int kDeviceTabCount = 20;
+inline constexpr int kDeviceTab = 5;  // the tab button and page of this mouse
+
+// Main window timers: the DPI display and the re-opening of the receiver listeners.
+inline constexpr std::uintptr_t kTimerDpiDisplay = 52;
+inline constexpr std::uintptr_t kTimerReopenReceiver = 54;
+inline constexpr std::uintptr_t kTimerReopenReceiver4k = 55;
+inline constexpr std::uint32_t kReopenDelayMs = 1000;
+
+// Messages of the About window.
+inline constexpr std::uint32_t kMsgApplyLanguage = 1293;
+inline constexpr std::uint32_t kMsgStartupChoice = 1294;
+inline constexpr std::uint32_t kMsgFeedbackChoice = 1295;
+
+class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
+  public:
+    struct Options {
+        os::AppSettings::Paths settings = os::AppSettings::DefaultPaths();
+        std::string hookFolder;  // where the hook library is; empty: the application folder
+        page::CRV_5_Page::Options page;
+        bool deviceNotices = true;  // start the udev monitor
+        // Whether the desktop shows tray icons now; without a tray "exit_btn" minimises, as
+        // a hidden window could not be brought back. Empty: there is a tray.
+        std::function<bool()> trayAvailable;
+        // The maker's web page ("btn_website") and how it is opened; empty opener: xdg-open.
+        std::string website = "https://varok.example/";
+        std::function<void(const std::string&)> openUrl;
+    };
+
+    CMainWnd();
+    explicit CMainWnd(Options options);
+    ~CMainWnd() override;
+
+    const char* GetWindowClassName() const override;
+    std::uint32_t GetClassStyle() const override;
+
+    // The language of lanId: loaded, shown in every window, the page's captions rebuilt, and
+    // stored in CONFIG.ini.
+    void ApplyLanguage(int lanId);
+    // The autostart choice of "check_startup" and of message 1294.
+    void ChangeStartup(int value);
+    void ShowFromTray();
+    void SwitchDeviceTab();
+
+    page::CRV_5_Page& Page() { return page_; }
+    const os::AppSettingValues& Settings() const { return values_; }
+    ui::CTrayIcon& TrayIcon() { return tray_; }
+    ui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
+    os::DeviceNotifier& DeviceNotices() { return notifier_; }
+    const platform::HookLibrary& Hooks() const { return hooks_; }
+    // Opened by "about_btn" while its modal run lasts; nullptr otherwise.
+    ui::CWindowWnd* AboutWindow() const { return about_; }
+
+    const char* QueryControlText(const std::string& key, const std::string& type) override;
+
+  protected:
+    std::string GetSkinFile() override { return "main.xml"; }
+    void InitWindow() override;
+    void OnClick(ui::TNotifyUI& msg) override;
+    void Notify(ui::TNotifyUI& msg) override;
+    os::LResult HandleCustomMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam,
+                                    bool& handled) override;
+    os::LResult OnDestroy(bool& handled) override;
+
+  private:
+    void LoadAppSettings();
+    void OnMenuCommand(const ui::MenuCmd& cmd);
+    void OpenTrayMenu();
+    void OnDeviceChange(os::WParam event, os::LParam id);
+    void OnTimer(std::uintptr_t id);
+    void OpenAbout();
+    void OpenListeners();
+    void OpenListeners4k();
+
+    Options options_;
+    os::AppSettings settings_;
+    os::AppSettingValues values_;
+    page::CRV_5_Page page_;
+    platform::HookLibrary hooks_;
+    os::DeviceNotifier notifier_;
+    ui::CTrayIcon tray_;
+    std::unique_ptr<ui::CMenuWnd> trayMenu_;
+    ui::CWindowWnd* about_ = nullptr;
+
+    ui::CControlUI* exitBtn_ = nullptr;
+    ui::CControlUI* minBtn_ = nullptr;
+    ui::CControlUI* aboutBtn_ = nullptr;
+    ui::CControlUI* websiteBtn_ = nullptr;
+    ui::CComboUI* comboLan_ = nullptr;
+    ui::CCheckBoxUI* checkStartup_ = nullptr;
+    ui::CTabLayoutUI* deviceTabs_ = nullptr;
+    ui::COptionUI* tabButtons_[kDeviceTabCount] = {};
+};
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#include "app/msg_wnd.h"
+
+namespace app {
+
+int CMsgWnd::Ask(os::WindowHandle owner, const std::string& titleKey,
+                 const std::string& messageKey) {
+    CMsgWnd box;
+    box.SetTitle(titleKey);
+    box.SetMessage(messageKey);
+    box.Create(owner, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800);
+    if (!box.IsWindow()) return 0;
+    box.CenterWindow();
+    const int result = box.ShowModal();
+    if (box.IsWindow()) box.DestroyWindow();
+    // A run that could not finish is no consent.
+    return result == 1 ? 1 : 0;
+}
+
+void CMsgWnd::InitWindow() {
+    ok_ = m_pm.FindControl("btn_ok");
+    cancel_ = m_pm.FindControl("btn_cancel");
+    if (ui::CControlUI* title = m_pm.FindControl("warning_title")) title->SetText(title_);
+    if (ui::CControlUI* message = m_pm.FindControl("warning")) message->SetText(message_);
+}
+
+void CMsgWnd::Notify(ui::TNotifyUI& msg) {
+    if (msg.sType != ui::kNotifyClick || msg.pSender == nullptr) return;
+    if (msg.pSender == ok_) Close(1);
+    if (msg.pSender == cancel_) Close(0);
+}
+
+}  // namespace app

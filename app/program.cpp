@@ -1,0 +1,55 @@
+#include "app/program.h"
+
+#include <memory>
+
+#include "os/app_folders.h"
+#include "os/product.h"
+#include "os/single_instance.h"
+#include "os/trace.h"
+#include "ui/paint_manager_ui.h"
+#include "ui/resource_manager.h"
+
+namespace app {
+
+CProgram::CProgram(Options options) : options_(std::move(options)) {}
+
+void CProgram::SetUpResources(const std::string& skinFolder) {
+    ui::CPaintManagerUI::SetInstancePath(os::GetAppFolder());
+    ui::CPaintManagerUI::SetResourcePath(skinFolder.empty() ? os::GetSkinFolder() : skinFolder);
+    ui::CResourceManager::GetInstance()->LoadResource("main.xml");
+}
+
+int CProgram::Run(const std::string& arguments) {
+    os::SingleInstance instance(os::kProductString, options_.instanceFolder);
+    if (instance.Acquire() == os::SingleInstance::Role::kSecond) {
+        // A first copy that is still starting has no listener yet; this copy ends all the same.
+        instance.SignalFirstCopy();
+        return 1;
+    }
+    os::Trace("ilen = %d\r\n", static_cast<int>(arguments.size()));
+
+    SetUpResources(options_.skinFolder);
+
+    auto window = std::make_unique<CMainWnd>(options_.main);
+    window->Create(0, {}, kMainWindowStyle, 0, 0, 0, kMainWindowWidth, kMainWindowHeight);
+    if (!window->IsWindow() || !window->IsSkinLoaded()) {
+        // Without its skin the window would be an invisible process nobody can end.
+        os::Trace("main window not created (skin folder %s)\r\n",
+                  ui::CPaintManagerUI::GetResourcePath().c_str());
+        window.reset();
+        ui::CPaintManagerUI::Term();
+        return 2;
+    }
+    window->CenterWindow();
+    instance.StartListening(window->GetHWND());
+    if (options_.started) options_.started(*window);
+
+    ui::CPaintManagerUI::MessageLoop();
+
+    instance.StopListening();
+    window.reset();
+    ui::CPaintManagerUI::Term();
+    return 0;
+}
+
+}  // namespace app

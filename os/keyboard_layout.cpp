@@ -226,6 +226,13 @@ char32_t CharOf(xkb_keysym_t sym) {
     return xkb_keysym_to_utf32(sym);
 }
 
+// What a key types, upper-cased. Letters without a capital keysym (German sharp s) stay as
+// they are, as an upper-casing of the text would leave them.
+char32_t UpperCharOf(xkb_keysym_t sym) {
+    const char32_t upper = xkb_keysym_to_utf32(xkb_keysym_to_upper(sym));
+    return upper ? upper : xkb_keysym_to_utf32(sym);
+}
+
 bool IsLetterSym(xkb_keysym_t s) {
     return (s >= XKB_KEY_a && s <= XKB_KEY_z) || (s >= XKB_KEY_A && s <= XKB_KEY_Z);
 }
@@ -326,14 +333,14 @@ struct LayoutBuilder {
         for (std::size_t i = 0; i < kCharKeyCount; ++i) {
             const xkb_keysym_t plain = syms[i].plain;
             const char32_t accent = DeadKeyAccent(plain);
-            const char32_t c = accent ? accent : xkb_keysym_to_utf32(xkb_keysym_to_upper(plain));
+            const char32_t c = accent ? accent : UpperCharOf(plain);
             t.textOfScan.emplace(kCharKeys[i].scan, FromCodePoint(c));
         }
         for (const FixedKey& f : kFixedKeys) {
             if (f.evdev == 0) continue;
             char32_t c = 0;
             if (keymap) {
-                c = xkb_keysym_to_utf32(xkb_keysym_to_upper(SymsOf(keymap, layout, f.evdev).plain));
+                c = UpperCharOf(SymsOf(keymap, layout, f.evdev).plain);
             } else if (f.vk == vk::kSpace) {
                 c = U' ';
             }

@@ -34,7 +34,7 @@ TEST_P(KeyboardLayoutTest, EveryKeyHasItsOwnVirtualKeyAndBack) {
     for (std::uint32_t key = '0'; key <= '9'; ++key) EXPECT_TRUE(seen.count(key)) << char(key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayoutTest, ::testing::Values("us", "fr", "de"));
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayoutTest, ::testing::Values("us", "fr", "de", "ru"));
 
 struct KeyCase {
     const char* layout;
@@ -45,16 +45,27 @@ struct KeyCase {
 
 TEST(KeyboardLayoutCasesTest, VirtualKeysScanCodesAndTextsFollowTheLayout) {
     const KeyCase cases[] = {
-        {"us", 'A', 0x1E, u"A"},           {"us", 'Q', 0x10, u"Q"},
-        {"us", '1', 0x02, u"1"},           {"us", vk::kOem2, 0x35, u"/"},
-        {"us", vk::kOem3, 0x29, u"`"},     {"us", vk::kSpace, 0x39, u" "},
-        {"fr", 'A', 0x10, u"A"},           {"fr", 'Q', 0x1E, u"Q"},
-        {"fr", 'Z', 0x11, u"Z"},           {"fr", 'W', 0x2C, u"W"},
-        {"fr", 'M', 0x27, u"M"},           {"fr", '2', 0x03, u"\u00C9"},  // é, upper-cased
-        {"fr", '1', 0x02, u"&"},           {"fr", vk::kOemComma, 0x32, u","},
-        {"fr", vk::kOem1, 0x33, u";"},     {"de", 'Z', 0x15, u"Z"},
-        {"de", 'Y', 0x2C, u"Y"},           {"de", vk::kOemMinus, 0x35, u"-"},
+        {"us", 'A', 0x1E, u"A"},
+        {"us", 'Q', 0x10, u"Q"},
+        {"us", '1', 0x02, u"1"},
+        {"us", vk::kOem2, 0x35, u"/"},
+        {"us", vk::kOem3, 0x29, u"`"},
+        {"us", vk::kSpace, 0x39, u" "},
+        {"fr", 'A', 0x10, u"A"},
+        {"fr", 'Q', 0x1E, u"Q"},
+        {"fr", 'Z', 0x11, u"Z"},
+        {"fr", 'W', 0x2C, u"W"},
+        {"fr", 'M', 0x27, u"M"},
+        {"fr", '2', 0x03, u"\u00C9"},  // é, upper-cased
+        {"fr", '1', 0x02, u"&"},
+        {"fr", vk::kOemComma, 0x32, u","},
+        {"fr", vk::kOem1, 0x33, u";"},
+        {"de", 'Z', 0x15, u"Z"},
+        {"de", 'Y', 0x2C, u"Y"},
+        {"de", vk::kOemMinus, 0x35, u"-"},
         {"de", vk::kOemComma, 0x33, u","},
+        {"de", vk::kOem2, 0x0C, u"\u00DF"},  // sharp s has no capital of its own here
+        {"ru", 'F', 0x21, u"\u0410"},        // Cyrillic keys keep their US virtual keys
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " vk " + std::to_string(c.vk));

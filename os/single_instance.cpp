@@ -126,9 +126,10 @@ bool SingleInstance::StartListening(WindowHandle target) {
     if (fd < 0) return false;
     // A socket left by a copy that crashed: we hold the lock, so nobody else is using it.
     ::unlink(socketPath_.c_str());
-    const mode_t oldMask = ::umask(077);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::umask(oldMask);
+    // The folder is private already and every peer's user is checked; the mode only keeps
+    // other users from even connecting. (No umask change: it is process-wide.)
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                       ::chmod(socketPath_.c_str(), 0600) == 0;
     if (!bound || ::listen(fd, 4) != 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
         ::close(fd);
         return false;

@@ -61,6 +61,20 @@ TEST_F(SingleInstanceTest, TheLockIsFreeAgainWhenTheFirstCopyEnds) {
     EXPECT_EQ(next.Acquire(), Role::kFirst);
 }
 
+TEST_F(SingleInstanceTest, ASocketLeftByACrashedCopyIsReplaced) {
+    testing_support::WriteText(dir / "app.sock", "left over");
+    const os::WindowHandle handle = os::CreateWindowHandle(&window, queue);
+    os::SingleInstance first("app", dir.Path());
+    ASSERT_EQ(first.Acquire(), Role::kFirst);
+    ASSERT_TRUE(first.StartListening(handle));
+    os::SingleInstance second("app", dir.Path());
+    EXPECT_EQ(second.Acquire(), Role::kSecond);
+    EXPECT_TRUE(second.SignalFirstCopy());
+    first.StopListening();
+    EXPECT_FALSE(std::filesystem::exists(dir / "app.sock"));
+    os::DestroyWindowHandle(handle);
+}
+
 TEST_F(SingleInstanceTest, NoFirstCopyListeningMeansTheSignalFails) {
     os::SingleInstance first("app", dir.Path());
     ASSERT_EQ(first.Acquire(), Role::kFirst);  // still starting: no socket yet

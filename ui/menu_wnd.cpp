@@ -66,13 +66,12 @@ bool CMenuWnd::Init(CMenuElementUI*, const std::string& skinFile, Point point,
                     CPaintManagerUI* owner, std::map<std::string, bool>* checkInfo,
                     std::uint32_t alignment) {
     if (IsWindow()) DestroyMenu();
-    owner_ = owner;
     checkInfo_ = checkInfo;
     point_ = point;
     alignment_ = alignment;
-    const os::WindowHandle ownerWindow = owner != nullptr ? owner->GetPaintWindow() : 0;
-    if (Create(ownerWindow, {}, kWsPopup, kWsExToolWindow | kWsExTopmost, point.x, point.y, 0, 0) ==
-        0) {
+    ownerWindow_ = owner != nullptr ? owner->GetPaintWindow() : 0;
+    if (Create(ownerWindow_, {}, kWsPopup, kWsExToolWindow | kWsExTopmost, point.x, point.y, 0,
+               0) == 0) {
         return false;
     }
     m_pm.Init(GetHWND(), GetWindowClassName());
@@ -166,10 +165,9 @@ void CMenuWnd::OnItemClick(CMenuElementUI* item) {
     cmd->szUserData = item->GetUserData();
     cmd->szText = item->GetText();
     cmd->bChecked = item->IsChecked();
-    const os::WindowHandle target = owner_ != nullptr ? owner_->GetPaintWindow() : 0;
-    if (target != 0) {
+    if (ownerWindow_ != 0) {
         const os::WParam id = Keep(std::move(cmd));
-        if (!os::PostMessage(target, kMsgMenuClick, id, 0)) TakeMenuCmd(id);
+        if (!os::PostMessage(ownerWindow_, kMsgMenuClick, id, 0)) TakeMenuCmd(id);
     }
     // Closed by a posted message: the item that called us is still on the stack.
     ShowWindow(false);

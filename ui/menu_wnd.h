@@ -91,7 +91,7 @@ class CMenuWnd : public CWindowWnd {
   private:
     Rect PlacedRect(Size size) const;
     CPaintManagerUI m_pm;
-    CPaintManagerUI* owner_ = nullptr;
+    os::WindowHandle ownerWindow_ = 0;  // a handle: the owner may be gone by the click
     std::map<std::string, bool>* checkInfo_ = nullptr;
     Point point_;
     std::uint32_t alignment_ = eMenuAlignment_Left | eMenuAlignment_Top;

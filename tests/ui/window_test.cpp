@@ -190,6 +190,16 @@ TEST_F(WindowTest, MenuClickReachesTheOwnerAsMenuCommandWithTheItemName) {
     EXPECT_EQ(heap->GetWindowRect(), (ui::Rect{350, 452, 500, 500}));
     heap->DestroyMenu();  // deletes itself
 
+    // A click after the owner has gone posts nothing and keeps no record.
+    ui::CMenuWnd orphan;
+    {
+        auto owner = MakeMain();
+        ASSERT_TRUE(orphan.Init(nullptr, "test_menu.xml", {0, 0}, owner->GetPaintManager()));
+    }
+    EXPECT_TRUE(orphan.ClickItem("exit"));
+    loop.RunUntilIdle();
+    EXPECT_EQ(ui::CMenuWnd::PendingMenuCmdCount(), 0u);
+
     // A skin that is no menu makes no menu.
     ui::CMenuWnd wrong;
     EXPECT_FALSE(wrong.Init(nullptr, "test_dialog.xml", {0, 0}, main->GetPaintManager()));

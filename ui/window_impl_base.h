@@ -51,7 +51,10 @@ class WindowImplBase : public CWindowWnd,
     virtual std::string GetSkinFile() = 0;
     // Custom controls of the skin; nullptr for the library's own kinds.
     CControlUI* CreateControl(const std::string& kind) override;
-    // Every message first comes here; set `handled` to stop the library's own handling.
+    // Every message comes here first (after OnDestroy for kMsgDestroy), except kMsgCreate and
+    // the paint manager's own messages (its kMsgManager and control timers); set `handled` to
+    // stop the library's own handling. Window timers (kMsgTimer with the window's ids) arrive
+    // here too.
     virtual os::LResult HandleCustomMessage(std::uint32_t message, os::WParam wParam,
                                             os::LParam lParam, bool& handled);
     // kMsgCreate: builds the skin, sizes the window to the skin's size, calls InitWindow.

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 // An open handle. The emulated hid_* functions only pass its address around.
@@ -255,6 +259,7 @@ void EmulatedMouse::SetHeartbeat(std::uint32_t periodMs) {
 }
 
 void EmulatedMouse::Reset() {
+    SetHeartbeat(0);
     std::unique_lock lock(impl_->mutex);
     for (Transport t :
          {Transport::kCable, Transport::kReceiver, Transport::kReceiver4k, Transport::kBluetooth})

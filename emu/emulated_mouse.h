@@ -2,19 +2,21 @@
 // the 2.4 GHz receiver, the 4K receiver with two interfaces, the Bluetooth HID presence) and
 // the control API that tests and the demo use to act as the mouse and its user.
 //
+// What each transport does: the cable's configuration interface (1) and the 2.4 GHz receiver
+// take feature reports and answer feature-report reads; the receiver acknowledges on its status
+// collection every report the firmware accepted; the 4K receiver's interfaces take the 64-byte
+// output reports that wrap queries and answer on the same interface with an echo of the query
+// followed by the reply; every transport sends the mouse's events as status reports.
+//
 // There is one instance per process (Instance()), because the emulated hid_* and udev_*
 // functions that stand in for hidapi and libudev reach it without a context. Every member is
 // thread-safe: readers, the worker thread and the test thread call in at the same time.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,8 @@ class EmulatedMouse {
     // "receiver4k", "bluetooth"); VAROK_EMU_HEARTBEAT_MS = the heartbeat period.
     static EmulatedMouse& Instance();
 
-    // Factory firmware, every transport unplugged (with removal events), failure injection
-    // off, the write log emptied. Handles opened before are dead from now on.
+    // Factory firmware, every transport unplugged (with removal events), heartbeat and failure
+    // injection off, the write log emptied. Handles opened before are dead from now on.
     void Reset();
 
     // Attach and detach: the transport's interfaces appear in or vanish from hid_enumerate,

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 
 #include "os/trace.h"
-#include "platform/detail/exe_folder.h"
+#include "os/app_folders.h"
 
 namespace platform {
 
@@ -22,7 +22,7 @@ DriverLibrary::~DriverLibrary() {
 }
 
 bool DriverLibrary::Load() {
-    return LoadFrom(detail::ExeFolder());
+    return LoadFrom(os::GetAppFolder());
 }
 
 bool DriverLibrary::LoadFrom(const std::string& folder) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/detail/exe_folder.h"
-
 namespace {
 
 int Resolved(const platform::DriverEntryPoints& e) {
@@ -35,10 +33,6 @@ TEST(DriverLibraryTest, MissingLibraryOrEntryPointsStayEmpty) {
     // A failed load after a good one leaves nothing callable behind.
     EXPECT_FALSE(library.LoadFrom("/nonexistent/"));
     EXPECT_EQ(Resolved(e), 0);
-}
-
-TEST(DriverLibraryTest, ApplicationFolderIsTheProgramsOwn) {
-    EXPECT_EQ(platform::detail::ExeFolder(), VAROK_TEST_BIN_DIR "/");
 }
 
 }  // namespace

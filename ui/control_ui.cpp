@@ -6,6 +6,7 @@
 #include "ui/container_ui.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/resource_manager.h"
+#include "ui/tab_layout_ui.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -97,6 +98,16 @@ void CControlUI::SetVisible(bool visible) {
             }
         }
     }
+}
+
+bool CControlUI::IsShown() const {
+    for (const CControlUI* c = this; c != nullptr; c = c->parent_) {
+        if (!c->visible_) return false;
+        if (const auto* tabs = dynamic_cast<const CTabLayoutUI*>(c->parent_)) {
+            if (!tabs->IsPageShown(tabs->GetItemIndex(c))) return false;
+        }
+    }
+    return true;
 }
 
 void CControlUI::SetEnabled(bool enabled) {

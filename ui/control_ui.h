@@ -75,6 +75,9 @@ class CControlUI {
     // Own flag; a control is shown only when it and every parent are visible.
     bool IsVisible() const { return visible_; }
     virtual void SetVisible(bool visible = true);
+    // Whether the user can see it: it and every parent are visible, and every tab layout on
+    // the way shows the page that holds it.
+    bool IsShown() const;
     bool IsEnabled() const { return enabled_; }
     virtual void SetEnabled(bool enabled = true);
 

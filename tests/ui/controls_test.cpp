@@ -137,6 +137,19 @@ TEST_F(ControlsTest, UserActionsRaiseTheirNotifications) {
     }
 }
 
+TEST_F(ControlsTest, ShownFollowsParentsAndTabPages) {
+    auto* tabs = main->Find<ui::CTabLayoutUI>("tabs");
+    EXPECT_TRUE(main->Find("tab_page_1")->IsShown());
+    EXPECT_FALSE(main->Find("tab_page_0")->IsShown());
+    tabs->SelectItem(0, false);
+    EXPECT_TRUE(main->Find("tab_page_0")->IsShown());
+    EXPECT_TRUE(main->Find("tab_page_1")->IsVisible());
+    EXPECT_FALSE(main->Find("tab_page_1")->IsShown());
+    main->Find("page")->SetVisible(false);
+    EXPECT_TRUE(main->Find("slider")->IsVisible());
+    EXPECT_FALSE(main->Find("slider")->IsShown());
+}
+
 TEST_F(ControlsTest, HiddenOrDisabledControlsIgnoreClicks) {
     main->Find("ok_btn")->SetEnabled(false);
     main->Find("opt_2")->SetVisible(false);

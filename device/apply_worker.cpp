@@ -121,7 +121,9 @@ void ApplyWorker::Apply() {
 int ApplyWorker::ReadBack() {
     if (links_.bleLink) {
         host_.ShowBusy(BusyIndicator::kQuery, true);
-        ble_.WriteValue(kBleReadBackQuery);
+        // The answer ends the read-back; a query that never left ends it at once, so the
+        // busy indicator does not stay up waiting for nothing.
+        if (!ble_.WriteValue(kBleReadBackQuery)) host_.ShowBusy(BusyIndicator::kQuery, false);
         StartWatchdogs();
         return 0;
     }

@@ -8,7 +8,7 @@
 namespace device {
 
 class BleWrite {
-public:
+  public:
     virtual ~BleWrite() = default;
     // Writes `value` as one value of the mouse's write characteristic and waits for the
     // outcome. True when the write was accepted. Called on the worker thread.

@@ -14,6 +14,8 @@ inline constexpr std::uint32_t kMsgLinkReady = 1622;      // 1 / 0
 inline constexpr std::uint32_t kMsgWorkerRequest = 1616;  // thread message of the worker
 
 inline constexpr std::uint32_t kDpiDisplayStep = 4;  // wParam of kMsgDpiDisplay
+inline constexpr std::uintptr_t kRequestApply = 0;   // wParam of kMsgRequestApply / 1616
+inline constexpr std::uintptr_t kRequestReadBack = 1;
 
 inline constexpr std::uint32_t kTimerReceiverWatchdog = 592;
 inline constexpr std::uint32_t kTimerApplyDebounce = 593;

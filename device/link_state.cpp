@@ -65,7 +65,11 @@ std::atomic<int>* LinkState::FlagOf(Route route) {
 void LinkState::UpdateAnyLink() {
     const bool any = flags_.wiredLink == kWiredAttached || flags_.wirelessLink ||
                      flags_.wireless4kLinkA || flags_.wireless4kLinkB || flags_.bleLink;
+    const bool cameUp = any && flags_.anyLink == 0;
     flags_.anyLink = any ? 1 : 0;
+    // Once the mouse is reachable again, read back what it holds, so that the page shows the
+    // mouse's settings rather than what was last written.
+    if (cameUp) os::PostMessage(main_, kMsgRequestApply, kRequestReadBack, 0);
 }
 
 void LinkState::AfterLinkChange() {

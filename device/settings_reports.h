@@ -2,8 +2,8 @@
 // and the order an apply sends them in. Pure functions; no I/O.
 #pragma once
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

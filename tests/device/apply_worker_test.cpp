@@ -205,6 +205,14 @@ TEST_F(ApplyWorkerTest, UnansweredBlocksKeepTheirValues) {
     EXPECT_EQ(host.refreshes, 1);
 }
 
+TEST_F(ApplyWorkerTest, ABluetoothQueryThatCannotBeWrittenEndsTheReadBack) {
+    links.wiredLink = device::kWiredDetached;
+    links.bleLink = 1;
+    EXPECT_EQ(worker.ReadBack(), 0);
+    EXPECT_EQ(host.busy, (std::vector<std::pair<BusyIndicator, bool>>{
+                             {BusyIndicator::kQuery, true}, {BusyIndicator::kQuery, false}}));
+}
+
 TEST_F(ApplyWorkerTest, RequestsArriveOnTheWorkerThreadInOrder) {
     worker.Start();
     state.writeAll = true;

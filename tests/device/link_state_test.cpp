@@ -267,6 +267,14 @@ TEST_F(LinkStateTest, StartOpensTheCableThroughTheDriverLibrary) {
     EXPECT_EQ(flags.wiredLink, device::kWiredAttached);
     EXPECT_EQ(flags.anyLink, 1);
     EXPECT_EQ(main.Count(device::kMsgLinkReady), 1);
+    // The mouse became reachable: read back what it holds, once.
+    ASSERT_EQ(main.Count(device::kMsgRequestApply), 1);
+    const auto request =
+        std::find_if(main.posted.begin(), main.posted.end(),
+                     [](const os::Message& m) { return m.message == device::kMsgRequestApply; });
+    EXPECT_EQ(request->wParam, device::kRequestReadBack);
+    Event(Route::kReceiver, 0x4000, 0x5001);  // a second route: still reachable, no read-back
+    EXPECT_EQ(main.Count(device::kMsgRequestApply), 1);
 
     FakeDriver::openResult = 0;
     device::LinkState noCable(flags, state, view, handle, &driver, clock);

@@ -1,0 +1,322 @@
+#include <dlfcn.h>
+
+#include <fstream>
+
+#include "app/main_wnd.h"
+#include "device/link_messages.h"
+#include "os/single_instance.h"
+#include "tests/app/app_fixture.h"
+#include "ui/label_ui.h"
+#include "ui/tab_layout_ui.h"
+
+namespace app_test {
+namespace {
+
+using MainWndTest = AppFixture;
+
+std::string LanguageText(const std::string& file, const std::string& key) {
+    std::map<std::string, std::string> texts;
+    ui::CResourceManager::ReadLanguageFile(std::string(VAROK_RES_DIR) + file, texts);
+    return texts[key];
+}
+
+TEST_F(MainWndTest, StartsInTheSavedLanguage) {
+    struct Case {
+        const char* config;
+        const char* file;
+        int comboSelection;
+    };
+    const Case cases[] = {
+        {"", "lan/EN.xml", -1},                     // no lanId: English, nothing selected
+        {"[SETTING]\nlanId=3\n", "lan/PL.xml", 2},  // the third language of the main map
+        {"[SETTING]\nlanId=1\n", "lan/CN.xml", 0},
+        {"[SETTING]\nlanId=9\n", "lan/EN.xml", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        WriteConfig(c.config);
+        app::CMainWnd& wnd = Start();
+        EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), c.file);
+        EXPECT_EQ(Find<ui::CComboUI>("combo_lan")->GetCurSel(), c.comboSelection);
+        // Title and tray tooltip come from the language in force at start.
+        const std::string name = LanguageText(c.file, "mouse_name_text");
+        EXPECT_EQ(wnd.GetWindowText(), name);
+        EXPECT_EQ(wnd.TrayIcon().GetTooltipText(), name);
+        EXPECT_EQ(Find("title")->GetText(), name);
+        window_.reset();
+    }
+}
+
+TEST_F(MainWndTest, ComboChoiceAppliesAndStoresTheLanguage) {
+    Start();
+    Find<ui::CComboUI>("combo_lan")->SelectItem(2, false, true);
+    loop_->RunUntilIdle();
+    EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), "lan/PL.xml");
+    EXPECT_EQ(Find("title")->GetText(), LanguageText("lan/PL.xml", "mouse_name_text"));
+    EXPECT_NE(ReadConfig().find("lanId=3"), std::string::npos);
+    // The title was set once at start and is not renewed.
+    EXPECT_EQ(window_->GetWindowText(), "Varok Pro Gaming mouse");
+}
+
+TEST_F(MainWndTest, DeviceTabFollowsTheLinkAtStart) {
+    struct Case {
+        bool cablePlugged;
+        int page;
+        bool tabShown;
+    };
+    for (const Case c : {Case{false, 0, false}, Case{true, app::kDeviceTab, true}}) {
+        SCOPED_TRACE(c.cablePlugged);
+        if (c.cablePlugged) emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
+        Start();
+        EXPECT_EQ(Find<ui::CTabLayoutUI>("device_tab_switch")->GetCurSel(), c.page);
+        auto* tab = Find<ui::COptionUI>("option_device_5");
+        EXPECT_EQ(tab->IsVisible(), c.tabShown);
+        EXPECT_EQ(tab->IsSelected(), c.tabShown);
+        EXPECT_EQ(Find("rv_5_wired")->IsVisible(), c.cablePlugged);
+        window_.reset();
+        emu::EmulatedMouse::Instance().Reset();
+    }
+}
+
+TEST_F(MainWndTest, CableMessagesSwitchTheDeviceTab) {
+    app::CMainWnd& wnd = Start();
+    auto* tabs = Find<ui::CTabLayoutUI>("device_tab_switch");
+    auto* tab = Find<ui::COptionUI>("option_device_5");
+
+    // Neither attached nor detached: the page changes nothing.
+    wnd.PostMessage(device::kMsgDriverAttach, 7, 0);
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Page().Links().wiredLink, device::kWiredNeverSeen);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+
+    wnd.PostMessage(device::kMsgDriverAttach, 1, 0);
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Page().Links().wiredLink, device::kWiredAttached);
+    EXPECT_EQ(tabs->GetCurSel(), app::kDeviceTab);
+    EXPECT_TRUE(tab->IsVisible());
+    EXPECT_TRUE(Find("rv_5_wired")->IsVisible());
+
+    wnd.PostMessage(device::kMsgDriverAttach, 0, 0);
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Page().Links().wiredLink, device::kWiredDetached);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_FALSE(tab->IsVisible());
+    EXPECT_FALSE(tab->IsSelected());
+    EXPECT_FALSE(Find("rv_5_wired")->IsVisible());
+}
+
+TEST_F(MainWndTest, DriverEventWordKeepsOnlyTheLowHalfOfLParam) {
+    app::CMainWnd& wnd = Start();
+    // DPI stage 3 (0x30) of a tagged DPI event; the high bits of lParam are noise.
+    for (os::LParam lParam : {os::LParam{0x0030}, os::LParam{0x12340030}}) {
+        {
+            std::lock_guard lock(wnd.Page().State().mutex);
+            ASSERT_NE(wnd.Page().State().current, nullptr);
+            wnd.Page().State().current->dpiStage = 0;
+        }
+        wnd.PostMessage(device::kMsgDriverEvent, 0x1067, lParam);
+        loop_->RunUntilIdle();
+        std::lock_guard lock(wnd.Page().State().mutex);
+        EXPECT_EQ(wnd.Page().State().current->dpiStage, 2);
+        EXPECT_TRUE(Find<ui::COptionUI>("rv_5_option_dpi_step_3")->IsSelected());
+    }
+}
+
+TEST_F(MainWndTest, TwoRightClicksOnTheTrayLeaveOneMenu) {
+    app::CMainWnd& wnd = Start();
+    wnd.TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+    loop_->RunUntilIdle();
+    ui::CMenuWnd* first = wnd.TrayMenu();
+    ASSERT_NE(first, nullptr);
+    wnd.TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+    loop_->RunUntilIdle();
+    EXPECT_EQ(view_.menus.size(), 1u);
+    ASSERT_NE(wnd.TrayMenu(), nullptr);
+    EXPECT_TRUE(wnd.TrayMenu()->IsWindow());
+
+    // "configuration" brings a hidden window back.
+    wnd.ShowWindow(false);
+    ASSERT_TRUE(wnd.TrayMenu()->ClickItem("configuration"));
+    loop_->RunUntilIdle();
+    EXPECT_TRUE(wnd.IsVisible());
+    EXPECT_EQ(ui::CMenuWnd::PendingMenuCmdCount(), 0u);
+}
+
+TEST_F(MainWndTest, QuitFromTheTrayMenuDestroysTheWindow) {
+    app::CMainWnd& wnd = Start();
+    wnd.TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+    loop_->RunUntilIdle();
+    ASSERT_NE(wnd.TrayMenu(), nullptr);
+    ASSERT_TRUE(wnd.TrayMenu()->ClickItem("exit"));
+    loop_->RunUntilIdle();
+    EXPECT_FALSE(wnd.IsWindow());
+    EXPECT_TRUE(loop_->QuitSeen());
+    EXPECT_EQ(loop_->QuitCode(), 0);
+}
+
+TEST_F(MainWndTest, MenuCommandsByItemName) {
+    struct Case {
+        const char* item;
+        bool ends;
+        bool toPage;
+    };
+    const Case cases[] = {
+        {"exit", true, false},
+        {"Exit", true, false},
+        {"rv", false, true},
+        {"rv_5_btn_key_1", false, true},
+        {"RV_5_btn_key_1", false, false},  // the prefix test is by exact characters
+        {"configurations", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string skin = folder_ / "menu.xml";
+        std::ofstream(skin) << "<Menu width=\"180\"><MenuElement name=\"" << c.item
+                            << "\" text=\"x\" height=\"26\"/></Menu>";
+        app::CMainWnd& wnd = Start();
+        traces_.clear();
+        ui::CMenuWnd menu;
+        ASSERT_TRUE(menu.Init(nullptr, skin, {100, 100}, wnd.GetPaintManager()));
+        ASSERT_TRUE(menu.ClickItem(c.item));
+        loop_->RunUntilIdle();
+        EXPECT_EQ(!wnd.IsWindow(), c.ends);
+        EXPECT_EQ(CountTraces("AssignButtonFunction " + std::string(c.item)), c.toPage ? 1 : 0);
+        EXPECT_EQ(ui::CMenuWnd::PendingMenuCmdCount(), 0u);
+        window_.reset();
+    }
+}
+
+TEST_F(MainWndTest, ExitButtonHidesOnlyWhereATrayIsShown) {
+    for (bool tray : {true, false}) {
+        SCOPED_TRACE(tray);
+        trayAvailable_ = tray;
+        app::CMainWnd& wnd = Start();
+        ASSERT_TRUE(Find("exit_btn")->Activate());
+        loop_->RunUntilIdle();
+        EXPECT_EQ(wnd.IsVisible(), !tray);
+        EXPECT_EQ(wnd.IsMinimized(), !tray);
+        EXPECT_TRUE(wnd.IsWindow());
+        window_.reset();
+    }
+}
+
+TEST_F(MainWndTest, RunningCopyMessageAndTrayClickBringTheWindowBack) {
+    app::CMainWnd& wnd = Start();
+    for (std::uint32_t message : {os::kMsgShowRunningCopy, ui::kMsgTrayIcon}) {
+        wnd.Minimize();
+        wnd.ShowWindow(false);
+        if (message == ui::kMsgTrayIcon) {
+            wnd.TrayIcon().OnMouseEvent(ui::kMsgLButtonUp);
+        } else {
+            wnd.PostMessage(message, 0, 0);
+        }
+        loop_->RunUntilIdle();
+        EXPECT_TRUE(wnd.IsVisible());
+        EXPECT_FALSE(wnd.IsMinimized());
+    }
+}
+
+TEST_F(MainWndTest, MinimiseAndWebsiteButtons) {
+    app::CMainWnd& wnd = Start();
+    ASSERT_TRUE(Find("min_btn")->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_TRUE(wnd.IsMinimized());
+    ASSERT_TRUE(Find("btn_website")->Activate());
+    EXPECT_EQ(opened_, std::vector<std::string>{app::CMainWnd::Options{}.website});
+}
+
+TEST_F(MainWndTest, ReceiverArrivalsReopenTheListenersOnceAfterASecond) {
+    struct Case {
+        std::vector<const char*> names;  // arrivals, 500 ms apart
+        int reopen24;
+        int reopen4k;
+    };
+    const Case cases[] = {
+        {{"\\\\?\\HID#VID_1D57&PID_FA60&MI_01&HIDRAW&HIDRAW3&0000",
+          "\\\\?\\hid#vid_1d57&pid_fa60&mi_00&hidraw&hidraw2&0000"},
+         1,
+         0},
+        {{"HID#VID_1D57&PID_FA65&MI_00&HIDRAW&HIDRAW4&0000"}, 0, 0},
+        {{"USB#VID_331A&PID_5043#1-4"}, 0, 1},
+        {{"HID#VID_1D57&PID_2267&MI_00&HIDRAW&HIDRAW1&0000"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        app::CMainWnd& wnd = Start();
+        traces_.clear();
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            if (i > 0) loop_->AdvanceMs(500);
+            ASSERT_TRUE(wnd.DeviceNotices().Deliver(wnd.GetHWND(), os::kDbtDeviceArrival,
+                                                    {os::kDbtDevTypDeviceInterface, c.names[i]}));
+            loop_->RunUntilIdle();
+        }
+        loop_->AdvanceMs(999);
+        EXPECT_EQ(CountTraces("OpenListener 2.4G"), 0);
+        EXPECT_EQ(CountTraces("OpenListener 4K"), 0);
+        loop_->AdvanceMs(1);
+        loop_->AdvanceMs(5000);
+        EXPECT_EQ(CountTraces("OpenListener 2.4G"), c.reopen24) << c.names[0];
+        EXPECT_EQ(CountTraces("OpenListener 4K"), c.reopen4k) << c.names[0];
+        EXPECT_EQ(wnd.DeviceNotices().PendingCount(), 0u);
+        window_.reset();
+    }
+}
+
+TEST_F(MainWndTest, BluetoothArrivalAndRemovalReachThePage) {
+    app::CMainWnd& wnd = Start();
+    const std::string name = os::DeviceInterfaceName({true, 0x045E, 0x0267, 0, "hidraw7"});
+    wnd.DeviceNotices().Deliver(wnd.GetHWND(), os::kDbtDeviceArrival,
+                                {os::kDbtDevTypDeviceInterface, name});
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Page().Links().bleLink, 1);
+    EXPECT_EQ(Find<ui::CTabLayoutUI>("device_tab_switch")->GetCurSel(), app::kDeviceTab);
+    wnd.DeviceNotices().Deliver(wnd.GetHWND(), os::kDbtDeviceRemoveComplete,
+                                {os::kDbtDevTypDeviceInterface, name});
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Page().Links().bleLink, 0);
+    EXPECT_EQ(Find<ui::CTabLayoutUI>("device_tab_switch")->GetCurSel(), 0);
+}
+
+TEST_F(MainWndTest, DestroyRemovesTheHooksAndUnloadsTheLibrary) {
+    // Our own handle keeps the library (and its log) loaded after the window unloads it.
+    const std::string path = std::string(VAROK_PARTIAL_HOOK_DIR) + platform::kHookLibraryFile;
+    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto log = reinterpret_cast<const char* (*)()>(dlsym(lib, "partial_hook_log"));
+    auto clear = reinterpret_cast<void (*)()>(dlsym(lib, "partial_hook_clear"));
+    ASSERT_TRUE(log && clear);
+    clear();
+
+    app::CMainWnd::Options options = Options();
+    options.hookFolder = VAROK_PARTIAL_HOOK_DIR;
+    app::CMainWnd& wnd = Start(options);
+    const platform::HookEntryPoints& hooks = wnd.Hooks().EntryPoints();
+    EXPECT_NE(hooks.installhook, nullptr);
+    EXPECT_NE(hooks.removehook, nullptr);
+    EXPECT_NE(hooks.removemousehook, nullptr);
+    EXPECT_EQ(hooks.installmousehook, nullptr);
+    EXPECT_EQ(hooks.enablemousehook, nullptr);
+    EXPECT_EQ(hooks.enablehook, nullptr);
+    EXPECT_EQ(hooks.mousewheelenable, nullptr);
+    // The page hands the same table to the editors.
+    EXPECT_EQ(wnd.Page().HookLibrary(), &hooks);
+
+    wnd.DestroyWindow();
+    EXPECT_STREQ(log(), "removemousehook;removehook;");
+    EXPECT_FALSE(wnd.Hooks().IsLoaded());
+    EXPECT_EQ(wnd.Hooks().EntryPoints().removehook, nullptr);
+    loop_->RunUntilIdle();
+    EXPECT_TRUE(loop_->QuitSeen());
+    dlclose(lib);
+}
+
+TEST_F(MainWndTest, WithoutHookLibraryNothingIsCalled) {
+    app::CMainWnd& wnd = Start();
+    EXPECT_FALSE(wnd.Hooks().IsLoaded());
+    EXPECT_EQ(wnd.Hooks().EntryPoints().removehook, nullptr);
+    wnd.DestroyWindow();
+    loop_->RunUntilIdle();
+    EXPECT_TRUE(loop_->QuitSeen());
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,89 @@
+#include <filesystem>
+
+#include "app/program.h"
+#include "tests/app/app_fixture.h"
+
+namespace app_test {
+namespace {
+
+class ProgramTest : public AppFixture {
+  protected:
+    app::CProgram::Options ProgramOptions() {
+        app::CProgram::Options o;
+        o.instanceFolder = folder_ / "run/";
+        std::filesystem::create_directories(o.instanceFolder);
+        o.skinFolder = VAROK_RES_DIR;
+        o.main = Options();
+        return o;
+    }
+    static std::size_t ThreadCount() {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(ProgramTest, SecondStartShowsTheFirstCopyAndEndsWithOne) {
+    app::CProgram::Options first = ProgramOptions();
+    app::CMainWnd* wnd = nullptr;
+    int secondCode = -1;
+    first.started = [&](app::CMainWnd& w) {
+        wnd = &w;
+        w.Minimize();
+        w.ShowWindow(false);
+        // The second copy runs to its end here, while the first copy's loop has yet to run.
+        secondCode = app::CProgram(ProgramOptions()).Run(" -auto");
+    };
+    int round = 0;
+    loop_->SetIdleHandler([&](int) {
+        ++round;
+        if (round == 1) {
+            EXPECT_TRUE(wnd->IsVisible());
+            EXPECT_FALSE(wnd->IsMinimized());
+            wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+            return true;
+        }
+        if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
+        return false;
+    });
+    EXPECT_EQ(app::CProgram(first).Run({}), 0);
+    EXPECT_EQ(secondCode, 1);
+    EXPECT_GE(round, 2);
+}
+
+TEST_F(ProgramTest, QuitFromTheTrayEndsWithZeroAndNoThreadLeft) {
+    const std::size_t before = ThreadCount();
+    app::CProgram::Options options = ProgramOptions();
+    options.main.deviceNotices = true;  // the udev monitor's thread must end as well
+    app::CMainWnd* wnd = nullptr;
+    bool threadsRan = false;
+    options.started = [&](app::CMainWnd& w) {
+        wnd = &w;
+        threadsRan = ThreadCount() > before;
+        EXPECT_TRUE(w.DeviceNotices().IsRunning());
+        EXPECT_EQ(w.GetWindowRect().Width(), app::kMainWindowWidth);
+        EXPECT_EQ(w.GetWindowRect().Height(), app::kMainWindowHeight);
+        EXPECT_TRUE(w.IsVisible());
+    };
+    int round = 0;
+    loop_->SetIdleHandler([&](int) {
+        ++round;
+        if (round == 1) return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+        if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
+        return false;
+    });
+    EXPECT_EQ(app::CProgram(options).Run({}), 0);
+    EXPECT_TRUE(threadsRan);
+    EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST_F(ProgramTest, MissingSkinsEndTheProgramInsteadOfRunningUnseen) {
+    app::CProgram::Options options = ProgramOptions();
+    options.skinFolder = folder_ / "no-res/";
+    EXPECT_EQ(app::CProgram(options).Run({}), 2);
+}
+
+}  // namespace
+}  // namespace app_test

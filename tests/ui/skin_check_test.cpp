@@ -43,6 +43,7 @@ std::vector<std::string> SkinFiles() {
 
 struct Built {
     std::vector<std::string> errors;
+    std::vector<std::string> duplicates;  // names given to more than one control
     std::vector<std::string> missingImages;
     std::vector<std::string> keys;
     std::set<std::string> names;
@@ -59,7 +60,9 @@ Built Build(const std::string& skin) {
     b.missingImages = builder.GetMissingImages();
     b.keys = builder.GetLanguageKeys();
     for (const auto& made : builder.GetMadeControls()) {
-        if (!made.name.empty()) b.names.insert(made.name);
+        if (!made.name.empty() && !b.names.insert(made.name).second) {
+            b.duplicates.push_back(made.name + " (" + made.file + ")");
+        }
     }
     b.root = builder.GetRootName();
     return b;
@@ -101,6 +104,8 @@ TEST_F(SkinCheckTest, EverySkinBuildsWithoutErrors) {
         for (const std::string& image : b.missingImages) {
             ADD_FAILURE() << "image not found: " << image;
         }
+        // The code finds controls by name; a second control of a name could never be found.
+        for (const std::string& name : b.duplicates) ADD_FAILURE() << "name used twice: " << name;
         EXPECT_TRUE(b.root == "Window" || b.root == "Menu") << "root element " << b.root;
     }
 }

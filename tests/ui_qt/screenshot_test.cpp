@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -48,6 +49,19 @@ class SkinWindow : public ui::WindowImplBase {
     SkinWindow(std::string skin, std::string cls) : skin_(std::move(skin)), cls_(std::move(cls)) {}
     const char* GetWindowClassName() const override { return cls_.c_str(); }
     std::string GetSkinFile() override { return skin_; }
+    void OnClick(ui::TNotifyUI& msg) override {
+        if (msg.pSender != nullptr && msg.pSender->GetName() == "btn_ok") Close(1);
+        if (msg.pSender != nullptr && msg.pSender->GetName() == "btn_cancel") Close(0);
+    }
+    os::LResult HandleCustomMessage(std::uint32_t message, os::WParam, os::LParam,
+                                    bool& handled) override {
+        if (message == ui::kMsgUser + 100) {
+            ++customSeen;
+            handled = true;
+        }
+        return 0;
+    }
+    int customSeen = 0;
     template <class T>
     T* Find(const std::string& name) {
         T* c = m_pm.FindControl<T>(name);
@@ -138,9 +152,14 @@ class Screens : public ::testing::TestWithParam<std::string> {
         static int argc = 1;
         static char name[] = "ui_qt_screenshot_test";
         static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        app_ = new QApplication(argc, argv);
         ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
         QDir().mkpath(VAROK_SHOT_DIR);
+    }
+    static void TearDownTestSuite() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete app_;
+        app_ = nullptr;
     }
     void SetUp() override {
         loop_ = std::make_unique<ui::qt::CQtEventLoop>();
@@ -152,6 +171,7 @@ class Screens : public ::testing::TestWithParam<std::string> {
         loop_->Pump();
         ui::SetView(nullptr);
         loop_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Creates, fills, shows and renders a window; expects a layout without problems.
@@ -177,9 +197,12 @@ class Screens : public ::testing::TestWithParam<std::string> {
         EXPECT_EQ(shot.height(), rc.Height());
     }
 
+    static QApplication* app_;
     ui::qt::CQtView view_;
     std::unique_ptr<ui::qt::CQtEventLoop> loop_;
 };
+
+QApplication* Screens::app_ = nullptr;
 
 void FillMainPage(SkinWindow& w, bool expanded) {
     w.Find<ui::COptionUI>("option_device_5")->SetVisible(true);
@@ -552,7 +575,36 @@ TEST_P(Screens, ClickOnAWidgetReachesTheControl) {
     w.GetPaintManager()->RemoveNotifier(&catcher);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("EN", "PL"),
+// On Qt's loop a modal run returns the result its window closed with, and the other windows'
+// messages and due timers are handled meanwhile.
+TEST_P(Screens, ModalRunOnTheQtLoop) {
+    if (GetParam() != "EN") GTEST_SKIP();
+    SkinWindow main("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(main.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+    struct Ticker : os::MessageTarget {
+        int ticks = 0;
+        os::LResult HandleMessage(std::uint32_t m, os::WParam, os::LParam) override {
+            if (m == os::kMsgTimer) ++ticks;
+            return 0;
+        }
+    } ticker;
+    const os::WindowHandle tick = os::CreateWindowHandle(&ticker, loop_->Queue());
+    SkinWindow box("msg.xml", "MsgWnd");
+    ASSERT_NE(box.Create(main, "", ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800), 0u);
+    QTimer::singleShot(0, [&] {
+        main.PostMessage(ui::kMsgUser + 100);
+        os::SetTimer(tick, 7, 0);
+        QTimer::singleShot(0,
+                           [&] { view_.Activate(box.GetPaintManager()->FindControl("btn_ok")); });
+    });
+    EXPECT_EQ(box.ShowModal(), 1);
+    EXPECT_EQ(main.customSeen, 1);
+    EXPECT_GE(ticker.ticks, 1);
+    os::KillTimer(tick, 7);
+    os::DestroyWindowHandle(tick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("EN", "PL", "CN", "YUENAN"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

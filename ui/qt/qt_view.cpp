@@ -34,7 +34,10 @@ CQtView::CQtView() = default;
 
 CQtView::~CQtView() {
     for (QSystemTrayIcon* t : trays_) delete t;
-    for (QMenu* m : menus_) delete m;
+    for (QMenu* m : menus_) {
+        m->blockSignals(true);
+        delete m;
+    }
     for (WindowWidget* w : windows_) delete w;
 }
 
@@ -142,6 +145,7 @@ void CQtView::OnWindowSkin(ui::CWindowWnd* window) {
 void CQtView::OnWindowDestroyed(ui::CWindowWnd* window) {
     // The window may be half destroyed already: it is only a key here.
     if (QMenu* m = menus_.take(window)) {
+        m->blockSignals(true);  // hiding it now is no user's choice to report
         m->hide();
         m->deleteLater();
     }
@@ -244,10 +248,10 @@ void CQtView::OnMenuPopup(ui::CMenuWnd* menu) {
     if (m == nullptr) {
         m = new QMenu();
         menus_.insert(menu, m);
-        QObject::connect(m, &QMenu::aboutToHide, m, [this, menu] {
+        QObject::connect(m, &QMenu::aboutToHide, m, [this, menu, m] {
             // Closed without a choice: the library's menu closes too. A chosen item closes it
             // through its click, which arrives after this signal.
-            QTimer::singleShot(0, [this, menu] {
+            QTimer::singleShot(0, m, [this, menu] {
                 if (menus_.contains(menu)) menu->DestroyMenu();
                 AfterInput();
             });

@@ -1,5 +1,6 @@
 #include "ui/qt/skin_look.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 
@@ -66,10 +67,22 @@ ImageSpec SkinLook::Image(const std::string& spec) {
     return out;
 }
 
+namespace {
+// Pixmaps must go before the application object does, not with the other statics after it.
+QHash<QString, QPixmap>* g_pixmaps = nullptr;
+void DropPixmaps() {
+    delete g_pixmaps;
+    g_pixmaps = nullptr;
+}
+}  // namespace
+
 const QPixmap& SkinLook::Pixmap(const QString& file) {
-    static QHash<QString, QPixmap> cache;
-    auto it = cache.find(file);
-    if (it == cache.end()) it = cache.insert(file, QPixmap(file));
+    if (g_pixmaps == nullptr) {
+        g_pixmaps = new QHash<QString, QPixmap>();
+        qAddPostRoutine(DropPixmaps);
+    }
+    auto it = g_pixmaps->find(file);
+    if (it == g_pixmaps->end()) it = g_pixmaps->insert(file, QPixmap(file));
     return *it;
 }
 

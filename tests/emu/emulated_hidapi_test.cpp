@@ -1,5 +1,6 @@
 // The emulated mouse as hidapi and udev show it: interfaces, handles, acknowledgements, the
 // mouse's events in each transport's form, and attach and detach.
+#include <dlfcn.h>
 #include <libudev.h>
 #include <poll.h>
 
@@ -196,6 +197,21 @@ TEST_F(EmulatedHidapiTest, MouseEventsReachEachTransportInItsOwnForm) {
     }
     EXPECT_EQ(mouse.State().currentStage, 2);
     EXPECT_EQ(mouse.State().lightMode, 2);
+}
+
+TEST_F(EmulatedHidapiTest, CControlsAreFoundByNameInTheProcess) {
+    using PlugFn = void (*)(int);
+    using PressFn = void (*)();
+    auto plug = reinterpret_cast<PlugFn>(dlsym(RTLD_DEFAULT, "varok_emu_plug"));
+    auto press = reinterpret_cast<PressFn>(dlsym(RTLD_DEFAULT, "varok_emu_press_dpi_button"));
+    ASSERT_NE(plug, nullptr);
+    ASSERT_NE(press, nullptr);
+    plug(1);
+    plug(9);  // no such transport
+    EXPECT_TRUE(mouse.IsPlugged(Transport::kReceiver));
+    EXPECT_EQ(mouse.PresentNodes().size(), 1u);
+    press();
+    EXPECT_EQ(mouse.State().currentStage, 2);
 }
 
 TEST_F(EmulatedHidapiTest, HeartbeatKeepsBatteryReportsComingUntilStopped) {

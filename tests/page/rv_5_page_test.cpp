@@ -1,0 +1,231 @@
+#include "page/rv_5_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "device/link_messages.h"
+#include "emu/emulated_mouse.h"
+#include "model/profile_store.h"
+#include "os/clock.h"
+#include "os/text.h"
+#include "tests/os/temp_folder.h"
+#include "ui/check_box_ui.h"
+#include "ui/label_ui.h"
+#include "ui/list_ui.h"
+#include "ui/manual_event_loop.h"
+#include "ui/option_ui.h"
+#include "ui/resource_manager.h"
+#include "ui/window_impl_base.h"
+
+namespace {
+
+// The page's skin in a window of its own, standing in for the main window: it adds the page
+// as its virtual window and keeps the messages the page posts to it.
+class PageHost : public ui::WindowImplBase {
+  public:
+    explicit PageHost(page::CRV_5_Page& page) : page_(page) {}
+    const char* GetWindowClassName() const override { return "PageHost"; }
+    std::vector<std::uint32_t> messages;
+
+  protected:
+    std::string GetSkinFile() override { return "RV/RV_5/rv_5_page.xml"; }
+    void InitWindow() override {
+        AddVirtualWnd(page::kPageVirtualWnd, &page_);
+        page_.SetMainWindow(GetHWND());
+        page_.SetPaintManager(&m_pm);
+        page_.Initialise();
+    }
+    os::LResult HandleCustomMessage(std::uint32_t message, os::WParam wParam, os::LParam,
+                                    bool& handled) override {
+        if (message >= ui::kMsgUser) messages.push_back(message);
+        if (message == ui::kMsgTimer && wParam >= device::kTimerReceiverWatchdog &&
+            wParam <= device::kTimerBleRegister)
+            page_.OnTimer(wParam);
+        handled = false;
+        return 0;
+    }
+
+  private:
+    page::CRV_5_Page& page_;
+};
+
+class PageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        emu::EmulatedMouse::Instance().Reset();
+        ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
+        ui::CResourceManager::GetInstance()->Reset();
+        ui::CResourceManager::GetInstance()->LoadLanguage("lan/EN.xml");
+    }
+    void TearDown() override {
+        host_.reset();
+        page_.reset();
+        loop_.RunUntilIdle();
+        ui::CPaintManagerUI::Term();
+        ui::CResourceManager::GetInstance()->Reset();
+        emu::EmulatedMouse::Instance().Reset();
+    }
+    std::string DataFolder() const { return folder_ / "Data/"; }
+
+    page::CRV_5_Page& Make() {
+        host_.reset();
+        page_ = std::make_unique<page::CRV_5_Page>(
+            page::CRV_5_Page::Options{DataFolder(), VAROK_APP_DIR, &clock_});
+        host_ = std::make_unique<PageHost>(*page_);
+        host_->Create(0, {}, ui::kWsPopup, 0, 0, 0, 800, 572);
+        return *page_;
+    }
+    page::CRV_5_Page& Started() {
+        page::CRV_5_Page& p = Make();
+        p.StartPage();
+        loop_.RunUntilIdle();
+        return p;
+    }
+    template <class T = ui::CControlUI>
+    T* Find(const std::string& name) const {
+        return host_->GetPaintManager()->FindControl<T>(name);
+    }
+    void SetLightMode(int mode) {
+        std::lock_guard lock(page_->State().mutex);
+        page_->State().current->lightMode = mode;
+    }
+
+    testing_support::TempFolder folder_;
+    os::VirtualClock clock_;
+    ui::CManualEventLoop loop_{clock_};
+    std::unique_ptr<page::CRV_5_Page> page_;
+    std::unique_ptr<PageHost> host_;
+};
+
+TEST_F(PageTest, FirstStartMakesOneProfileAndSelectsIt) {
+    page::CRV_5_Page& p = Started();
+    ASSERT_EQ(p.Profiles().size(), 1u);
+    EXPECT_EQ(os::Utf16ToUtf8(p.Profiles()[0]->Name()), "Profile 1");
+    EXPECT_EQ(std::filesystem::file_size(DataFolder() + "rv_5/pro.data"),
+              model::kStoreHeaderSize + model::kProfileSize);
+    auto* list = Find<ui::CListUI>("rv_5_list_profile");
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_EQ(list->GetItemAt(0)->GetText(), "Profile 1");
+    std::lock_guard lock(p.State().mutex);
+    EXPECT_EQ(p.State().current, p.Profiles()[0].get());
+    EXPECT_TRUE(p.State().deviceCopy == *p.State().current);
+    EXPECT_TRUE(p.State().writeAll);
+}
+
+TEST_F(PageTest, StoredSelectionIsRestoredWithinTheList) {
+    struct Case {
+        std::int32_t storedIndex;
+        int selected;
+    };
+    for (const Case c : {Case{2, 2}, Case{0, 0}, Case{9, 0}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.storedIndex);
+        model::ProfileList list;
+        for (const char16_t* name : {u"Alpha", u"Beta", u"Gamma"}) {
+            auto profile = std::make_unique<model::ProfileSettings>();
+            profile->ResetToFactory();
+            profile->SetName(name);
+            list.push_back(std::move(profile));
+        }
+        list[2]->lightMode = 5;
+        model::StoreHeader header;
+        header.currentIndex = c.storedIndex;
+        ASSERT_TRUE(model::ProfileStore(DataFolder()).SaveStore(list, header));
+
+        page::CRV_5_Page& p = Started();
+        auto* rows = Find<ui::CListUI>("rv_5_list_profile");
+        ASSERT_EQ(rows->GetCount(), 3);
+        EXPECT_EQ(rows->GetCurSel(), c.selected);
+        EXPECT_EQ(rows->GetItemAt(1)->GetText(), "Beta");
+        std::lock_guard lock(p.State().mutex);
+        EXPECT_EQ(p.State().current, p.Profiles()[static_cast<std::size_t>(c.selected)].get());
+    }
+}
+
+TEST_F(PageTest, LightingEffectShowsItsRows) {
+    struct Case {
+        int mode;
+        bool brightness, speed, colour;
+    };
+    const Case cases[] = {
+        {0, false, false, false},  {1, true, false, true},    {2, false, true, true},
+        {3, false, true, false},   {5, true, false, false},   {11, false, true, false},
+        {12, false, false, false}, {-1, false, false, false},
+    };
+    Started();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetLightMode(c.mode);
+        page_->UpdateLightSections();
+        EXPECT_EQ(Find("rv_5_ver_brightness")->IsVisible(), c.brightness);
+        EXPECT_EQ(Find("rv_5_ver_breathspeed")->IsVisible(), c.speed);
+        EXPECT_EQ(Find("rv_5_hor_light_color")->IsVisible(), c.colour);
+    }
+}
+
+TEST_F(PageTest, IndicatorsAndRouteControlsFollowTheLinks) {
+    page::CRV_5_Page& p = Started();
+    const std::pair<device::Indicator, const char*> indicators[] = {
+        {device::Indicator::kWired, "rv_5_wired"},
+        {device::Indicator::kWireless, "rv_5_wireless"},
+        {device::Indicator::kWireless4k, "rv_5_wireless_4k"},
+        {device::Indicator::kBluetooth, "rv_5_BLE"},
+    };
+    for (const auto& [which, name] : indicators) {
+        p.ShowIndicator(which, true);
+        EXPECT_TRUE(Find(name)->IsVisible()) << name;
+        p.ShowIndicator(which, false);
+        EXPECT_FALSE(Find(name)->IsVisible()) << name;
+    }
+
+    // Only Bluetooth: report rate and debounce cannot be set.
+    p.Links().bleLink = 1;
+    p.RefreshRouteControls();
+    EXPECT_FALSE(Find("rv_5_check_prate")->IsVisible());
+    EXPECT_FALSE(Find("rv_5_check_key_debounce")->IsVisible());
+    EXPECT_FALSE(Find("rv_5_hor_key_debounce")->IsVisible());
+    // The cable as well: both come back, the report-rate switch unchecked.
+    p.Links().wiredLink = device::kWiredAttached;
+    Find<ui::CCheckBoxUI>("rv_5_check_prate")->SetCheck(true);
+    p.RefreshRouteControls();
+    EXPECT_TRUE(Find("rv_5_check_prate")->IsVisible());
+    EXPECT_FALSE(Find<ui::CCheckBoxUI>("rv_5_check_prate")->GetCheck());
+    EXPECT_TRUE(Find("rv_5_check_key_debounce")->IsVisible());
+    EXPECT_FALSE(Find("rv_5_ver_prate")->IsVisible());
+
+    p.ShowBatteryPercent(57);
+    EXPECT_EQ(Find("rv_5_label_power")->GetText(), "57%");
+    p.ShowBatteryCharging();
+    EXPECT_EQ(Find("rv_5_label_power")->GetText(), "Charging");
+}
+
+TEST_F(PageTest, ApplyButtonsAndTheDebounceTimerRequestOneApply) {
+    Started();
+    host_->messages.clear();
+    ASSERT_TRUE(Find("rv_5_apply_btn")->Activate());
+    loop_.RunUntilIdle();
+    EXPECT_EQ(std::count(host_->messages.begin(), host_->messages.end(), device::kMsgRequestApply),
+              1);
+    host_->messages.clear();
+    host_->GetPaintManager()->SetTimer(device::kTimerApplyDebounce, 500);
+    loop_.AdvanceMs(5000);
+    EXPECT_EQ(std::count(host_->messages.begin(), host_->messages.end(), device::kMsgRequestApply),
+              1);
+}
+
+TEST_F(PageTest, CableAtStartIsOpenedAndClosedWithThePage) {
+    emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
+    page::CRV_5_Page& p = Started();
+    EXPECT_EQ(p.Links().wiredLink, device::kWiredAttached);
+    EXPECT_EQ(p.Links().anyLink, 1);
+    EXPECT_TRUE(Find("rv_5_wired")->IsVisible());
+    EXPECT_EQ(Find("rv_5_label_power")->GetText(), "Charging");
+    EXPECT_GT(emu::EmulatedMouse::Instance().OpenHandleCount(), 0u);
+    host_.reset();
+    page_.reset();
+    EXPECT_EQ(emu::EmulatedMouse::Instance().OpenHandleCount(), 0u);
+}
+
+}  // namespace

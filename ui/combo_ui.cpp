@@ -6,8 +6,8 @@
 
 namespace ui {
 
-void CComboUI::Renumber() {
-    for (int i = 0; i < GetCount(); ++i) {
+void CComboUI::Renumber(int from) {
+    for (int i = from; i < GetCount(); ++i) {
         if (auto* item = dynamic_cast<IListItemUI*>(GetItemAt(i))) {
             item->SetOwner(this);
             item->SetIndex(i);
@@ -22,7 +22,7 @@ bool CComboUI::Add(CControlUI* control) {
 bool CComboUI::AddAt(CControlUI* control, int index) {
     if (!CContainerUI::AddAt(control, index)) return false;
     if (curSel_ >= index) ++curSel_;
-    Renumber();
+    Renumber(index);
     return true;
 }
 
@@ -35,7 +35,7 @@ bool CComboUI::RemoveAt(int index) {
         --curSel_;
     }
     if (!CContainerUI::RemoveAt(index)) return false;
-    Renumber();
+    Renumber(index);
     if (wasSelected) NotifyChanged(Property::Selected);
     return true;
 }

@@ -34,7 +34,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
     void LayoutChildren(Rect client) override;
 
   private:
-    void Renumber();
+    void Renumber(int from);
     int curSel_ = -1;
     Size dropBox_;
 };

@@ -40,8 +40,8 @@ bool CListContainerElementUI::Activate() {
     return true;
 }
 
-void CListUI::Renumber() {
-    for (int i = 0; i < GetCount(); ++i) {
+void CListUI::Renumber(int from) {
+    for (int i = from; i < GetCount(); ++i) {
         if (auto* item = dynamic_cast<IListItemUI*>(GetItemAt(i))) {
             item->SetOwner(this);
             item->SetIndex(i);
@@ -56,7 +56,7 @@ bool CListUI::Add(CControlUI* control) {
 bool CListUI::AddAt(CControlUI* control, int index) {
     if (!CVerticalLayoutUI::AddAt(control, index)) return false;
     if (curSel_ >= index) ++curSel_;
-    Renumber();
+    Renumber(index);
     return true;
 }
 
@@ -69,7 +69,7 @@ bool CListUI::RemoveAt(int index) {
         --curSel_;
     }
     if (!CVerticalLayoutUI::RemoveAt(index)) return false;
-    Renumber();
+    Renumber(index);
     if (wasSelected) NotifyChanged(Property::Selected);
     return true;
 }

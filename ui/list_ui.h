@@ -44,7 +44,7 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
     void LayoutChildren(Rect client) override;
 
   private:
-    void Renumber();
+    void Renumber(int from);
     int curSel_ = -1;
     int itemHeight_ = 0;
     int ensureVisible_ = -1;

@@ -99,6 +99,7 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
         root_.reset();
     }
     names_.clear();
+    indexed_.clear();
     root_.reset(root);
     if (root == nullptr) return false;
     root->SetManager(this, nullptr, true);
@@ -165,22 +166,15 @@ CControlUI* CPaintManagerUI::FindControl(Point pt) const {
 }
 
 void CPaintManagerUI::Index(CControlUI* control) {
-    if (control->GetName().empty()) return;
-    auto range = names_.equal_range(control->GetName());
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == control) return;
-    }
-    names_.emplace(control->GetName(), control);
+    if (control->GetName().empty() || indexed_.count(control) > 0) return;
+    indexed_[control] = names_.emplace(control->GetName(), control);
 }
 
-void CPaintManagerUI::Unindex(CControlUI* control, const std::string& name) {
-    auto range = names_.equal_range(name);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == control) {
-            names_.erase(it);
-            return;
-        }
-    }
+void CPaintManagerUI::Unindex(CControlUI* control, const std::string&) {
+    auto it = indexed_.find(control);
+    if (it == indexed_.end()) return;
+    names_.erase(it->second);
+    indexed_.erase(it);
 }
 
 void CPaintManagerUI::InitControls(CControlUI* control, CControlUI*) {

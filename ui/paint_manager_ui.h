@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/control_ui.h"
@@ -169,6 +170,10 @@ class CPaintManagerUI {
     std::string windowName_;
     std::unique_ptr<CControlUI> root_;
     std::multimap<std::string, CControlUI*> names_;
+    // Where each indexed control sits in names_: rows of a list share names, so a search of
+    // their range would make building a long list quadratic.
+    std::unordered_map<const CControlUI*, std::multimap<std::string, CControlUI*>::iterator>
+        indexed_;
     std::map<std::string, std::vector<COptionUI*>> optionGroups_;
     std::vector<INotifyUI*> notifiers_;
     std::vector<TNotifyUI> asyncNotify_;

@@ -4,13 +4,11 @@
 // the one that holds it, every image the skins name present.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QTimer>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +28,7 @@
 #include "ui/paint_manager_ui.h"
 #include "ui/progress_ui.h"
 #include "ui/qt/control_widget.h"
+#include "ui/qt/offscreen_session.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/qt_view.h"
 #include "ui/qt/skin_look.h"
@@ -147,32 +146,16 @@ std::vector<std::string> LayoutProblems(ui::CControlUI* root) {
 class Screens : public ::testing::TestWithParam<std::string> {
   protected:
     static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-        static int argc = 1;
-        static char name[] = "ui_qt_screenshot_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
+        session_ = std::make_unique<ui::qt::OffscreenSession>();
         ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
         QDir().mkpath(VAROK_SHOT_DIR);
     }
-    static void TearDownTestSuite() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete app_;
-        app_ = nullptr;
-    }
+    static void TearDownTestSuite() { session_.reset(); }
     void SetUp() override {
-        loop_ = std::make_unique<ui::qt::CQtEventLoop>();
-        ui::SetView(&view_);
         ASSERT_TRUE(
             ui::CResourceManager::GetInstance()->LoadLanguage("lan/" + GetParam() + ".xml"));
     }
-    void TearDown() override {
-        loop_->Pump();
-        ui::SetView(nullptr);
-        loop_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { session_->Settle(); }
 
     // Creates, fills, shows and renders a window; expects a layout without problems.
     void Shoot(SkinWindow& w, const std::string& file, const std::function<void()>& fill = {},
@@ -197,12 +180,12 @@ class Screens : public ::testing::TestWithParam<std::string> {
         EXPECT_EQ(shot.height(), rc.Height());
     }
 
-    static QApplication* app_;
-    ui::qt::CQtView view_;
-    std::unique_ptr<ui::qt::CQtEventLoop> loop_;
+    static std::unique_ptr<ui::qt::OffscreenSession> session_;
+    ui::qt::CQtView& view_ = session_->View();
+    ui::qt::CQtEventLoop* loop_ = &session_->Loop();
 };
 
-QApplication* Screens::app_ = nullptr;
+std::unique_ptr<ui::qt::OffscreenSession> Screens::session_;
 
 void FillMainPage(SkinWindow& w, bool expanded) {
     w.Find<ui::COptionUI>("option_device_5")->SetVisible(true);

@@ -183,8 +183,10 @@ struct CDialogBuilder::State {
         for (const pugi::xml_attribute& a : node.attributes()) Apply(control, a.name(), a.value());
         if (control->IsResourceText()) {
             if (!control->GetTextKey().empty()) self.langKeys_.push_back(control->GetTextKey());
-            const std::string tip = control->GetAttribute("tooltip");
-            if (!tip.empty()) self.langKeys_.push_back(tip);
+            for (const char* keyed : {"tooltip", "section"}) {
+                const std::string key = control->GetAttribute(keyed);
+                if (!key.empty()) self.langKeys_.push_back(key);
+            }
         }
         self.made_.push_back({kind, control->GetName(), file});
         auto* box = dynamic_cast<CContainerUI*>(control);

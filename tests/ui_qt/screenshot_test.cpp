@@ -143,19 +143,40 @@ std::vector<std::string> LayoutProblems(ui::CControlUI* root) {
     return out;
 }
 
-class Screens : public ::testing::TestWithParam<std::string> {
-  protected:
-    static void SetUpTestSuite() {
-        session_ = std::make_unique<ui::qt::OffscreenSession>();
+// One offscreen session for the whole run: a QApplication is made once per process.
+ui::qt::OffscreenSession* g_session = nullptr;
+
+class SessionEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        g_session = new ui::qt::OffscreenSession();
         ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
         QDir().mkpath(VAROK_SHOT_DIR);
     }
-    static void TearDownTestSuite() { session_.reset(); }
+    void TearDown() override {
+        delete g_session;
+        g_session = nullptr;
+    }
+};
+const auto* const kSession = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+
+class QtViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui::CResourceManager::GetInstance()->LoadLanguage("lan/EN.xml"));
+    }
+    void TearDown() override { g_session->Settle(); }
+    ui::qt::CQtView& view_ = g_session->View();
+    ui::qt::CQtEventLoop* loop_ = &g_session->Loop();
+};
+
+class Screens : public ::testing::TestWithParam<std::string> {
+  protected:
     void SetUp() override {
         ASSERT_TRUE(
             ui::CResourceManager::GetInstance()->LoadLanguage("lan/" + GetParam() + ".xml"));
     }
-    void TearDown() override { session_->Settle(); }
+    void TearDown() override { g_session->Settle(); }
 
     // Creates, fills, shows and renders a window; expects a layout without problems.
     void Shoot(SkinWindow& w, const std::string& file, const std::function<void()>& fill = {},
@@ -180,12 +201,9 @@ class Screens : public ::testing::TestWithParam<std::string> {
         EXPECT_EQ(shot.height(), rc.Height());
     }
 
-    static std::unique_ptr<ui::qt::OffscreenSession> session_;
-    ui::qt::CQtView& view_ = session_->View();
-    ui::qt::CQtEventLoop* loop_ = &session_->Loop();
+    ui::qt::CQtView& view_ = g_session->View();
+    ui::qt::CQtEventLoop* loop_ = &g_session->Loop();
 };
-
-std::unique_ptr<ui::qt::OffscreenSession> Screens::session_;
 
 void FillMainPage(SkinWindow& w, bool expanded) {
     w.Find<ui::COptionUI>("option_device_5")->SetVisible(true);
@@ -534,8 +552,7 @@ TEST_P(Screens, Menus) {
 }
 
 // The view turns a click into the same call a test makes: the control raises its notification.
-TEST_P(Screens, ClickOnAWidgetReachesTheControl) {
-    if (GetParam() != "EN") GTEST_SKIP();
+TEST_F(QtViewTest, ClickOnAWidgetReachesTheControl) {
     struct Catcher : ui::INotifyUI {
         std::vector<std::string> seen;
         void Notify(ui::TNotifyUI& msg) override {
@@ -560,8 +577,7 @@ TEST_P(Screens, ClickOnAWidgetReachesTheControl) {
 
 // On Qt's loop a modal run returns the result its window closed with, and the other windows'
 // messages and due timers are handled meanwhile.
-TEST_P(Screens, ModalRunOnTheQtLoop) {
-    if (GetParam() != "EN") GTEST_SKIP();
+TEST_F(QtViewTest, ModalRunOnTheQtLoop) {
     SkinWindow main("main.xml", "Varok Pro Gaming mouse");
     ASSERT_NE(main.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
     struct Ticker : os::MessageTarget {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "os/trace.h"
 #include "ui/event_loop.h"
@@ -18,7 +19,16 @@ std::map<os::WindowHandle, CWindowWnd*>& Windows() {
     return windows;
 }
 
+std::vector<CWindowWnd*>& ModalStack() {
+    static std::vector<CWindowWnd*> stack;
+    return stack;
+}
+
 }  // namespace
+
+CWindowWnd* CWindowWnd::CurrentModal() {
+    return ModalStack().empty() ? nullptr : ModalStack().back();
+}
 
 // What a modal run waits for; shared so that a window that deletes itself on close can still
 // hand its result to the run that is waiting for it.
@@ -111,11 +121,13 @@ int CWindowWnd::ShowModal() {
     const os::WindowHandle owner = owner_;
     if (CWindowWnd* o = FromHandle(owner)) o->EnableWindow(false);
     ShowWindow(true);
+    ModalStack().push_back(this);
     GetView().OnModalStart(this);
     loop->RunModal([state] { return state->done; });
     if (!state->done) {
         // The loop could not go on; the window stays, no longer modal.
         modal_.reset();
+        std::erase(ModalStack(), this);
         GetView().OnModalEnd(this);
         if (CWindowWnd* o = FromHandle(owner)) o->EnableWindow(true);
         os::Trace("ShowModal of %s ended without Close\n", GetWindowClassName());
@@ -144,6 +156,7 @@ void CWindowWnd::Destroy(bool fromDestructor) {
         std::shared_ptr<ModalState> state = std::move(modal_);
         state->done = true;
         state->result = modalResult_;
+        std::erase(ModalStack(), this);
         GetView().OnModalEnd(this);
         if (CWindowWnd* o = FromHandle(owner_)) o->EnableWindow(true);
     }

@@ -74,6 +74,9 @@ class CWindowWnd : public os::MessageTarget {
     // the owner and returns the result given to Close. Returns -1 when the window does not
     // exist or the loop could not go on (see IEventLoop::RunModal).
     int ShowModal();
+    // The innermost window whose modal run is going on; nullptr when none. Tests use it to act
+    // on a dialog that the code under test opened.
+    static CWindowWnd* CurrentModal();
     // Ends the window with `result` (the modal result): posts kMsgClose.
     void Close(int result = 1);
     // Destroys the window now: kMsgDestroy, the handle goes, then OnFinalMessage.

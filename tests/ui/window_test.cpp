@@ -133,11 +133,14 @@ TEST_F(WindowTest, ModalRunReturnsCloseResultWhileTheMainWindowKeepsWorking) {
     auto* heap = new TestWindow("test_dialog.xml", "HeapDialog");
     heap->selfDelete = true;
     heap->Create(main->GetHWND(), "", ui::kUiWndStyleDialog, 0x80, 0, 0, 800, 800);
-    loop.SetIdleHandler([heap](int) {
-        heap->Find("btn_cancel")->Activate();
+    loop.SetIdleHandler([](int) {
+        auto* modal = dynamic_cast<TestWindow*>(ui::CWindowWnd::CurrentModal());
+        if (modal == nullptr) return false;
+        modal->Find("btn_cancel")->Activate();
         return true;
     });
     EXPECT_EQ(heap->ShowModal(), 0);
+    EXPECT_EQ(ui::CWindowWnd::CurrentModal(), nullptr);
 }
 
 TEST_F(WindowTest, AModalRunThatNothingCanEndGivesUp) {

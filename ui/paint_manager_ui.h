@@ -46,7 +46,7 @@ class CPaintManagerUI {
     static const std::string& GetInstancePath();
     // Runs the event loop (ui/event_loop.h) until the quit message; returns its exit code.
     static int MessageLoop();
-    // Ends the library: forgets fonts, texts and settings kept for the process.
+    // Ends the library: forgets the language texts and the main skin kept for the process.
     static void Term();
     // Every paint manager alive, in creation order (for the language reload).
     static const std::vector<CPaintManagerUI*>& GetPaintManagers();

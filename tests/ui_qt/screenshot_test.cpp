@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -601,6 +603,61 @@ TEST_F(QtViewTest, ModalRunOnTheQtLoop) {
     EXPECT_GE(ticker.ticks, 1);
     os::KillTimer(tick, 7);
     os::DestroyWindowHandle(tick);
+}
+
+// Real mouse and key events on the widgets reach the controls as the user's actions: a click
+// toggles a check box, typing edits the text with one "textchanged" per change and Enter
+// raises "return", a click on a slider's groove reports the value there.
+TEST_F(QtViewTest, MouseAndKeysOnTheWidgets) {
+    struct Catcher : ui::INotifyUI {
+        std::vector<std::string> seen;
+        void Notify(ui::TNotifyUI& msg) override {
+            seen.push_back(msg.sType + ":" + (msg.pSender ? msg.pSender->GetName() : ""));
+        }
+        int Count(const std::string& what) const {
+            return static_cast<int>(std::count(seen.begin(), seen.end(), what));
+        }
+    } catcher;
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(w.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+    FillMainPage(w, false);
+    w.GetPaintManager()->AddNotifier(&catcher);
+    g_session->Settle();
+    w.GetPaintManager()->UpdateNow();
+    g_session->Settle();
+
+    auto* startup = w.Find<ui::CCheckBoxUI>("check_startup");
+    QTest::mouseClick(view_.WidgetOf(startup), Qt::LeftButton, {}, QPoint(5, 10));
+    EXPECT_TRUE(startup->GetCheck());
+    EXPECT_EQ(catcher.Count("checkclick:check_startup"), 1);
+
+    auto* edit = w.Find<ui::CEditUI>("rv_5_edit_dpi_3");
+    QLineEdit* line = view_.WidgetOf(edit)->LineEdit();
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    QTest::mouseClick(line, Qt::LeftButton);
+    line->selectAll();
+    QTest::keyClicks(line, "1234");
+    EXPECT_EQ(edit->GetText(), "1234");
+    EXPECT_EQ(catcher.Count("textchanged:rv_5_edit_dpi_3"), 4);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(catcher.Count("return:rv_5_edit_dpi_3"), 1);
+    // The library's own change of the text shows in the field.
+    edit->SetText("1200");
+    EXPECT_EQ(line->text().toStdString(), "1200");
+
+    auto* slider = w.Find<ui::CSliderUI>("rv_5_slider_brightness");
+    ui::qt::ControlWidget* sw = view_.WidgetOf(slider);
+    QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(sw->width() - 1, sw->height() / 2));
+    EXPECT_EQ(slider->GetValue(), slider->GetMaxValue());
+    EXPECT_EQ(catcher.Count("valuechanged:rv_5_slider_brightness"), 1);
+
+    auto* option = w.Find<ui::COptionUI>("rv_5_option_dpi_step_5");
+    QTest::mouseClick(view_.WidgetOf(option), Qt::LeftButton);
+    EXPECT_TRUE(option->IsSelected());
+    EXPECT_FALSE(w.Find<ui::COptionUI>("rv_5_option_dpi_step_2")->IsSelected());
+    EXPECT_EQ(catcher.Count("selectchanged:rv_5_option_dpi_step_5"), 1);
+    w.GetPaintManager()->RemoveNotifier(&catcher);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("EN", "PL", "CN", "YUENAN"),

@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidgetAction>
+#include <QWindow>
 
 #include "ui/combo_ui.h"
 #include "ui/container_ui.h"
@@ -128,10 +129,19 @@ void CQtView::OnControlRemoved(ui::CContainerUI* /*parent*/, ui::CControlUI* chi
 
 void CQtView::OnWindowCreated(ui::CWindowWnd* window) {
     if (dynamic_cast<ui::CMenuWnd*>(window) != nullptr || windows_.contains(window)) return;
-    QWidget* owner = nullptr;
-    if (ui::CWindowWnd* o = ui::CWindowWnd::FromHandle(window->GetOwner()))
-        owner = WindowWidgetOf(o);
-    windows_.insert(window, new WindowWidget(window, this, owner));
+    // No Qt parent: Qt would delete an owned window's widget with its owner's, behind the
+    // library's back. The owner is the transient parent only, which Qt does not own.
+    auto* w = new WindowWidget(window, this, nullptr);
+    windows_.insert(window, w);
+    if (ui::CWindowWnd* o = ui::CWindowWnd::FromHandle(window->GetOwner())) {
+        if (QWidget* owner = WindowWidgetOf(o)) {
+            owner->winId();
+            w->winId();
+            if (owner->windowHandle() != nullptr && w->windowHandle() != nullptr) {
+                w->windowHandle()->setTransientParent(owner->windowHandle());
+            }
+        }
+    }
 }
 
 void CQtView::OnWindowSkin(ui::CWindowWnd* window) {

@@ -44,10 +44,10 @@ QRect SkinLook::AttrRect(const ui::CControlUI* c, const char* name) {
     return QRect(QPoint(rc.left, rc.top), QPoint(rc.right, rc.bottom));
 }
 
-ImageSpec SkinLook::Image(const std::string& spec) {
-    ImageSpec out;
-    if (spec.empty()) return out;
-    const QString s = QString::fromStdString(spec);
+ImageAttr SkinLook::Image(const std::string& attr) {
+    ImageAttr out;
+    if (attr.empty()) return out;
+    const QString s = QString::fromStdString(attr);
     auto field = [&](const QString& key) -> QString {
         const int at = s.indexOf(key + "='");
         if (at < 0) return {};
@@ -86,7 +86,7 @@ const QPixmap& SkinLook::Pixmap(const QString& file) {
     return *it;
 }
 
-void SkinLook::DrawImage(QPainter& p, const ImageSpec& image, const QRect& control) {
+void SkinLook::DrawImage(QPainter& p, const ImageAttr& image, const QRect& control) {
     if (image.file.isEmpty()) return;
     const QPixmap& pm = Pixmap(image.file);
     if (pm.isNull()) return;

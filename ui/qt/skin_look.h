@@ -19,7 +19,7 @@ class CPaintManagerUI;
 namespace ui::qt {
 
 // An image attribute: the file and where it goes inside the control.
-struct ImageSpec {
+struct ImageAttr {
     QString file;  // resolved path; empty = no image
     QRect dest;    // in control pixels; null = the whole control
     bool hasDest = false;
@@ -37,10 +37,10 @@ class SkinLook {
     // "l,t,r,b" as margins (left, top, right, bottom) in a QRect's coordinates; zero when absent.
     static QRect AttrRect(const ui::CControlUI* c, const char* name);
 
-    static ImageSpec Image(const std::string& spec);
+    static ImageAttr Image(const std::string& attr);
     // Cached; a null pixmap when the file is missing.
     static const QPixmap& Pixmap(const QString& file);
-    static void DrawImage(class QPainter& p, const ImageSpec& image, const QRect& control);
+    static void DrawImage(class QPainter& p, const ImageAttr& image, const QRect& control);
 
     // The font of a label-like control: its "font" id in its window, else the default font.
     static QFont Font(const ui::CControlUI* c);

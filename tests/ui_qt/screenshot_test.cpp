@@ -390,7 +390,7 @@ TEST_P(Screens, AboutWindow) {
 }
 
 TEST_P(Screens, MessageBoxWithTheLongestMessage) {
-    for (const char* key : {"one_click_text", "restore_text", "delete_macro_text"}) {
+    for (const char* key : {"one_click_text", "restore_text", "delete_macro_text", "device_access_text"}) {
         SkinWindow w("msg.xml", "MsgWnd");
         Shoot(w, std::string("msg_") + key, [&] {
             auto* title = w.Find<ui::CLabelUI>("warning_title");

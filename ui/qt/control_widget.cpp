@@ -115,7 +115,7 @@ ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* pa
         (SkinLook::AttrBool(control, "vscrollbar") || dynamic_cast<ui::CListUI*>(control))) {
         scrollBar_ = new QScrollBar(Qt::Vertical, this);
         scrollBar_->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 2px; }"
             "QScrollBar::handle:vertical { background: #3E444E; border-radius: 3px; min-height: "
             "24px; }"
             "QScrollBar::handle:vertical:hover { background: #4E5560; }"
@@ -181,7 +181,7 @@ void ControlWidget::SyncScrollBar() {
     scrollBar_->setSingleStep(24);
     scrollBar_->setValue(box->GetScrollPos());
     scrollBar_->setVisible(range > 0);
-    scrollBar_->setGeometry(width() - 9, 0, 9, height());
+    scrollBar_->setGeometry(width() - 8, 0, 8, height());
     scrollBar_->raise();
     syncing_ = false;
 }

@@ -61,6 +61,13 @@ std::string FindDevicePath() {
 
 class Monitor {
   public:
+    Monitor() = default;
+    // The library may be unloaded with the monitor still running; its thread must not outlive
+    // the code it runs.
+    ~Monitor() { Stop(); }
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+
     // Everything the monitor sees from the moment this returns is announced: the udev monitor
     // and the first look for the device are made here, before the thread starts.
     bool Start(os::WindowHandle window, std::uint32_t eventMessage, std::uint32_t attachMessage) {

@@ -157,4 +157,17 @@ TEST_F(HidDriverTest, DeviceAlreadyThereWhenTheMonitorOpensIsNotAnnouncedAgain) 
     EXPECT_EQ(recorder.messages.size(), seen);
 }
 
+TEST_F(HidDriverTest, UnloadingWithTheMonitorRunningStopsIt) {
+    mouse.Plug(Transport::kCable);
+    ASSERT_NE(driver().Open_DevMonitor(window, kEventMessage, kAttachMessage), 0);
+    ASSERT_NE(driver().Open_FeatureDevice(), 0);
+    library.Unload();
+    // Nothing of the library runs any more: no message follows an unplug.
+    mouse.Unplug(Transport::kCable);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    queue.DispatchPending();
+    EXPECT_TRUE(recorder.messages.empty());
+    ASSERT_TRUE(library.LoadFrom(VAROK_APP_DIR "/"));
+}
+
 }  // namespace

@@ -4,8 +4,22 @@
 
 namespace os {
 
+namespace {
+constexpr std::size_t kMaxPerRound = 100000;
+}  // namespace
+
 std::size_t ManualLoop::RunUntilIdle() {
-    return queue_.DispatchPending();
+    std::size_t count = 0;
+    Message m;
+    while (count < kMaxPerRound && queue_.TryGet(m)) {
+        if (dispatch_) {
+            dispatch_(m);
+        } else {
+            DispatchMessage(m);
+        }
+        ++count;
+    }
+    return count;
 }
 
 void ManualLoop::AdvanceMs(std::uint64_t ms) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "os/clock.h"
 #include "os/message_queue.h"
@@ -12,10 +13,15 @@ namespace os {
 
 class ManualLoop {
   public:
-    // Neither is owned; the queue must belong to the calling thread and use `clock`.
-    ManualLoop(MessageQueue& queue, VirtualClock& clock) : queue_(queue), clock_(clock) {}
+    // What is done with each message taken from the queue; DispatchMessage when empty.
+    using Dispatcher = std::function<void(const Message&)>;
 
-    // Dispatches every message and every timer that is due now. Returns how many.
+    // Neither is owned; the queue must belong to the calling thread and use `clock`.
+    ManualLoop(MessageQueue& queue, VirtualClock& clock, Dispatcher dispatch = nullptr)
+        : queue_(queue), clock_(clock), dispatch_(std::move(dispatch)) {}
+
+    // Dispatches every message and every timer that is due now (at most 100000 in one call,
+    // so that a 0 ms timer cannot spin for ever). Returns how many.
     std::size_t RunUntilIdle();
     // Moves the clock forward by `ms`, stopping at each timer due on the way so that timers
     // fire at their own times and in order, and dispatching what is due at each stop.
@@ -27,6 +33,7 @@ class ManualLoop {
   private:
     MessageQueue& queue_;
     VirtualClock& clock_;
+    Dispatcher dispatch_;
 };
 
 }  // namespace os

@@ -4,12 +4,15 @@
 
 namespace ui {
 
-namespace {
-// A timer of 0 ms is due again at once; this bounds one round so that it cannot spin forever.
-constexpr std::size_t kMaxPerRound = 100000;
-}  // namespace
-
-CManualEventLoop::CManualEventLoop(os::VirtualClock& clock) : clock_(clock), queue_(clock) {
+CManualEventLoop::CManualEventLoop(os::VirtualClock& clock)
+    : clock_(clock), queue_(clock), loop_(queue_, clock_, [this](const os::Message& m) {
+          if (m.window == 0 && m.message == os::kMsgQuit) {
+              quitSeen_ = true;
+              quitCode_ = static_cast<int>(m.wParam);
+          } else {
+              os::DispatchMessage(m);
+          }
+      }) {
     SetEventLoop(this);
 }
 
@@ -18,42 +21,16 @@ CManualEventLoop::~CManualEventLoop() {
 }
 
 std::size_t CManualEventLoop::RunUntilIdle() {
-    std::size_t count = 0;
-    os::Message m;
-    while (count < kMaxPerRound && queue_.TryGet(m)) {
-        if (m.window == 0 && m.message == os::kMsgQuit) {
-            quitSeen_ = true;
-            quitCode_ = static_cast<int>(m.wParam);
-            continue;
-        }
-        os::DispatchMessage(m);
-        ++count;
-    }
-    return count;
+    return loop_.RunUntilIdle();
 }
 
 void CManualEventLoop::AdvanceMs(std::uint64_t ms) {
-    const std::uint64_t end = clock_.NowMs() + ms;
-    RunUntilIdle();
-    for (;;) {
-        const std::uint64_t now = clock_.NowMs();
-        if (now >= end) break;
-        std::uint64_t next = end;
-        if (auto due = queue_.NextTimerDueMs(); due && *due > now && *due < next) next = *due;
-        clock_.AdvanceMs(next - now);
-        RunUntilIdle();
-    }
-    RunUntilIdle();
+    loop_.AdvanceMs(ms);
 }
 
 bool CManualEventLoop::RunUntil(const std::function<bool()>& done, std::uint64_t maxMs,
                                 std::uint64_t stepMs) {
-    RunUntilIdle();
-    for (std::uint64_t spent = 0; !done(); spent += stepMs) {
-        if (spent >= maxMs) return false;
-        AdvanceMs(stepMs);
-    }
-    return true;
+    return loop_.RunUntil(done, maxMs, stepMs);
 }
 
 void CManualEventLoop::SetIdleHandler(IdleHandler handler) {

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "os/clock.h"
+#include "os/manual_loop.h"
 #include "os/message_queue.h"
 #include "ui/event_loop.h"
 
@@ -55,6 +56,7 @@ class CManualEventLoop final : public IEventLoop {
     bool Step();  // one round: dispatch, idle handler, or time to the next timer
     os::VirtualClock& clock_;
     os::MessageQueue queue_;
+    os::ManualLoop loop_;  // dispatches on queue_, seeing the quit message first
     IdleHandler idle_;
     int depth_ = 0;
     bool quitSeen_ = false;

@@ -112,6 +112,8 @@ void CMainWnd::InitWindow() {
     minBtn_ = m_pm.FindControl("min_btn");
     aboutBtn_ = m_pm.FindControl("about_btn");
     websiteBtn_ = m_pm.FindControl("btn_website");
+    // Without a tray "exit_btn" minimises, and says so.
+    if (exitBtn_ != nullptr && !TrayAvailable()) exitBtn_->SetToolTip("min_text");
     comboLan_ = m_pm.FindControl<ui::CComboUI>("combo_lan");
     checkStartup_ = m_pm.FindControl<ui::CCheckBoxUI>("check_startup");
     deviceTabs_ = m_pm.FindControl<ui::CTabLayoutUI>("device_tab_switch");
@@ -196,8 +198,7 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     ui::CControlUI* sender = msg.pSender;
     if (sender == nullptr) return;
     if (sender == exitBtn_) {
-        const bool tray = !options_.trayAvailable || options_.trayAvailable();
-        if (tray) {
+        if (TrayAvailable()) {
             ShowWindow(false);
         } else {
             SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
@@ -215,11 +216,17 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     }
 }
 
+bool CMainWnd::TrayAvailable() const {
+    return !options_.trayAvailable || options_.trayAvailable();
+}
+
 void CMainWnd::OpenAbout() {
     CAboutWnd about(values_.lanId, values_.startup, values_.feedback, GetHWND());
     about.Create(GetHWND(), {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800);
     if (!about.IsWindow()) return;
     about.CenterWindow();
+    // In front of its owner, also where no window manager stacks dialogs over their owners.
+    about.SetForeground();
     about_ = &about;
     about.ShowModal();
     about_ = nullptr;

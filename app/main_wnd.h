@@ -103,6 +103,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void OnDeviceChange(os::WParam event, os::LParam id);
     void OnTimer(std::uintptr_t id);
     void OpenAbout();
+    bool TrayAvailable() const;
     void OpenListeners();
     void OpenListeners4k();
 

@@ -10,6 +10,7 @@ int CMsgWnd::Ask(os::WindowHandle owner, const std::string& titleKey,
     box.Create(owner, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800);
     if (!box.IsWindow()) return 0;
     box.CenterWindow();
+    box.SetForeground();
     const int result = box.ShowModal();
     if (box.IsWindow()) box.DestroyWindow();
     // A run that could not finish is no consent.

@@ -191,6 +191,8 @@ TEST_F(MainWndTest, ExitButtonHidesOnlyWhereATrayIsShown) {
         SCOPED_TRACE(tray);
         trayAvailable_ = tray;
         app::CMainWnd& wnd = Start();
+        EXPECT_EQ(Find("exit_btn")->GetToolTip(),
+                  ui::CResourceManager::GetInstance()->GetText(tray ? "hide_text" : "min_text"));
         ASSERT_TRUE(Find("exit_btn")->Activate());
         loop_->RunUntilIdle();
         EXPECT_EQ(wnd.IsVisible(), !tray);

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -390,7 +393,8 @@ TEST_P(Screens, AboutWindow) {
 }
 
 TEST_P(Screens, MessageBoxWithTheLongestMessage) {
-    for (const char* key : {"one_click_text", "restore_text", "delete_macro_text", "device_access_text"}) {
+    for (const char* key :
+         {"one_click_text", "restore_text", "delete_macro_text", "device_access_text"}) {
         SkinWindow w("msg.xml", "MsgWnd");
         Shoot(w, std::string("msg_") + key, [&] {
             auto* title = w.Find<ui::CLabelUI>("warning_title");
@@ -603,6 +607,42 @@ TEST_F(QtViewTest, ModalRunOnTheQtLoop) {
     EXPECT_GE(ticker.ticks, 1);
     os::KillTimer(tick, 7);
     os::DestroyWindowHandle(tick);
+}
+
+// Every image a skin names, and those the macro editor gives its step rows, is there and loads.
+TEST_F(QtViewTest, EveryImageTheSkinsNameLoads) {
+    std::vector<std::string> images = {"res='skins/mouse.png' dest='2,2,28,28'",
+                                       "res='skins/keyboard_key_action.png' dest='5,6,35,24'",
+                                       "res='skins/move.png' dest='2,2,28,28'",
+                                       "res='skins/macro_key_up.png' dest='5,6,21,24'",
+                                       "res='skins/macro_key_down.png' dest='5,6,21,24'",
+                                       "icon.png",
+                                       "icon.svg"};
+    const QRegularExpression attr(QStringLiteral(R"re((\w*image|icon)="([^"]*)")re"));
+    QDirIterator it(QStringLiteral(VAROK_RES_DIR), {QStringLiteral("*.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int skins = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ++skins;
+        const QString text = QString::fromUtf8(file.readAll())
+                                 .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        for (auto m = attr.globalMatch(text); m.hasNext();)
+            images.push_back(m.next().captured(2).toStdString());
+    }
+    EXPECT_GE(skins, 14);
+    EXPECT_GE(images.size(), 40u);
+    for (const std::string& spec : images) {
+        if (spec.empty() || spec[0] == '#') continue;  // a colour
+        const ui::qt::ImageAttr image = SkinLook::Image(spec);
+        ASSERT_FALSE(image.file.isEmpty()) << spec;
+        if (image.file.endsWith(QStringLiteral(".svg"))) {
+            EXPECT_TRUE(QFile::exists(image.file)) << spec;
+        } else {
+            EXPECT_FALSE(SkinLook::Pixmap(image.file).isNull()) << spec;
+        }
+    }
 }
 
 // Real mouse and key events on the widgets reach the controls as the user's actions: a click

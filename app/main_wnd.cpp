@@ -336,7 +336,6 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
     switch (message) {
         case ui::kMsgTrayIcon:
             if (lParam == ui::kMsgLButtonUp) {
-                if (!IsVisible()) ShowWindow(true);
                 ShowFromTray();
             } else if (lParam == ui::kMsgRButtonUp) {
                 OpenTrayMenu();

@@ -14,6 +14,7 @@
 
 #include "emu/emulated_mouse.h"
 #include "model/profile_settings.h"
+#include "tests/e2e/process_temp_dir.h"
 #include "tools/varokctl/cmd_apply.h"
 
 namespace {
@@ -79,7 +80,7 @@ model::ProfileSettings TestProfile() {
 }
 
 std::string WriteProfileFile(const model::ProfileSettings& p, const std::string& name) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = e2e::ProcessTempDir() + name;
     const auto bytes = p.ToBytes();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -173,7 +174,8 @@ TEST_F(ApplyEndToEndTest, MissingMouseOrDriverFailsWithCodeOne) {
     EXPECT_EQ(varokctl::ApplyProfileFile(file, VAROK_APP_DIR "/"), 1);
     mouse.Plug(emu::Transport::kCable);
     EXPECT_EQ(varokctl::ApplyProfileFile(file, "/nonexistent/"), 1);
-    EXPECT_EQ(varokctl::ApplyProfileFile(testing::TempDir() + "missing.pro", VAROK_APP_DIR "/"), 2);
+    EXPECT_EQ(varokctl::ApplyProfileFile(e2e::ProcessTempDir() + "missing.pro", VAROK_APP_DIR "/"),
+              2);
     EXPECT_TRUE(mouse.Writes().empty());
 }
 
@@ -187,7 +189,7 @@ TEST_F(ApplyEndToEndTest, CommandWithTheEmulationPreloadedAndNoMouseSaysSo) {
     // A sanitizer runtime must come first in the process, before any preload.
     if (kSanitized) GTEST_SKIP() << "preloading is not possible under a sanitizer";
     const std::string file = WriteProfileFile(TestProfile(), "cli.pro");
-    const std::string err = testing::TempDir() + "cli.err";
+    const std::string err = e2e::ProcessTempDir() + "cli.err";
     const std::string command = "LD_PRELOAD=" VAROK_APP_DIR "/libvarok_emu.so " VAROK_APP_DIR
                                 "/varokctl apply " +
                                 file + " 2>" + err;

@@ -19,6 +19,7 @@
 #include "model/profile_store.h"
 #include "os/message_queue.h"
 #include "platform/driver_library.h"
+#include "tests/e2e/process_temp_dir.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class LinkEndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
         mouse.Reset();
-        folder = testing::TempDir() + "link-e2e/";
+        folder = e2e::ProcessTempDir() + "link-e2e/";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(library.LoadFrom(VAROK_APP_DIR "/"));

@@ -9,13 +9,14 @@
 
 #include "emu/emulated_mouse.h"
 #include "model/profile_settings.h"
+#include "tests/e2e/process_temp_dir.h"
 #include "tools/varokctl/cmd_apply.h"
 #include "tools/varokctl/cmd_readback.h"
 
 namespace {
 
 std::string WriteProfile(const model::ProfileSettings& p, const std::string& name) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = e2e::ProcessTempDir() + name;
     const auto bytes = p.ToBytes();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -58,7 +59,7 @@ TEST_F(ReadBackEndToEndTest, ReturnsWhatTheFirmwareHolds) {
     ASSERT_EQ(
         varokctl::ApplyProfileFile(WriteProfile(written, "readback-in.pro"), VAROK_APP_DIR "/"), 0);
 
-    const std::string out = testing::TempDir() + "readback-out.pro";
+    const std::string out = e2e::ProcessTempDir() + "readback-out.pro";
     ASSERT_EQ(varokctl::ReadBackToFile(out, VAROK_APP_DIR "/"), 0);
     const model::ProfileSettings read = ReadProfile(out);
     EXPECT_EQ(read.dpiX, written.dpiX);

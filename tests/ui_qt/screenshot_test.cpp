@@ -124,9 +124,9 @@ std::vector<std::string> LayoutProblems(ui::CControlUI* root) {
         const QString text = QString::fromStdString(c->GetText());
         if (texty && !text.isEmpty() && !SkinLook::AttrBool(c, "endellipsis")) {
             const QFontMetrics fm(SkinLook::Font(c));
-            const QRect pad = SkinLook::AttrRect(c, "textpadding");
-            const int w = rc.Width() - pad.left() - pad.width();
-            const int h = rc.Height() - pad.top() - pad.height();
+            const QMargins pad = SkinLook::AttrMargins(c, "textpadding");
+            const int w = rc.Width() - pad.left() - pad.right();
+            const int h = rc.Height() - pad.top() - pad.bottom();
             if (SkinLook::AttrBool(c, "wordwrap")) {
                 const QRect need = fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, text);
                 if (need.height() > h)
@@ -317,8 +317,8 @@ TEST_P(Screens, EveryButtonCaptionFits) {
     for (const char* side : {"rv_5_btn_key_1", "rv_5_btn_key_2"}) {
         ui::CButtonUI* b = w.Find<ui::CButtonUI>(side);
         const QFontMetrics fm(SkinLook::Font(b));
-        const QRect pad = SkinLook::AttrRect(b, "textpadding");
-        const int room = b->GetPos().Width() - pad.left() - pad.width();
+        const QMargins pad = SkinLook::AttrMargins(b, "textpadding");
+        const int room = b->GetPos().Width() - pad.left() - pad.right();
         for (const auto& [key, text] : texts) {
             if (key.size() < 5 || key.compare(key.size() - 5, 5, "_text") != 0) continue;
             static const std::set<std::string> kCaptions = {"button_off_text",

@@ -33,10 +33,6 @@ namespace {
 const QColor kDefaultText(0xE6, 0xE8, 0xEB);
 const QColor kDefaultAccent(0x2B, 0xB5, 0xA3);
 
-QRect Inner(const QRect& r, const QRect& pad) {
-    return r.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
-}
-
 QPainterPath Rounded(const QRectF& r, const QRect& round) {
     // "borderround" gives the corner ellipse's width and height, as the skins write them.
     QPainterPath path;
@@ -202,9 +198,8 @@ void ControlWidget::SyncEdit() {
     edit_->setAlignment(static_cast<Qt::Alignment>(SkinLook::Alignment(control_, Qt::AlignLeft)));
     const long end = e->GetSelEnd() < 0 ? e->GetTextLength() : e->GetSelEnd();
     edit_->setCursorPosition(static_cast<int>(end));
-    const QRect pad = SkinLook::AttrRect(control_, "textpadding");
-    edit_->setGeometry(Inner(rect(), QRect(QPoint(pad.left() + 1, 1), QPoint(pad.right() + 1, 1)))
-                           .adjusted(0, 0, -pad.width() - 1, 0));
+    const QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
+    edit_->setGeometry(rect().marginsRemoved(pad + QMargins(1, 1, 1, 1)));
     syncing_ = false;
 }
 
@@ -228,11 +223,11 @@ void ControlWidget::Sync(ui::Property what) {
             SyncScrollBar();
             break;
         case ui::Property::Selected:
-            if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(control_)) {
+            // A tab layout shows another page.
+            if (dynamic_cast<ui::CTabLayoutUI*>(control_) != nullptr) {
                 for (QObject* child : children()) {
                     if (auto* w = dynamic_cast<ControlWidget*>(child)) w->SyncVisibility();
                 }
-                (void)tab;
             }
             break;
         case ui::Property::Value:
@@ -260,8 +255,8 @@ void ControlWidget::Sync(ui::Property what) {
             if (SkinLook::AttrBool(control_, "endellipsis")) {
                 const QFontMetrics fm(SkinLook::Font(control_));
                 const QString t = QString::fromStdString(control_->GetText());
-                const QRect pad = SkinLook::AttrRect(control_, "textpadding");
-                const bool fits = fm.horizontalAdvance(t) <= width() - pad.left() - pad.width();
+                const QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
+                const bool fits = fm.horizontalAdvance(t) <= width() - pad.left() - pad.right();
                 const QString own = QString::fromStdString(control_->GetToolTip());
                 setToolTip(!own.isEmpty() ? own : (fits ? QString() : t));
             }
@@ -356,9 +351,9 @@ void ControlWidget::PaintText(QPainter& p, const QRect& r) {
     if (Selected()) color = SkinLook::AttrColor(control_, "selectedtextcolor", color);
     if (!isEnabled())
         color = SkinLook::AttrColor(control_, "disabledtextcolor", QColor(0x8D, 0x95, 0xA1));
-    QRect pad = SkinLook::AttrRect(control_, "textpadding");
-    if (kind_ == Kind::ListRow && pad.isNull()) pad = QRect(QPoint(8, 0), QPoint(8, 0));
-    const QRect area = r.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
+    QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
+    if (kind_ == Kind::ListRow && pad.isNull()) pad = QMargins(8, 0, 8, 0);
+    const QRect area = r.marginsRemoved(pad);
     const bool wrap = SkinLook::AttrBool(control_, "wordwrap");
     const int defaultAlign =
         (kind_ == Kind::Button || kind_ == Kind::Option) ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -424,7 +419,7 @@ void ControlWidget::PaintProgress(QPainter& p, const QRect& r) {
 void ControlWidget::PaintCombo(QPainter& p, const QRect& r) {
     PaintBackground(p, r);
     auto* combo = static_cast<ui::CComboUI*>(control_);
-    QRect pad = SkinLook::AttrRect(control_, "textpadding");
+    const QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
     const QRect area = r.adjusted(pad.left(), 0, -pad.right(), 0);
     p.setFont(SkinLook::Font(control_));
     QColor color = kDefaultText;

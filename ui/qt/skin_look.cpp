@@ -38,10 +38,10 @@ bool SkinLook::AttrBool(const ui::CControlUI* c, const char* name) {
     return ui::ParseBool(c->GetAttribute(name));
 }
 
-QRect SkinLook::AttrRect(const ui::CControlUI* c, const char* name) {
+QMargins SkinLook::AttrMargins(const ui::CControlUI* c, const char* name) {
     ui::Rect rc;
-    if (!ui::ParseRect(c->GetAttribute(name), rc)) return QRect(0, 0, 0, 0);
-    return QRect(QPoint(rc.left, rc.top), QPoint(rc.right, rc.bottom));
+    if (!ui::ParseRect(c->GetAttribute(name), rc)) return {};
+    return QMargins(rc.left, rc.top, rc.right, rc.bottom);
 }
 
 ImageAttr SkinLook::Image(const std::string& attr) {

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -34,8 +35,8 @@ class SkinLook {
     static QColor AttrColor(const ui::CControlUI* c, const char* name, QColor fallback = {});
     static int AttrInt(const ui::CControlUI* c, const char* name, int fallback = 0);
     static bool AttrBool(const ui::CControlUI* c, const char* name);
-    // "l,t,r,b" as margins (left, top, right, bottom) in a QRect's coordinates; zero when absent.
-    static QRect AttrRect(const ui::CControlUI* c, const char* name);
+    // "l,t,r,b" as margins; zero when absent.
+    static QMargins AttrMargins(const ui::CControlUI* c, const char* name);
 
     static ImageAttr Image(const std::string& attr);
     // Cached; a null pixmap when the file is missing.

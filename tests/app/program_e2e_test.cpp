@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -93,6 +94,10 @@ TEST(ProgramEndToEnd, SecondStartEndsWithOneAndTheFirstCopyRuns) {
         "VAROK_TRACE=1",
         "VAROK_EMU_PLUG=cable",
         "LD_PRELOAD=" + bin + "libvarok_emu.so:" + bin + "libvarok_emu_udev.so",
+        // A sanitized build: the preloaded libraries come before the sanitizer's runtime.
+        std::string("ASAN_OPTIONS=") +
+            (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+            ":verify_asan_link_order=0",
     };
     Process first(env, folder / "first.err");
     ASSERT_TRUE(first.Started());

@@ -4,6 +4,7 @@
 // the one that holds it, every image the skins name present.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,15 +59,20 @@ class SkinWindow : public ui::WindowImplBase {
         if (msg.pSender != nullptr && msg.pSender->GetName() == "btn_ok") Close(1);
         if (msg.pSender != nullptr && msg.pSender->GetName() == "btn_cancel") Close(0);
     }
-    os::LResult HandleCustomMessage(std::uint32_t message, os::WParam, os::LParam,
+    os::LResult HandleCustomMessage(std::uint32_t message, os::WParam wParam, os::LParam,
                                     bool& handled) override {
         if (message == ui::kMsgUser + 100) {
             ++customSeen;
             handled = true;
         }
+        if (message == ui::kMsgMenuClick) {
+            if (auto cmd = ui::CMenuWnd::TakeMenuCmd(wParam)) menuCommands.push_back(cmd->szName);
+            handled = true;
+        }
         return 0;
     }
     int customSeen = 0;
+    std::vector<std::string> menuCommands;
     template <class T>
     T* Find(const std::string& name) {
         T* c = m_pm.FindControl<T>(name);
@@ -609,6 +616,39 @@ TEST_F(QtViewTest, ModalRunOnTheQtLoop) {
     os::DestroyWindowHandle(tick);
 }
 
+// A choice in the shown menu reaches the owner window as the menu message with the item's
+// name, and the menu goes away; closing the menu without a choice sends nothing.
+TEST_F(QtViewTest, MenuChoiceReachesTheOwner) {
+    SkinWindow owner("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(owner.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+    ui::CMenuWnd* menu = ui::CMenuWnd::CreateMenu(nullptr, "RV/RV_5/rv_5_menu.xml", {200, 100},
+                                                  owner.GetPaintManager());
+    ASSERT_NE(menu, nullptr);
+    g_session->Settle();
+    QMenu* shown = view_.MenuOf(menu);
+    ASSERT_NE(shown, nullptr);
+    QAction* choice = nullptr;
+    for (QAction* a : shown->actions()) {
+        if (a->text().toStdString() == Lang("media_stop_text")) choice = a;
+    }
+    ASSERT_NE(choice, nullptr);
+    choice->trigger();
+    shown->hide();
+    g_session->Settle();
+    EXPECT_EQ(owner.menuCommands, std::vector<std::string>{"rv_5_media_stop"});
+    EXPECT_EQ(view_.MenuOf(menu), nullptr);  // the menu deleted itself
+
+    ui::CMenuWnd* again =
+        ui::CMenuWnd::CreateMenu(nullptr, "traymenu.xml", {200, 100}, owner.GetPaintManager());
+    ASSERT_NE(again, nullptr);
+    g_session->Settle();
+    ASSERT_NE(view_.MenuOf(again), nullptr);
+    view_.MenuOf(again)->hide();
+    g_session->Settle();
+    EXPECT_EQ(view_.MenuOf(again), nullptr);
+    EXPECT_EQ(owner.menuCommands.size(), 1u);
+}
+
 // Every image a skin names, and those the macro editor gives its step rows, is there and loads.
 TEST_F(QtViewTest, EveryImageTheSkinsNameLoads) {
     std::vector<std::string> images = {"res='skins/mouse.png' dest='2,2,28,28'",
@@ -691,6 +731,14 @@ TEST_F(QtViewTest, MouseAndKeysOnTheWidgets) {
     QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(sw->width() - 1, sw->height() / 2));
     EXPECT_EQ(slider->GetValue(), slider->GetMaxValue());
     EXPECT_EQ(catcher.Count("valuechanged:rv_5_slider_brightness"), 1);
+
+    auto* column = w.Find<ui::CContainerUI>("rv_5_ver_setting");
+    ASSERT_GT(column->GetScrollRange(), 0);
+    QWheelEvent wheel(QPointF(20, 20), view_.WidgetOf(column)->mapToGlobal(QPointF(20, 20)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(view_.WidgetOf(column), &wheel);
+    EXPECT_GT(column->GetScrollPos(), 0);
 
     auto* option = w.Find<ui::COptionUI>("rv_5_option_dpi_step_5");
     QTest::mouseClick(view_.WidgetOf(option), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -554,7 +555,10 @@ void ControlWidget::OpenCombo() {
         a->setChecked(i == combo->GetCurSel());
         a->setData(i);
     }
+    QPointer<ControlWidget> self(this);
     QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height() + 2)));
+    // The drop-down runs a loop of its own, in which the window may have gone.
+    if (self.isNull() || view_->WidgetOf(combo) != this) return;
     if (chosen != nullptr) {
         ui::CControlUI* item = combo->GetItemAt(chosen->data().toInt());
         if (item != nullptr) item->Activate();

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/about_wnd.h"
+#include "app/msg_wnd.h"
 #include "device/link_messages.h"
 #include "os/app_folders.h"
 #include "os/product.h"
@@ -37,6 +38,28 @@ std::string Upper(std::string text) {
 
 bool Contains(const std::string& text, const char* a, const char* b) {
     return text.find(a) != std::string::npos && text.find(b) != std::string::npos;
+}
+
+// A device of the mouse that hidapi lists but cannot open: its node exists, the user may not
+// use it.
+bool AnyDeviceBlocked() {
+    constexpr std::uint16_t kVendor = 0x1D57;
+    constexpr std::uint16_t kProducts[] = {0x2267, 0xFA60, 0xFA65};
+    bool blocked = false;
+    hid_device_info* list = hid_enumerate(kVendor, 0);
+    for (hid_device_info* d = list; d != nullptr && !blocked; d = d->next) {
+        if (std::find(std::begin(kProducts), std::end(kProducts), d->product_id) ==
+                std::end(kProducts) ||
+            d->path == nullptr)
+            continue;
+        if (hid_device* handle = hid_open_path(d->path)) {
+            hid_close(handle);
+        } else {
+            blocked = true;
+        }
+    }
+    hid_free_enumeration(list);
+    return blocked;
 }
 
 bool EqualsIgnoreCase(const std::string& a, const char* b) {
@@ -138,6 +161,16 @@ void CMainWnd::InitWindow() {
         OpenListeners();
         OpenListeners4k();
     }
+    PostMessage(kMsgCheckAccess, 0, 0);
+}
+
+void CMainWnd::CheckDeviceAccess() {
+    if (accessNoticeShown_) return;
+    const bool blocked = options_.deviceBlocked ? options_.deviceBlocked() : AnyDeviceBlocked();
+    if (!blocked) return;
+    accessNoticeShown_ = true;
+    os::Trace("device found but not opened\r\n");
+    CMsgWnd::Ask(GetHWND(), "warning_title_text", "device_access_text");
 }
 
 void CMainWnd::LoadAppSettings() {
@@ -296,6 +329,8 @@ void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
         if (!isInterface) return;
         os::Trace("%s\r\n", name.c_str());
         if (name.empty()) return;
+        if (name.find("VID_1D57") != std::string::npos && !accessNoticeShown_)
+            m_pm.SetTimer(kTimerCheckAccess, kReopenDelayMs);
         if (Contains(name, "VID_1D57", "PID_FA60"))
             m_pm.SetTimer(kTimerReopenReceiver, kReopenDelayMs);
         if (Contains(name, "VID_331A", "PID_5043"))
@@ -315,6 +350,9 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
     } else if (id == kTimerReopenReceiver4k) {
         m_pm.KillTimer(id);
         OpenListeners4k();
+    } else if (id == kTimerCheckAccess) {
+        m_pm.KillTimer(id);
+        CheckDeviceAccess();
     } else if (id >= device::kTimerReceiverWatchdog && id <= device::kTimerBleRegister) {
         page_.OnTimer(id);
     }
@@ -379,6 +417,9 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
                                       lParam);
             return 0;
         case device::kMsgLinkReady:
+            return 0;
+        case kMsgCheckAccess:
+            CheckDeviceAccess();
             return 0;
         case os::kMsgDeviceChange:
             OnDeviceChange(wParam, lParam);

@@ -40,6 +40,10 @@ inline constexpr std::uintptr_t kTimerDpiDisplay = 52;
 inline constexpr std::uintptr_t kTimerReopenReceiver = 54;
 inline constexpr std::uintptr_t kTimerReopenReceiver4k = 55;
 inline constexpr std::uint32_t kReopenDelayMs = 1000;
+// The check that the mouse's devices can be opened (after an arrival, once udev has given
+// the node its permissions), and the message that runs it once the loop runs.
+inline constexpr std::uintptr_t kTimerCheckAccess = 56;
+inline constexpr std::uint32_t kMsgCheckAccess = ui::kMsgUser + 0x300;
 
 // Messages of the About window.
 inline constexpr std::uint32_t kMsgApplyLanguage = 1293;
@@ -59,6 +63,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         // The maker's web page ("btn_website") and how it is opened; empty opener: xdg-open.
         std::string website = "https://varok.example/";
         std::function<void(const std::string&)> openUrl;
+        // Whether a device of the mouse is present but cannot be opened (no udev rule gives
+        // the user access). Empty: asked of hidapi.
+        std::function<bool()> deviceBlocked;
     };
 
     CMainWnd();
@@ -106,6 +113,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     bool TrayAvailable() const;
     void OpenListeners();
     void OpenListeners4k();
+    // Tells the user once per run how to get access to a mouse that cannot be opened.
+    void CheckDeviceAccess();
 
     Options options_;
     os::AppSettings settings_;
@@ -116,6 +125,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     ui::CTrayIcon tray_;
     std::unique_ptr<ui::CMenuWnd> trayMenu_;
     ui::CWindowWnd* about_ = nullptr;
+    bool accessNoticeShown_ = false;
 
     ui::CControlUI* exitBtn_ = nullptr;
     ui::CControlUI* minBtn_ = nullptr;

@@ -322,3 +322,61 @@ TEST_F(MainWndTest, WithoutHookLibraryNothingIsCalled) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+TEST_F(MainWndTest, AMouseThatCannotBeOpenedIsExplainedOnce) {
+    int probes = 0;
+    bool blocked = true;
+    app::CMainWnd::Options options = Options();
+    options.deviceBlocked = [&] {
+        ++probes;
+        return blocked;
+    };
+    std::vector<std::string> shown;
+    loop_->SetIdleHandler([&](int depth) {
+        if (depth != 1) return false;
+        for (ui::CPaintManagerUI* pm : ui::CPaintManagerUI::GetPaintManagers()) {
+            ui::CWindowWnd* w = ui::CWindowWnd::FromHandle(pm->GetPaintWindow());
+            if (w != nullptr && std::string(w->GetWindowClassName()) == "MsgWnd") {
+                shown.push_back(pm->FindControl("warning")->GetText());
+                return pm->FindControl("btn_ok")->Activate();
+            }
+        }
+        return false;
+    });
+    app::CMainWnd& wnd = Start(options);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], ui::CResourceManager::GetInstance()->GetText("device_access_text"));
+
+    // A later arrival of the mouse does not repeat it.
+    wnd.DeviceNotices().Deliver(wnd.GetHWND(), os::kDbtDeviceArrival,
+                                {os::kDbtDevTypDeviceInterface, "USB#VID_1D57&PID_2267#1-3"});
+    loop_->RunUntilIdle();
+    loop_->AdvanceMs(2000);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(probes, 1);
+    loop_->SetIdleHandler(nullptr);
+}
+
+TEST_F(MainWndTest, AccessIsCheckedAgainASecondAfterTheMouseArrives) {
+    int probes = 0;
+    app::CMainWnd::Options options = Options();
+    options.deviceBlocked = [&] {
+        ++probes;
+        return false;
+    };
+    app::CMainWnd& wnd = Start(options);
+    EXPECT_EQ(probes, 1);
+    wnd.DeviceNotices().Deliver(wnd.GetHWND(), os::kDbtDeviceArrival,
+                                {os::kDbtDevTypDeviceInterface, "USB#VID_1D57&PID_2267#1-3"});
+    loop_->RunUntilIdle();
+    loop_->AdvanceMs(999);
+    EXPECT_EQ(probes, 1);
+    loop_->AdvanceMs(1);
+    EXPECT_EQ(probes, 2);
+}
+
+}  // namespace
+}  // namespace app_test

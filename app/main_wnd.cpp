@@ -93,6 +93,9 @@ CMainWnd::CMainWnd(Options options)
     : options_(std::move(options)), settings_(options_.settings), page_(options_.page) {}
 
 CMainWnd::~CMainWnd() {
+    // Deleted while its window exists: destroy it here, while OnDestroy can still run on the
+    // whole object and remove the hooks before the library goes.
+    if (IsWindow()) DestroyWindow();
     RemoveVirtualWnd(page::kPageVirtualWnd);
     // The receiver listeners stop here once they exist, before the page they report to.
     notifier_.Stop();

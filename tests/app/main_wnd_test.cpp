@@ -286,28 +286,38 @@ TEST_F(MainWndTest, DestroyRemovesTheHooksAndUnloadsTheLibrary) {
     auto log = reinterpret_cast<const char* (*)()>(dlsym(lib, "partial_hook_log"));
     auto clear = reinterpret_cast<void (*)()>(dlsym(lib, "partial_hook_clear"));
     ASSERT_TRUE(log && clear);
-    clear();
 
-    app::CMainWnd::Options options = Options();
-    options.hookFolder = VAROK_PARTIAL_HOOK_DIR;
-    app::CMainWnd& wnd = Start(options);
-    const platform::HookEntryPoints& hooks = wnd.Hooks().EntryPoints();
-    EXPECT_NE(hooks.installhook, nullptr);
-    EXPECT_NE(hooks.removehook, nullptr);
-    EXPECT_NE(hooks.removemousehook, nullptr);
-    EXPECT_EQ(hooks.installmousehook, nullptr);
-    EXPECT_EQ(hooks.enablemousehook, nullptr);
-    EXPECT_EQ(hooks.enablehook, nullptr);
-    EXPECT_EQ(hooks.mousewheelenable, nullptr);
-    // The page hands the same table to the editors.
-    EXPECT_EQ(wnd.Page().HookLibrary(), &hooks);
+    // The tray's "exit" destroys the window; a window object deleted with its window still
+    // there must go the same way.
+    for (bool deleteObject : {false, true}) {
+        SCOPED_TRACE(deleteObject);
+        clear();
+        app::CMainWnd::Options options = Options();
+        options.hookFolder = VAROK_PARTIAL_HOOK_DIR;
+        app::CMainWnd& wnd = Start(options);
+        const platform::HookEntryPoints& hooks = wnd.Hooks().EntryPoints();
+        EXPECT_NE(hooks.installhook, nullptr);
+        EXPECT_NE(hooks.removehook, nullptr);
+        EXPECT_NE(hooks.removemousehook, nullptr);
+        EXPECT_EQ(hooks.installmousehook, nullptr);
+        EXPECT_EQ(hooks.enablemousehook, nullptr);
+        EXPECT_EQ(hooks.enablehook, nullptr);
+        EXPECT_EQ(hooks.mousewheelenable, nullptr);
+        // The page hands the same table to the editors.
+        EXPECT_EQ(wnd.Page().HookLibrary(), &hooks);
 
-    wnd.DestroyWindow();
-    EXPECT_STREQ(log(), "removemousehook;removehook;");
-    EXPECT_FALSE(wnd.Hooks().IsLoaded());
-    EXPECT_EQ(wnd.Hooks().EntryPoints().removehook, nullptr);
-    loop_->RunUntilIdle();
-    EXPECT_TRUE(loop_->QuitSeen());
+        if (deleteObject) {
+            window_.reset();
+        } else {
+            wnd.DestroyWindow();
+            EXPECT_FALSE(wnd.Hooks().IsLoaded());
+            EXPECT_EQ(wnd.Hooks().EntryPoints().removehook, nullptr);
+        }
+        EXPECT_STREQ(log(), "removemousehook;removehook;");
+        loop_->RunUntilIdle();
+        EXPECT_TRUE(loop_->QuitSeen());
+        window_.reset();
+    }
     dlclose(lib);
 }
 

@@ -390,3 +390,27 @@ TEST_F(MainWndTest, AccessIsCheckedAgainASecondAfterTheMouseArrives) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// The page's timers run on the main window's handle and reach the page through it: a battery
+// report raises the 2.4 GHz link, and six seconds without another drop it again.
+TEST_F(MainWndTest, ReceiverWatchdogOnTheWindowDropsTheLink) {
+    app::CMainWnd& wnd = Start();
+    auto* tabs = Find<ui::CTabLayoutUI>("device_tab_switch");
+    // Battery event (type 0x40, tag 0x67), level 80 in the high byte, status 1.
+    wnd.PostMessage(device::kMsgDriverEvent, 0x4067, (80 << 8) | 1);
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Page().Links().wirelessLink, 1);
+    EXPECT_EQ(tabs->GetCurSel(), app::kDeviceTab);
+    EXPECT_EQ(Find("rv_5_label_power")->GetText(), "80%");
+    loop_->AdvanceMs(5999);
+    EXPECT_EQ(wnd.Page().Links().wirelessLink, 1);
+    loop_->AdvanceMs(1);
+    EXPECT_EQ(wnd.Page().Links().wirelessLink, 0);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+}
+
+}  // namespace
+}  // namespace app_test

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -167,7 +168,10 @@ void DeviceNotifier::Run(void* monitorPtr) {
     auto* monitor = static_cast<struct udev_monitor*>(monitorPtr);
     pollfd fds[2] = {{udev_monitor_get_fd(monitor), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     for (;;) {
-        if (poll(fds, 2, -1) < 0) continue;
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;  // nothing more can come; spinning here would only burn the CPU
+        }
         if (fds[1].revents != 0) break;
         if ((fds[0].revents & POLLIN) == 0) {
             if (fds[0].revents != 0) break;  // the monitor's socket is gone

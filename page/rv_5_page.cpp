@@ -11,6 +11,7 @@
 #include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/container_ui.h"
+#include "ui/event_loop.h"
 #include "ui/label_ui.h"
 #include "ui/list_label_element_ui.h"
 #include "ui/list_ui.h"
@@ -64,6 +65,9 @@ CRV_5_Page::CRV_5_Page(Options options)
       macros_(options_.dataFolder.empty() ? os::GetDataFolder() : options_.dataFolder) {}
 
 CRV_5_Page::~CRV_5_Page() {
+    // The worker may be writing through the driver library: it ends first.
+    worker_.reset();
+    workerHost_.reset();
     const platform::DriverEntryPoints& driver = driver_.EntryPoints();
     if (driver.Close_FeatureDevice) driver.Close_FeatureDevice();
     if (driver.Close_DevMonitor) driver.Close_DevMonitor();
@@ -88,13 +92,32 @@ void CRV_5_Page::Initialise() {
         BindNotify(type, [](ui::TNotifyUI&) {});
     }
 
+    os::Clock& clock = options_.clock != nullptr ? *options_.clock : os::ProcessClock();
+    StartWorker(clock);
     const std::string folder =
         options_.driverFolder.empty() ? os::GetAppFolder() : options_.driverFolder;
     driver_.LoadFrom(folder);
-    os::Clock& clock = options_.clock != nullptr ? *options_.clock : os::ProcessClock();
     link_ = std::make_unique<device::LinkState>(
         links_, state_, *this, mainWindow_, driver_.IsLoaded() ? &driver_.EntryPoints() : nullptr,
         clock);
+}
+
+void CRV_5_Page::StartWorker(os::Clock& clock) {
+    ui::IEventLoop* loop = ui::GetEventLoop();
+    if (loop == nullptr || worker_) return;
+    channel_ =
+        std::make_unique<device::ReportChannel>(links_, driver_.EntryPoints(), clock, noBluetooth_);
+    workerHost_ = std::make_unique<PageWorkerHost>(
+        loop->Queue(),
+        PageWorkerHost::Handlers{
+            [this](device::BusyIndicator which, bool shown) {
+                SetVisible(which == device::BusyIndicator::kApply ? "apply_ring" : "query_ring",
+                           shown);
+            },
+            [this] { RefreshPage(); }, [this] { SaveStore(); }});
+    worker_ = std::make_unique<device::ApplyWorker>(state_, *channel_, links_, noBluetooth_,
+                                                    *workerHost_, mainWindow_, clock);
+    worker_->Start();
 }
 
 void CRV_5_Page::StartPage() {

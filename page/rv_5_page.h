@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/apply_worker.h"
+#include "device/ble_write.h"
 #include "device/device_state.h"
 #include "device/link_flags.h"
 #include "device/link_state.h"
@@ -28,6 +30,7 @@
 #include "model/profile_store.h"
 #include "os/clock.h"
 #include "os/message.h"
+#include "page/page_worker_host.h"
 #include "platform/driver_library.h"
 #include "platform/hook_entry_points.h"
 #include "ui/notify_pump.h"
@@ -83,7 +86,7 @@ class CRV_5_Page : public ui::CNotifyPump, public device::LinkView {
     macro::MacroStore& Macros() { return macros_; }
     const platform::HookEntryPoints* HookLibrary() const { return hooks_; }
     // The worker thread's queue for thread message 1616; 0 while no worker runs.
-    os::QueueId WorkerQueue() const { return workerQueue_; }
+    os::QueueId WorkerQueue() const { return worker_ ? worker_->Queue() : 0; }
 
     // device::LinkView
     void ShowIndicator(device::Indicator which, bool shown) override;
@@ -105,6 +108,8 @@ class CRV_5_Page : public ui::CNotifyPump, public device::LinkView {
     }
     void SetVisible(const std::string& name, bool visible) const;
     void SelectOption(const std::string& name, bool selected) const;
+    // The worker thread with its report channel, when a UI event loop runs.
+    void StartWorker(os::Clock& clock);
     void LoadProfiles();
     void FillProfileList();
     bool BluetoothPresent() const;
@@ -123,7 +128,11 @@ class CRV_5_Page : public ui::CNotifyPump, public device::LinkView {
     macro::MacroStore macros_;
     platform::DriverLibrary driver_;
     std::unique_ptr<device::LinkState> link_;
-    os::QueueId workerQueue_ = 0;
+    // Fails every write until the Bluetooth link brings its own.
+    device::BleWrite noBluetooth_;
+    std::unique_ptr<device::ReportChannel> channel_;
+    std::unique_ptr<PageWorkerHost> workerHost_;
+    std::unique_ptr<device::ApplyWorker> worker_;
 };
 
 }  // namespace page

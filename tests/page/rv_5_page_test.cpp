@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "device/link_messages.h"
 #include "emu/emulated_mouse.h"
@@ -226,6 +228,39 @@ TEST_F(PageTest, CableAtStartIsOpenedAndClosedWithThePage) {
     host_.reset();
     page_.reset();
     EXPECT_EQ(emu::EmulatedMouse::Instance().OpenHandleCount(), 0u);
+}
+
+TEST_F(PageTest, AnApplyRequestGoesThroughTheWorkerToTheMouse) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    mouse.Plug(emu::Transport::kCable);
+    page::CRV_5_Page& p = Started();
+    ASSERT_NE(p.WorkerQueue(), 0u);
+    {
+        std::lock_guard lock(p.State().mutex);
+        p.State().current->lightColor = 0x00204060;
+    }
+    std::vector<bool> ringSeen;
+    os::PostThreadMessage(p.WorkerQueue(), device::kMsgWorkerRequest, device::kRequestApply, 0);
+    // The worker runs on its own thread (its waits on the virtual clock pass at once).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (loop_.RunUntilIdle() > 0) ringSeen.push_back(Find("apply_ring")->IsVisible());
+        bool copied = false;
+        {
+            std::lock_guard lock(p.State().mutex);
+            copied = p.State().deviceCopy.lightColor == 0x00204060;
+        }
+        if (copied && !Find("apply_ring")->IsVisible() && !ringSeen.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loop_.RunUntilIdle();
+    EXPECT_NE(std::find(ringSeen.begin(), ringSeen.end(), true), ringSeen.end());
+    EXPECT_FALSE(Find("apply_ring")->IsVisible());
+    EXPECT_EQ(mouse.State().lightColour, (emu::Rgb{0x60, 0x40, 0x20}));
+    model::ProfileList saved;
+    model::StoreHeader header;
+    ASSERT_TRUE(model::ProfileStore(DataFolder()).ReadStore(saved, header));
+    EXPECT_EQ(saved[0]->lightColor, 0x00204060u);
 }
 
 }  // namespace

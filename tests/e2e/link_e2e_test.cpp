@@ -85,6 +85,7 @@ class LinkEndToEndTest : public ::testing::Test {
         folder = e2e::ProcessTempDir() + "link-e2e/";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        store = model::ProfileStore(folder);
         ASSERT_TRUE(library.LoadFrom(VAROK_APP_DIR "/"));
         window = os::CreateWindowHandle(&main, queue);
         auto first = std::make_unique<model::ProfileSettings>();
@@ -131,7 +132,7 @@ class LinkEndToEndTest : public ::testing::Test {
     device::DeviceState state;
     model::ProfileList profiles;
     model::StoreHeader header;
-    model::ProfileStore store{""};
+    model::ProfileStore store{""};  // in `folder`, from SetUp on
     View view;
     Host host;
     std::unique_ptr<device::LinkState> link;
@@ -203,7 +204,6 @@ TEST_F(LinkEndToEndTest, AnApplyOverTheReceiverSendsEachReportOnceWhileTheMouseA
 }
 
 TEST_F(LinkEndToEndTest, PullingTheCableDuringAnApplyLosesNothing) {
-    store = model::ProfileStore(folder);
     mouse.Plug(emu::Transport::kCable);
     link->Start(false);
     ASSERT_TRUE(store.SaveStore(profiles, header));

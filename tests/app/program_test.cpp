@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <thread>
 
 #include "app/program.h"
 #include "tests/app/app_fixture.h"
@@ -54,6 +55,9 @@ TEST_F(ProgramTest, SecondStartShowsTheFirstCopyAndEndsWithOne) {
 }
 
 TEST_F(ProgramTest, QuitFromTheTrayEndsWithZeroAndNoThreadLeft) {
+    // A sanitizer starts a thread of its own with the first thread of the process; let it
+    // exist before counting.
+    std::thread([] {}).join();
     const std::size_t before = ThreadCount();
     app::CProgram::Options options = ProgramOptions();
     options.main.deviceNotices = true;  // the udev monitor's thread must end as well

@@ -104,7 +104,7 @@ void CRV_5_Page::Initialise() {
 
 void CRV_5_Page::StartWorker(os::Clock& clock) {
     ui::IEventLoop* loop = ui::GetEventLoop();
-    if (loop == nullptr || worker_) return;
+    if (loop == nullptr || worker_ || !options_.worker) return;
     channel_ =
         std::make_unique<device::ReportChannel>(links_, driver_.EntryPoints(), clock, noBluetooth_);
     workerHost_ = std::make_unique<PageWorkerHost>(

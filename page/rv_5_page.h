@@ -46,6 +46,9 @@ class CRV_5_Page : public ui::CNotifyPump, public device::LinkView {
         std::string dataFolder;      // the Data folder, ending in '/'; empty: os::GetDataFolder()
         std::string driverFolder;    // where the driver library is; empty: the application folder
         os::Clock* clock = nullptr;  // the cable's settle wait; nullptr: the process clock
+        // The apply and read-back thread. Tests that step a virtual clock by hand and do not
+        // look at the mouse may go without it, so that no read-back moves their clock.
+        bool worker = true;
     };
 
     CRV_5_Page();

@@ -79,6 +79,9 @@ class AppFixture : public ::testing::Test {
         o.page.dataFolder = folder_ / "Data/";
         o.page.driverFolder = VAROK_APP_DIR;
         o.page.clock = &clock_;
+        // The worker's read-backs would advance this clock beside the test; the page's and
+        // the end-to-end tests cover the worker.
+        o.page.worker = false;
         o.deviceNotices = false;
         o.trayAvailable = [this] { return trayAvailable_; };
         o.openUrl = [this](const std::string& url) { opened_.push_back(url); };

@@ -3,22 +3,13 @@
 #pragma once
 
 #include "ui/container_ui.h"
-#include "ui/list_owner_ui.h"
+#include "ui/list_owner_base.h"
 
 namespace ui {
 
-class CComboUI : public CContainerUI, public IListOwnerUI {
+class CComboUI : public CListOwnerBase<CContainerUI> {
   public:
     const char* GetClass() const override { return "Combo"; }
-
-    bool Add(CControlUI* control) override;
-    bool AddAt(CControlUI* control, int index) override;
-    bool RemoveAt(int index) override;
-    bool Remove(CControlUI* control) override;
-    void RemoveAll() override;
-
-    bool SelectItem(int index, bool takeFocus = false, bool triggerEvent = true) override;
-    int GetCurSel() const override { return curSel_; }
 
     // The selected item's text (empty when none).
     std::string GetText() const override;
@@ -32,10 +23,10 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   protected:
     // Combo items are not laid out inside the closed field.
     void LayoutChildren(Rect client) override;
+    // The closed field shows the selected item's text.
+    void OnSelectionMoved(int index) override;
 
   private:
-    void Renumber(int from);
-    int curSel_ = -1;
     Size dropBox_;
 };
 

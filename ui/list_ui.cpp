@@ -40,72 +40,13 @@ bool CListContainerElementUI::Activate() {
     return true;
 }
 
-void CListUI::Renumber(int from) {
-    for (int i = from; i < GetCount(); ++i) {
-        if (auto* item = dynamic_cast<IListItemUI*>(GetItemAt(i))) {
-            item->SetOwner(this);
-            item->SetIndex(i);
-        }
-    }
-}
-
-bool CListUI::Add(CControlUI* control) {
-    return AddAt(control, GetCount());
-}
-
-bool CListUI::AddAt(CControlUI* control, int index) {
-    if (!CVerticalLayoutUI::AddAt(control, index)) return false;
-    if (curSel_ >= index) ++curSel_;
-    Renumber(index);
-    return true;
-}
-
-bool CListUI::RemoveAt(int index) {
-    if (index < 0 || index >= GetCount()) return false;
-    const bool wasSelected = index == curSel_;
-    if (wasSelected) {
-        curSel_ = -1;
-    } else if (curSel_ > index) {
-        --curSel_;
-    }
-    if (!CVerticalLayoutUI::RemoveAt(index)) return false;
-    Renumber(index);
-    if (wasSelected) NotifyChanged(Property::Selected);
-    return true;
-}
-
-bool CListUI::Remove(CControlUI* control) {
-    return RemoveAt(GetItemIndex(control));
-}
-
 void CListUI::RemoveAll() {
-    const bool had = curSel_ >= 0;
-    curSel_ = -1;
     ensureVisible_ = -1;
-    CVerticalLayoutUI::RemoveAll();
-    if (had) NotifyChanged(Property::Selected);
+    CListOwnerBase::RemoveAll();
 }
 
-bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
-    auto* item = dynamic_cast<IListItemUI*>(GetItemAt(index));
-    if (item == nullptr) {
-        if (curSel_ >= 0) {
-            if (auto* old = dynamic_cast<IListItemUI*>(GetItemAt(curSel_))) old->Select(false);
-            curSel_ = -1;
-            NotifyChanged(Property::Selected);
-        }
-        return false;
-    }
-    if (index == curSel_) return true;
-    const int old = curSel_;
-    if (auto* oldItem = dynamic_cast<IListItemUI*>(GetItemAt(old))) oldItem->Select(false);
-    item->Select(true);
-    curSel_ = index;
-    NotifyChanged(Property::Selected);
-    EnsureVisible(index);
-    if (takeFocus) SetFocus();
-    if (triggerEvent) Notify(kNotifyItemSelect, static_cast<os::WParam>(index), old);
-    return true;
+void CListUI::OnSelectionMoved(int index) {
+    if (index >= 0) EnsureVisible(index);
 }
 
 void CListUI::SetItemHeight(int cy) {

@@ -3,26 +3,16 @@
 // Threads: UI thread only.
 #pragma once
 
-#include "ui/list_owner_ui.h"
+#include "ui/list_owner_base.h"
 #include "ui/vertical_layout_ui.h"
 
 namespace ui {
 
-class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
+class CListUI : public CListOwnerBase<CVerticalLayoutUI> {
   public:
     const char* GetClass() const override { return "List"; }
 
-    // Rows that are no list items are kept but cannot be selected. A removed selected row
-    // leaves no selection (and raises nothing); rows after a removed one move up, and the
-    // selection follows its row.
-    bool Add(CControlUI* control) override;
-    bool AddAt(CControlUI* control, int index) override;
-    bool RemoveAt(int index) override;
-    bool Remove(CControlUI* control) override;
     void RemoveAll() override;
-
-    bool SelectItem(int index, bool takeFocus = false, bool triggerEvent = true) override;
-    int GetCurSel() const override { return curSel_; }
 
     // Height of rows that fix none (the skin's "itemheight"); 0 = the row's own.
     int GetItemHeight() const { return itemHeight_; }
@@ -42,10 +32,10 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
 
   protected:
     void LayoutChildren(Rect client) override;
+    // The selected row is scrolled into view.
+    void OnSelectionMoved(int index) override;
 
   private:
-    void Renumber(int from);
-    int curSel_ = -1;
     int itemHeight_ = 0;
     int ensureVisible_ = -1;
 };

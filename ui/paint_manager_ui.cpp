@@ -35,7 +35,7 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The file of an image specification: a plain path, or the value of res='...' / file='...'.
+// The file of an image attribute: a plain path, or the value of res='...' / file='...'.
 std::string ImageFile(const std::string& image) {
     for (const char* key : {"res='", "file='"}) {
         const auto at = image.find(key);

@@ -144,6 +144,98 @@ TEST(SettingsReports, FunctionTableRows) {
     }
 }
 
+// All 63 rows of the firmware's table, in its column order; every other code sends zeros.
+TEST(SettingsReports, EveryCodeOfTheFunctionTableAndNoOther) {
+    struct Row {
+        std::uint8_t code, b0, b1, b2;
+    };
+    const Row rows[] = {
+        {0, 0x01, 0, 0},        {1, 0x02, 0, 0},     {2, 0x03, 0, 0},        {3, 0x04, 0, 0},
+        {4, 0x06, 0, 0},        {5, 0x05, 0, 0},     {9, 0x07, 0, 0},        {10, 0x08, 0, 0},
+        {11, 0x09, 0, 0},       {12, 0x0A, 0, 0},    {13, 0x0B, 0, 0},       {14, 0x0C, 0, 0},
+        {6, 0x0D, 0, 0},        {7, 0x0E, 0, 0},     {8, 0x0F, 0, 0},        {16, 0x11, 0, 0},
+        {17, 0x12, 0, 0},       {19, 0x13, 0, 0},    {115, 0x14, 0, 0},      {21, 0x2B, 0, 0},
+        {22, 0x10, 0, 0x03},    {23, 0x29, 0, 0x03}, {54, 0x34, 0, 0},       {55, 0x35, 0, 0},
+        {56, 0x36, 0, 0},       {52, 0x3C, 0, 0},    {64, 0x15, 0, 0},       {67, 0x16, 0, 0},
+        {68, 0x17, 0, 0},       {65, 0x18, 0, 0},    {66, 0x19, 0, 0},       {71, 0x1A, 0, 0},
+        {69, 0x1B, 0, 0},       {70, 0x1C, 0, 0},    {88, 0x1D, 0, 0},       {87, 0x1E, 0, 0},
+        {81, 0x11, 0x03, 0x12}, {82, 0x20, 0, 0},    {83, 0x21, 0, 0},       {84, 0x22, 0, 0},
+        {89, 0x23, 0, 0},       {85, 0x24, 0, 0},    {80, 0x25, 0, 0},       {86, 0x26, 0, 0},
+        {32, 0x11, 1, 0x1B},    {33, 0x11, 1, 0x06}, {34, 0x11, 1, 0x19},    {35, 0x11, 1, 0x12},
+        {47, 0x11, 1, 0x11},    {36, 0x11, 1, 0x16}, {41, 0x11, 1, 0x13},    {37, 0x11, 1, 0x09},
+        {38, 0x11, 1, 0x1C},    {39, 0x11, 1, 0x1D}, {48, 0x11, 1, 0x2E},    {49, 0x11, 1, 0x2D},
+        {40, 0x11, 1, 0x04},    {43, 0x11, 4, 0x2B}, {44, 0x11, 8, 0x07},    {42, 0x11, 4, 0x3D},
+        {45, 0x11, 8, 0x15},    {46, 0x11, 8, 0x0F}, {50, 0x11, 0x0A, 0x16},
+    };
+    static_assert(std::size(rows) == 63);
+    std::array<const Row*, 256> byCode{};
+    for (const Row& row : rows) byCode[row.code] = &row;
+    for (int code = 0; code < 256; ++code) {
+        const Row* row = byCode[static_cast<std::size_t>(code)];
+        const std::array<std::uint8_t, 3> expected =
+            row ? std::array<std::uint8_t, 3>{row->b0, row->b1, row->b2}
+                : std::array<std::uint8_t, 3>{};
+        EXPECT_EQ(device::FunctionBytes(static_cast<std::uint8_t>(code)), expected) << code;
+    }
+}
+
+// Where a block ends depends on the bytes each action takes: 2 for a key, 6 for a cursor
+// move, 2 more for a long delay; an action that would pass 98 bytes opens the next block.
+TEST(MacroBlocks, BlocksEndWhereTheNextActionWouldPassNinetyEightBytes) {
+    struct Case {
+        const char* what;
+        std::vector<macro::MacroAction> actions;
+        std::vector<int> words;  // of each block, the continuation mark included
+    };
+    auto times = [](int n, macro::MacroAction a) { return std::vector<macro::MacroAction>(n, a); };
+    auto join = [](std::vector<macro::MacroAction> a, const std::vector<macro::MacroAction>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const macro::MacroAction key = Key(0x04, macro::kKindPress, 10);
+    const macro::MacroAction longKey = Key(0x04, macro::kKindRelease, 500);
+    const macro::MacroAction move = Move(3, -3, 10);
+    const macro::MacroAction longMove = Move(3, -3, 200);
+    const Case cases[] = {
+        {"49 keys fill one block exactly", times(49, key), {49}},
+        {"the 50th key opens a second block", times(50, key), {50, 1}},
+        {"16 moves", times(16, move), {48}},
+        {"the 17th move does not fit", times(17, move), {49, 3}},
+        {"a move after 46 keys fits", join(times(46, key), {move}), {49}},
+        {"a move after 47 keys does not", join(times(47, key), {move}), {48, 3}},
+        {"24 long-delay keys and one key", join(times(24, longKey), {key}), {49}},
+        {"25 long-delay keys", times(25, longKey), {49, 2}},
+        {"12 long moves", times(12, longMove), {48}},
+        {"13 long moves", times(13, longMove), {49, 4}},
+        {"190 keys", times(190, key), {50, 50, 50, 43}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const model::ButtonSlot slot = MacroSlot(c.actions);
+        std::vector<int> words;
+        std::size_t first = 0;
+        std::uint8_t block = 9;
+        for (;;) {
+            const auto b = device::BuildMacroBlock(slot, block, first);
+            words.push_back(b.report[28]);
+            const auto stream = Stream(b.report);
+            if (b.more) {
+                ASSERT_GE(stream.size(), 2u);
+                EXPECT_EQ(stream[stream.size() - 2], block + 1);
+                EXPECT_EQ(stream.back(), 0xFE);
+                ASSERT_GT(b.nextAction, first);
+            } else {
+                EXPECT_EQ(b.nextAction, c.actions.size());
+            }
+            ExpectChecksum(b.report, 129);
+            if (!b.more || words.size() > 8) break;
+            first = b.nextAction;
+            ++block;
+        }
+        EXPECT_EQ(words, c.words);
+    }
+}
+
 TEST(MacroBlocks, DelaysOfAKeyPress) {
     struct Case {
         macro::MacroAction action;

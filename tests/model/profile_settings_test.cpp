@@ -91,6 +91,68 @@ TEST(ProfileSettings, ResetKeepsNameMoveModeAndReservedGaps) {
     EXPECT_EQ(b[SlotAt(20) + model::slot_offset::kReserved70], 0);  // the buttons area is zeroed
 }
 
+// Starting from a record where every byte is set, so that a field the reset forgets (or
+// sets from the wrong table) cannot pass for one whose factory value happens to be zero.
+TEST(ProfileSettings, ResetGivesEveryFieldItsFactoryValueWhateverItHeld) {
+    ProfileSettings p =
+        ProfileSettings::FromBytes(std::vector<std::uint8_t>(model::kProfileSize, 0x5C));
+    p.ResetToFactory();
+    EXPECT_EQ(p.spareTextA, decltype(p.spareTextA){});
+    EXPECT_EQ(p.spareTextB, decltype(p.spareTextB){});
+    struct Field {
+        const char* name;
+        std::int32_t value, factory;
+    };
+    const Field fields[] = {
+        {"spareValueA", p.spareValueA, 420},
+        {"spareValueB", p.spareValueB, 3},
+        {"spareFlag", p.spareFlag, 0},
+        {"spareValueC", p.spareValueC, 6},
+        {"sensorSpareA", p.sensorSpareA, 0},
+        {"liftOffDistance", p.liftOffDistance, 0},
+        {"sensorSpareB", p.sensorSpareB, 0},
+        {"lightBrightness", p.lightBrightness, 8},
+        {"lightSpeed", p.lightSpeed, 6},
+        {"sleepTimer", p.sleepTimer, 10},
+        {"lightOffTimer", p.lightOffTimer, 1},
+        {"dpiStage", p.dpiStage, 1},
+        {"reportRate", p.reportRate, 3},
+        {"reportRateHs", p.reportRateHs, 3},
+        {"rippleControl", p.rippleControl, 1},
+        {"angleSnap", p.angleSnap, 0},
+        {"motionSync", p.motionSync, 1},
+        {"lightMode", p.lightMode, 0},
+        {"lightSpare", p.lightSpare, 0},
+        {"lightSpareFlag", p.lightSpareFlag, 1},
+        {"keyDebounce", p.keyDebounce, 4},
+        {"lightColor", static_cast<std::int32_t>(p.lightColor), 0x00FF00},
+    };
+    for (const Field& f : fields) EXPECT_EQ(f.value, f.factory) << f.name;
+    using Ints = std::array<std::int32_t, 8>;
+    using Colours = std::array<model::Colour, 8>;
+    EXPECT_EQ(p.dpiX, (Ints{16, 32, 48, 64, 128, 320, 0, 0}));
+    EXPECT_EQ(p.dpiY, (Ints{16, 32, 48, 64, 128, 320, 0, 0}));
+    EXPECT_EQ(p.dpiStageEnabled, (Ints{1, 1, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(p.dpiColor, (Colours{0x0000FF, 0x00FF00, 0xFF0000, 0xFFFF00, 0x00FFFF, 0xFF00FF,
+                                   0x0040FF, 0xFFFFFF}));
+    EXPECT_EQ(p.spareColors, (Colours{0x0000FF, 0x00FF00, 0xFF0000, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+                                      0xFFFFFF, 0x0080FF}));
+    EXPECT_EQ(p.moveMode, 0x5C5C5C5C) << "not set by the reset";
+    for (std::size_t k = 0; k < model::kSlotCount; ++k) {
+        model::ButtonSlot expected;
+        if (k < model::kButtonCount) {
+            expected.buttonIndex = static_cast<std::uint8_t>(k);
+            expected.function = model::kDefaultFunctions[k];
+            expected.slotTag = 562;
+            expected.macroIndex = -1;
+            expected.slotSpare = -1;
+        }
+        EXPECT_EQ(p.buttons[k], expected) << "slot " << k;
+    }
+    EXPECT_EQ(model::kDefaultFunctions, (std::array<std::uint8_t, 18>{1, 2, 3, 5, 4, 0, 0, 0, 0, 6,
+                                                                      0, 0, 0, 0, 0, 0, 11, 12}));
+}
+
 TEST(ProfileSettings, DpiSectionResetTouchesOnlyTheStages) {
     ProfileSettings p = ResetRecord();
     p.dpiStage = 5;

@@ -102,8 +102,8 @@ CMainWnd::~CMainWnd() {
     trayMenu_.reset();
     if (ui::CResourceManager::GetInstance() != nullptr)
         ui::CResourceManager::GetInstance()->SetTextQueryInterface(nullptr);
-    tray_.DeleteTrayIcon();
-    // `page_` goes with the members: driver library closed and unloaded.
+    // Then the members: `page_` (driver library closed and unloaded, worker ended), and after
+    // it `tray_`, whose destruction removes the icon.
 }
 
 const char* CMainWnd::GetWindowClassName() const {

@@ -119,10 +119,11 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     Options options_;
     os::AppSettings settings_;
     os::AppSettingValues values_;
+    // Declared before the page so that it goes after it: the icon is removed last.
+    ui::CTrayIcon tray_;
     page::CRV_5_Page page_;
     platform::HookLibrary hooks_;
     os::DeviceNotifier notifier_;
-    ui::CTrayIcon tray_;
     std::unique_ptr<ui::CMenuWnd> trayMenu_;
     ui::CWindowWnd* about_ = nullptr;
     bool accessNoticeShown_ = false;

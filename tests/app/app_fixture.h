@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,11 +27,16 @@
 
 namespace app_test {
 
-// A headless view that keeps which menu windows are open.
+// A headless view that keeps which menu windows are open, and lets a test see the moment a
+// tray icon goes.
 struct MenuCountingView : ui::IView {
     std::set<const ui::CWindowWnd*> menus;
+    std::function<void()> trayRemoved;
     void OnMenuPopup(ui::CMenuWnd* menu) override { menus.insert(menu); }
     void OnWindowDestroyed(ui::CWindowWnd* window) override { menus.erase(window); }
+    void OnTrayRemoved(ui::CTrayIcon*) override {
+        if (trayRemoved) trayRemoved();
+    }
 };
 
 class AppFixture : public ::testing::Test {

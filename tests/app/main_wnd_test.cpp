@@ -321,6 +321,26 @@ TEST_F(MainWndTest, DestroyRemovesTheHooksAndUnloadsTheLibrary) {
     dlclose(lib);
 }
 
+// After the loop the window object goes in a fixed order: the device page (which closes the
+// cable device) before the tray icon, so the icon is the last thing of the program to leave.
+TEST_F(MainWndTest, DeletionDestroysThePageBeforeTheTrayIconGoes) {
+    emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
+    app::CMainWnd& wnd = Start();
+    ASSERT_EQ(wnd.Page().Links().wiredLink, device::kWiredAttached);
+    ASSERT_GT(emu::EmulatedMouse::Instance().OpenHandleCount(), 0u);
+    std::vector<std::size_t> handlesAtRemoval;
+    view_.trayRemoved = [&] {
+        handlesAtRemoval.push_back(emu::EmulatedMouse::Instance().OpenHandleCount());
+    };
+    wnd.DestroyWindow();
+    loop_->RunUntilIdle();
+    EXPECT_TRUE(handlesAtRemoval.empty()) << "the tray icon stays until the object goes";
+    EXPECT_TRUE(wnd.TrayIcon().IsCreated());
+    window_.reset();
+    EXPECT_EQ(handlesAtRemoval, std::vector<std::size_t>{0});
+    view_.trayRemoved = nullptr;
+}
+
 TEST_F(MainWndTest, WithoutHookLibraryNothingIsCalled) {
     app::CMainWnd& wnd = Start();
     EXPECT_FALSE(wnd.Hooks().IsLoaded());

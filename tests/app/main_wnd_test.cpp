@@ -122,6 +122,63 @@ TEST_F(MainWndTest, DriverEventWordKeepsOnlyTheLowHalfOfLParam) {
     }
 }
 
+// Every message of the switchboard is reported handled, whatever its parameters; timers and
+// numbers that are not the window's go on to the library.
+TEST_F(MainWndTest, TheSwitchboardReportsItsMessagesHandled) {
+    struct Probe : app::CMainWnd {
+        using app::CMainWnd::CMainWnd;
+        bool Handled(std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+            bool handled = false;
+            HandleCustomMessage(message, wParam, lParam, handled);
+            return handled;
+        }
+    };
+    window_ = std::make_unique<Probe>(Options());
+    window_->Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
+                    app::kMainWindowHeight);
+    loop_->RunUntilIdle();
+    auto& probe = static_cast<Probe&>(*window_);
+    struct Case {
+        std::uint32_t message;
+        os::WParam wParam;
+        os::LParam lParam;
+        bool handled;
+    };
+    const Case cases[] = {
+        {ui::kMsgTrayIcon, 1, 0x0200, true},  // a mouse move on the icon: ignored, but handled
+        {ui::kMsgMenuClick, 0, 0, true},      // no record
+        {os::kMsgShowRunningCopy, 0, 0, true},
+        {device::kMsgLinkChanged, 0, 0, true},
+        {device::kMsgDpiDisplay, device::kDpiDisplayStep, 800, true},
+        {app::kMsgApplyLanguage, 2, 0, true},
+        {app::kMsgStartupChoice, 0, 0, true},
+        {app::kMsgFeedbackChoice, 1, 0, true},
+        {device::kMsgDriverEvent, 0, 0, true},
+        {device::kMsgDriverAttach, 7, 0, true},
+        {device::kMsgRequestApply, device::kRequestApply, 0, true},
+        {device::kMsgLinkReady, 1, 0, true},
+        {1034, 0x41, 0, true},
+        {1292, 0, 0, true},
+        {1617, 0, 0, true},
+        {1618, 0, 0, true},
+        {1623, 0, 0, true},
+        {5121, 0, 0, true},
+        {os::kMsgDeviceChange, os::kDbtDevNodesChanged, 0, true},
+        {os::kMsgTimer, 999, 0, false},
+        {os::kMsgTimer, device::kTimerApplyDebounce, 0, false},
+        {1026, 0, 0, false},
+        {1280, 0, 0, false},
+        {device::kMsgWorkerRequest, 0, 0, false},
+        {1624, 0, 0, false},
+        {5120, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(probe.Handled(c.message, c.wParam, c.lParam), c.handled) << c.message;
+        loop_->RunUntilIdle();
+    }
+    EXPECT_TRUE(probe.IsWindow());
+}
+
 TEST_F(MainWndTest, TwoRightClicksOnTheTrayLeaveOneMenu) {
     app::CMainWnd& wnd = Start();
     wnd.TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);

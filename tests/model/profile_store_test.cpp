@@ -212,6 +212,51 @@ TEST_F(ProfileStoreTest, ImportingTheSameFileTwiceGivesNumberedCopiesAndTheirMac
     EXPECT_FALSE(std::filesystem::exists(StorePath())) << "pro.data waits for the apply";
 }
 
+TEST_F(ProfileStoreTest, TwoMacroButtonsOfOneImportGetMacrosOfTheirOwn) {
+    ProfileList source = Named({u"Two macros"});
+    for (std::size_t k : {0u, 7u}) {
+        model::ButtonSlot& slot = source[0]->buttons[k];
+        slot.function = model::kFunctionMacro;
+        model::SetFixedText(slot.macroName, u"Dup");
+        slot.macroActionCount = 1;
+        slot.macroActions[0].code = static_cast<std::uint8_t>(0x04 + k);
+        slot.macroActions[0].kind = macro::kKindPress;
+    }
+    ASSERT_TRUE(ProfileStore::ExportProfileToFile(*source[0], dir / "two.pro"));
+    macro::MacroRecord other;
+    other.SetName(u"other");
+    macros.Append(other);
+
+    const auto result = ProfileStore::ImportProfileFromFile(dir / "two.pro", list, macros);
+    ASSERT_TRUE(result.imported);
+    EXPECT_EQ(result.macrosAdded, 2);
+    ASSERT_EQ(macros.Size(), 3u);
+    EXPECT_EQ(macros.At(1).Name(), u"Dup");
+    EXPECT_EQ(macros.At(2).Name(), u"Dup_1") << "the first one is already in the list";
+    const ProfileSettings& imported = *list[result.profileIndex];
+    EXPECT_EQ(imported.buttons[0].macroIndex, 1);
+    EXPECT_EQ(imported.buttons[7].macroIndex, 2);
+    EXPECT_EQ(model::FixedText(imported.buttons[7].macroName), u"Dup_1");
+    EXPECT_EQ(macros.At(2).actions[0].code, 0x04 + 7);
+}
+
+TEST_F(ProfileStoreTest, RecordsWithEveryByteSetSurviveASaveAndALoad) {
+    std::vector<std::uint8_t> image(model::kProfileSize);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    image[0] = 'R', image[1] = 0, image[2] = 0, image[3] = 0;  // a short name
+    list.push_back(std::make_unique<ProfileSettings>(ProfileSettings::FromBytes(image)));
+    header.currentIndex = 0;
+    header.reserved.assign(model::kStoreReservedSize, 0xC3);
+    ASSERT_TRUE(store.SaveStore(list, header));
+    ProfileList loaded;
+    StoreHeader loadedHeader;
+    ASSERT_EQ(store.LoadStore(loaded, loadedHeader, kAddProfileText), LoadResult::kLoaded);
+    ASSERT_EQ(loaded.size(), 1u);
+    const auto again = loaded[0]->ToBytes();
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), again.begin()));
+    EXPECT_EQ(loadedHeader.reserved, header.reserved);
+}
+
 TEST_F(ProfileStoreTest, DamagedProfileFilesAreBoundedOrRefused) {
     list = Named({u"a"});
     auto result = ProfileStore::ImportProfileFromFile(Fixture("bad_count.pro"), list, macros);

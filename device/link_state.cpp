@@ -315,7 +315,9 @@ void LinkState::SetBluetoothLink(bool up) {
     } else {
         flags_.bleLink = 0;
         os::KillTimer(main_, kTimerBleRegister);
-        os::KillTimer(main_, kTimerChargeAnimation);
+        // An attached cable charges the mouse and its label says so; the animation stays
+        // with it. Start runs this change right after the cable started the animation.
+        if (flags_.wiredLink != kWiredAttached) os::KillTimer(main_, kTimerChargeAnimation);
         if (ble_.linkChanged) ble_.linkChanged(false);
         view_.ShowIndicator(Indicator::kBluetooth, false);
     }

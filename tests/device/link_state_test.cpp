@@ -252,9 +252,12 @@ TEST_F(LinkStateTest, BluetoothComingUpTakesOverFromTheOtherRoutes) {
     loop.AdvanceMs(device::kBleRegisterMs);
     EXPECT_EQ(subscribed, 1);
     EXPECT_EQ(main.Count(device::kMsgLinkReady), 1);
+    Event(Route::kBluetooth, 0x4000, 0x0003);  // charging, shown while Bluetooth is up
+    ASSERT_TRUE(queue.HasTimer(handle, device::kTimerChargeAnimation));
 
     link->OnDeviceInterfaceChange(0x8004, "VID&02045E PID&0267");
     EXPECT_EQ(flags.bleLink, 0);
+    EXPECT_FALSE(queue.HasTimer(handle, device::kTimerChargeAnimation));
     EXPECT_EQ(flags.anyLink, 0);
     link->OnDeviceInterfaceChange(0x8000, "VID_1D57&PID_FA60");
     EXPECT_EQ(flags.bleLink, 0);
@@ -267,6 +270,10 @@ TEST_F(LinkStateTest, StartOpensTheCableThroughTheDriverLibrary) {
     EXPECT_EQ(flags.wiredLink, device::kWiredAttached);
     EXPECT_EQ(flags.anyLink, 1);
     EXPECT_EQ(main.Count(device::kMsgLinkReady), 1);
+    EXPECT_EQ(view.label, "charging");
+    // No Bluetooth found: its link change leaves the cable's charging animation running.
+    loop.AdvanceMs(2 * device::kChargeAnimationMs);
+    EXPECT_EQ(view.progress, (std::vector<int>{0, 2}));
     // The mouse became reachable: read back what it holds, once.
     ASSERT_EQ(main.Count(device::kMsgRequestApply), 1);
     const auto request =

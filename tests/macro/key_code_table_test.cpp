@@ -87,6 +87,10 @@ TEST_F(KeyCodeTableTest, KeysAreTranslatedByPositionAndShownAsTheLayoutTypesThem
         {de.get(), 'Z', 0x1C, u"Z"},
         {de.get(), 'Y', 0x1D, u"Y"},
     };
+    // Real keymaps compiled by libxkbcommon, not the built-in US fallback.
+    ASSERT_EQ(fr->Name(), "fr");
+    ASSERT_EQ(de->Name(), "de");
+    EXPECT_EQ(fr->VirtualKeyToScanCode('A'), 0x10u) << "AZERTY A sits on the QWERTY Q key";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout->Name() + " " + std::to_string(c.key));
         const macro::KeyUsage u = VirtualKeyToUsage(c.key, c.layout);

@@ -285,6 +285,8 @@ void LinkState::SetRouteLink(Route route, bool up) {
     if (flag == &flags_.wirelessLink) {
         view_.ShowIndicator(Indicator::kWireless, up);
     } else {
+        // One indicator for both interfaces of the 4K receiver: it goes out only when neither
+        // is linked, not while the other still reaches the mouse.
         view_.ShowIndicator(Indicator::kWireless4k,
                             flags_.wireless4kLinkA || flags_.wireless4kLinkB);
     }

@@ -157,6 +157,18 @@ TEST_F(LinkStateTest, FourKReceiverRoutesHaveTheirOwnFlagsAndWatchdogs) {
     EXPECT_EQ(flags.wireless4kLinkA, 0);
     EXPECT_EQ(flags.wireless4kLinkB, 0);
     EXPECT_EQ(view.indicators.back(), std::make_pair(Indicator::kWireless4k, false));
+
+    // The first interface falls silent while the second still reports: the one 4K indicator
+    // stays lit until both are gone.
+    Event(Route::kReceiver4kA, 0x4000, 0x3201);
+    loop.AdvanceMs(device::kWatchdogMs / 2);
+    link->OnReport4kB(report);
+    loop.AdvanceMs(device::kWatchdogMs / 2);
+    EXPECT_EQ(flags.wireless4kLinkA, 0);
+    EXPECT_EQ(flags.wireless4kLinkB, 1);
+    EXPECT_EQ(view.indicators.back(), std::make_pair(Indicator::kWireless4k, true));
+    loop.AdvanceMs(device::kWatchdogMs / 2);
+    EXPECT_EQ(view.indicators.back(), std::make_pair(Indicator::kWireless4k, false));
 }
 
 TEST_F(LinkStateTest, SettingsTheMouseReportsByRoute) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "os/text.h"
 #include "tests/os/temp_folder.h"
 
 namespace {
@@ -131,6 +132,30 @@ TEST_F(MacroStoreTest, AddedMacrosAreNumberedAndMadeUnique) {
     MacroStore loaded(dir.Path());
     ASSERT_TRUE(loaded.LoadMacros());
     EXPECT_EQ(loaded.Size(), 5u) << "each add saves the whole store";
+}
+
+TEST_F(MacroStoreTest, NamesCollideWhenTheyDifferOnlyInTheCaseOfTheirLetters) {
+    struct Case {
+        const char16_t* stored;
+        const char16_t* asked;
+        bool exists;
+    } cases[] = {
+        {u"Burst", u"bURST", true},
+        {u"\u00C9lan", u"\u00E9LAN", true},                      // É, é
+        {u"\u0104ka", u"\u0105KA", true},                        // Ą, ą
+        {u"\u0141\u00F3d\u017A", u"\u0142\u00D3D\u0179", true},  // Łódź, ŁÓDŹ
+        {u"\u0416\u0401", u"\u0436\u0451", true},                // ЖЁ, жё
+        {u"\u03A3\u03A9", u"\u03C3\u03C9", true},                // ΣΩ, σω
+        {u"Burst", u"Burst ", false},
+        {u"a", u"\u00E1", false},  // a, á
+        {u"\u0141", u"L", false},
+    };
+    for (const auto& c : cases) {
+        MacroStore one(dir.Path());
+        one.Append(Named(c.stored));
+        EXPECT_EQ(one.NameExists(c.asked), c.exists) << os::Utf16ToUtf8(c.asked);
+        EXPECT_EQ(one.UniqueName(c.asked) != c.asked, c.exists) << os::Utf16ToUtf8(c.asked);
+    }
 }
 
 TEST_F(MacroStoreTest, LongNamesAreCutSoThatTheSuffixFitsAndStaysUnique) {

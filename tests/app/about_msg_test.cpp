@@ -51,15 +51,38 @@ TEST(AboutVersion, EachPartIsTakenModulo256) {
 }
 
 TEST_F(AboutTest, OpensWithTheRememberedSettingsAndTheVersion) {
-    WriteConfig("[SETTING]\nlanId=2\nStartup=0\n");  // Feedback absent: -1, shown ticked
-    Start();
-    RunAbout({[](ui::CPaintManagerUI& pm) {
-        EXPECT_EQ(pm.FindControl<ui::CComboUI>("combo_lan")->GetCurSel(), 1);
-        EXPECT_FALSE(pm.FindControl<ui::CCheckBoxUI>("check_startup")->GetCheck());
-        EXPECT_TRUE(pm.FindControl<ui::CCheckBoxUI>("check_window_feedback")->GetCheck());
-        const app::VersionInfo v = app::CAboutWnd::ProgramVersion();
-        EXPECT_EQ(pm.FindControl("version")->GetText(), app::CAboutWnd::FormatVersion(v.ms, v.ls));
-    }});
+    struct Case {
+        const char* config;
+        int selection;
+        bool startup;
+        bool feedback;
+    };
+    const Case cases[] = {
+        // Feedback absent: -1, shown ticked.
+        {"[SETTING]\nlanId=2\nStartup=0\n", 1, false, true},
+        // No language: nothing selected; a Startup above 1 counts as on.
+        {"[SETTING]\nStartup=5\nFeedback=0\n", -1, true, false},
+        {"[SETTING]\nlanId=3\nStartup=1\nFeedback=1\n", 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        WriteConfig(c.config);
+        Start();
+        RunAbout({[&c](ui::CPaintManagerUI& pm) {
+            EXPECT_EQ(pm.FindControl<ui::CComboUI>("combo_lan")->GetCurSel(), c.selection);
+            EXPECT_EQ(pm.FindControl<ui::CCheckBoxUI>("check_startup")->GetCheck(), c.startup);
+            EXPECT_EQ(pm.FindControl<ui::CCheckBoxUI>("check_window_feedback")->GetCheck(),
+                      c.feedback);
+            const app::VersionInfo v = app::CAboutWnd::ProgramVersion();
+            EXPECT_EQ(pm.FindControl("version")->GetText(),
+                      app::CAboutWnd::FormatVersion(v.ms, v.ls));
+        }});
+        // The window's end posts the quit message, which would end the next modal run at
+        // once: the next case gets a loop of its own.
+        window_.reset();
+        loop_->RunUntilIdle();
+        loop_ = std::make_unique<ui::CManualEventLoop>(clock_);
+    }
 }
 
 TEST_F(AboutTest, ThirdLanguageEndsWithPolishInForce) {

@@ -9,6 +9,12 @@
 namespace app_test {
 namespace {
 
+std::string LanguageText(const std::string& file, const std::string& key) {
+    std::map<std::string, std::string> texts;
+    ui::CResourceManager::ReadLanguageFile(std::string(VAROK_RES_DIR) + file, texts);
+    return texts[key];
+}
+
 class AboutTest : public AppFixture {
   protected:
     // Opens the About window from "about_btn" and runs `steps` one per idle round while it is
@@ -90,10 +96,16 @@ TEST_F(AboutTest, ThirdLanguageEndsWithPolishInForce) {
     RunAbout({
         [](ui::CPaintManagerUI& pm) {
             pm.FindControl<ui::CComboUI>("combo_lan")->SelectItem(2, false, true);
+            // The About window's own map first, until the main window has the message.
+            EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), "lan/YUENAN.xml");
+            EXPECT_EQ(pm.FindControl("check_startup")->GetText(),
+                      LanguageText("lan/YUENAN.xml", "startup_text"));
         },
-        [](ui::CPaintManagerUI&) {
+        [](ui::CPaintManagerUI& pm) {
             // The main window's own map has had the last word while the window is open.
             EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), "lan/PL.xml");
+            EXPECT_EQ(pm.FindControl("check_startup")->GetText(),
+                      LanguageText("lan/PL.xml", "startup_text"));
         },
     });
     EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), "lan/PL.xml");

@@ -63,6 +63,31 @@ TEST(SettingsReports, FactoryRecordGivesTheKnownDpiReport) {
     EXPECT_THAT(device::BuildDpiReport(ResetRecord()), ElementsAreArray(expected));
 }
 
+TEST(SettingsReports, DpiReportStagesSensorOptionsAndMask) {
+    model::ProfileSettings p = ResetRecord();
+    p.liftOffDistance = 1;
+    p.rippleControl = 0;
+    p.angleSnap = 1;
+    p.motionSync = 0;
+    p.dpiX = {-5, 201, 200, 0, 1, 360, -100, 100};
+    p.dpiY = {7, 7, 7, 7, 7, 7, 7, 7};  // never sent
+    p.dpiStageEnabled = {1, 0, 2, 1, -1, 1, 0, 1};
+    p.dpiStage = 7;
+    const Report r = device::BuildDpiReport(p);
+    ASSERT_EQ(r.size(), device::kDpiLength);
+    EXPECT_EQ(r[3], 0x10);
+    EXPECT_EQ(r[4], 0x10);
+    EXPECT_EQ(r[5], 0b10101001) << "only stages whose flag is 1";
+    // -5 and -100 give negative DPI numbers: their bytes stay zero. 201 is 10100 DPI, 200 is
+    // 10000, 1 is 50, 360 is 26000 and 100 is 5000.
+    EXPECT_THAT(std::vector(r.begin() + 8, r.begin() + 16),
+                ElementsAreArray({0x00, 0x74, 0x10, 0x00, 0x32, 0x90, 0x00, 0x88}));
+    EXPECT_THAT(std::vector(r.begin() + 16, r.begin() + 24),
+                ElementsAreArray({0x00, 0x27, 0x27, 0x00, 0x00, 0x65, 0x00, 0x13}));
+    EXPECT_EQ(r[24], 8);
+    ExpectChecksum(r, 50);
+}
+
 TEST(SettingsReports, FactoryRecordGivesTheKnownLightingReport) {
     EXPECT_THAT(device::BuildLightingReport(ResetRecord()),
                 ElementsAreArray({0x05, 0x0F, 0x01, 0x00, 0x03, 0xA8, 0x00, 0xFF, 0x00, 0x01, 0x04,

@@ -151,6 +151,7 @@ int ApplyWorker::ReadBackOverReports() {
         if (read) {
             std::lock_guard lock(state_.mutex);
             if (state_.current) ParseReportRateReply(reply, *state_.current);
+            ParseReportRateReply(reply, state_.deviceCopy);
             ++answered;
             break;
         }
@@ -166,9 +167,9 @@ int ApplyWorker::ReadBackOverReports() {
         os::Trace("QueryDPISetting i= %d j = %d\r\n", i, good ? 1 : 0);
         if (!good) continue;
         std::lock_guard lock(state_.mutex);
-        if (state_.current) {
-            ParseDpiPayload(std::span(reply).subspan(kReplyPayloadOffset), *state_.current);
-        }
+        const auto payload = std::span(reply).subspan(kReplyPayloadOffset);
+        if (state_.current) ParseDpiPayload(payload, *state_.current);
+        ParseDpiPayload(payload, state_.deviceCopy);
         ++answered;
         break;
     }
@@ -180,10 +181,9 @@ int ApplyWorker::ReadBackOverReports() {
         os::Trace("QueryLightSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
         if (read) {
             std::lock_guard lock(state_.mutex);
-            if (state_.current) {
-                ParseLightingPayload(std::span(reply).subspan(kReplyPayloadOffset),
-                                     *state_.current);
-            }
+            const auto payload = std::span(reply).subspan(kReplyPayloadOffset);
+            if (state_.current) ParseLightingPayload(payload, *state_.current);
+            ParseLightingPayload(payload, state_.deviceCopy);
             ++answered;
             break;
         }
@@ -194,12 +194,14 @@ int ApplyWorker::ReadBackOverReports() {
 void ApplyWorker::FinishReadBack() {
     host_.RefreshPage();
     {
+        // The device copy took the blocks the mouse answered as they were parsed; the rest of
+        // it, and `writeAll`, stay as they were. A read-back learns nothing of the buttons and
+        // macros, and runs whenever the mouse becomes reachable: taking the whole profile as
+        // the device copy, or clearing `writeAll`, would keep an apply from ever writing
+        // buttons and macros that the mouse does not hold (after start, an import, or an edit
+        // made while the mouse was out of reach).
         std::lock_guard lock(state_.mutex);
-        if (state_.current) {
-            host_.SaveStore();
-            state_.deviceCopy = *state_.current;
-        }
-        state_.writeAll = false;
+        if (state_.current) host_.SaveStore();
     }
     host_.ShowBusy(BusyIndicator::kQuery, false);
 }
@@ -208,6 +210,7 @@ void ApplyWorker::FinishBleReadBack(std::span<const std::uint8_t> answer) {
     {
         std::lock_guard lock(state_.mutex);
         if (!state_.current || !ParseBleAnswer(answer, *state_.current)) return;
+        ParseBleAnswer(answer, state_.deviceCopy);
     }
     FinishReadBack();
 }

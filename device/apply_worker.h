@@ -63,7 +63,7 @@ class ApplyWorker {
     void StopWatchdogs();
     void StartWatchdogs();
     int ReadBackOverReports();
-    // Refresh, save, take the current profile as the device copy, hide "query_ring".
+    // Refresh, save, hide "query_ring".
     void FinishReadBack();
 
     DeviceState& state_;

@@ -188,10 +188,37 @@ TEST_F(ApplyWorkerTest, ReadBackParsesWhatTheFirmwareHolds) {
     EXPECT_EQ(profile.lightColor, 0x030201u);
     EXPECT_EQ(profile.keyDebounce, 6);
     EXPECT_EQ(state.deviceCopy, profile);
-    EXPECT_FALSE(state.writeAll);
+    EXPECT_TRUE(state.writeAll);  // buttons and macros are not read back
     EXPECT_EQ(host.refreshes, 1);
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(FakeCable::Commands(), std::vector<int>{});  // queries only, no settings written
+}
+
+TEST_F(ApplyWorkerTest, AfterAReadBackTheNextApplyStillWritesWhatTheMouseMayLack) {
+    // The read-back runs whenever the mouse becomes reachable: right after start, or after
+    // an edit made while it was out of reach.
+    struct Case {
+        const char* name;
+        bool writeAll;
+        bool buttonEdited;
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        {"after start", true, false, {0x0C, 0x04, 0x05, 0x06, 0x08}},
+        {"button edited out of reach", false, true, {0x0C, 0x08}},
+        {"nothing pending", false, false, {0x0C}},
+    };
+    for (const Case& c : cases) {
+        profile.ResetToFactory();
+        state.deviceCopy = profile;
+        state.writeAll = c.writeAll;
+        if (c.buttonEdited) profile.buttons[4].function = 9;
+        worker.HandleRequest(1);
+        FakeCable::writes.clear();
+        worker.HandleRequest(0);
+        EXPECT_EQ(FakeCable::Commands(), c.written) << c.name;
+        EXPECT_EQ(state.deviceCopy, profile) << c.name;
+    }
 }
 
 TEST_F(ApplyWorkerTest, UnansweredBlocksKeepTheirValues) {

@@ -84,6 +84,27 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 namespace {
 char16_t Fold(char16_t c) {
     if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+    // Capitals whose small letter lies outside their own block's pattern.
+    switch (c) {
+        case 0x178:
+            return 0xFF;  // Y with diaeresis
+        case 0x386:
+            return 0x3AC;  // Greek capitals with tonos
+        case 0x388:
+            return 0x3AD;
+        case 0x389:
+            return 0x3AE;
+        case 0x38A:
+            return 0x3AF;
+        case 0x38C:
+            return 0x3CC;
+        case 0x38E:
+            return 0x3CD;
+        case 0x38F:
+            return 0x3CE;
+        default:
+            break;
+    }
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);  // Latin-1
     if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
         c != 0x17F) {

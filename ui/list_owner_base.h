@@ -1,6 +1,7 @@
-// What a list and a combo box share: rows numbered by their position, and one selection that
-// follows its row through inserts and removals. `Base` is the container the owner lays its
-// rows out in. Threads: UI thread only.
+// What lists and combo boxes share, on both sides: the owner numbers its rows by position and
+// keeps one selection that follows its row through inserts and removals; a row keeps its
+// owner, index and selected flag, and selects itself through its owner when clicked. `Base`
+// is the control the owner or row is otherwise. Threads: UI thread only.
 #pragma once
 
 #include "ui/control_ui.h"
@@ -86,6 +87,34 @@ class CListOwnerBase : public Base, public IListOwnerUI {
     }
 
     int curSel_ = -1;
+};
+
+template <class Base>
+class CListItemBase : public Base, public IListItemUI {
+  public:
+    int GetIndex() const override { return index_; }
+    void SetIndex(int index) override { index_ = index; }
+    IListOwnerUI* GetOwner() const override { return owner_; }
+    void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
+    bool IsSelected() const override { return selected_; }
+    void Select(bool selected) override {
+        if (selected == selected_) return;
+        selected_ = selected;
+        this->NotifyChanged(Property::Selected);
+    }
+
+    // The user's click: "itemclick", then the owner selects the row with a notification.
+    bool Activate() override {
+        if (!CControlUI::Activate()) return false;
+        this->Notify("itemclick");
+        if (owner_ != nullptr) owner_->SelectItem(index_, true, true);
+        return true;
+    }
+
+  private:
+    IListOwnerUI* owner_ = nullptr;
+    int index_ = -1;
+    bool selected_ = false;
 };
 
 }  // namespace ui

@@ -14,32 +14,6 @@ namespace {
 constexpr int kDefaultRowHeight = 22;
 }
 
-void CListLabelElementUI::Select(bool selected) {
-    if (selected == selected_) return;
-    selected_ = selected;
-    NotifyChanged(Property::Selected);
-}
-
-bool CListLabelElementUI::Activate() {
-    if (!CControlUI::Activate()) return false;
-    Notify("itemclick");
-    if (owner_ != nullptr) owner_->SelectItem(index_, true, true);
-    return true;
-}
-
-void CListContainerElementUI::Select(bool selected) {
-    if (selected == selected_) return;
-    selected_ = selected;
-    NotifyChanged(Property::Selected);
-}
-
-bool CListContainerElementUI::Activate() {
-    if (!CControlUI::Activate()) return false;
-    Notify("itemclick");
-    if (owner_ != nullptr) owner_->SelectItem(index_, true, true);
-    return true;
-}
-
 void CListUI::RemoveAll() {
     ensureVisible_ = -1;
     CListOwnerBase::RemoveAll();

@@ -15,6 +15,7 @@
 #include "emu/emulated_mouse.h"
 #include "model/profile_settings.h"
 #include "tests/e2e/process_temp_dir.h"
+#include "tests/e2e/profile_files.h"
 #include "tools/varokctl/cmd_apply.h"
 
 namespace {
@@ -79,14 +80,7 @@ model::ProfileSettings TestProfile() {
     return p;
 }
 
-std::string WriteProfileFile(const model::ProfileSettings& p, const std::string& name) {
-    const std::string path = e2e::ProcessTempDir() + name;
-    const auto bytes = p.ToBytes();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
+using e2e::WriteProfileFile;
 
 class ApplyEndToEndTest : public ::testing::Test {
   protected:

@@ -10,26 +10,14 @@
 #include "emu/emulated_mouse.h"
 #include "model/profile_settings.h"
 #include "tests/e2e/process_temp_dir.h"
+#include "tests/e2e/profile_files.h"
 #include "tools/varokctl/cmd_apply.h"
 #include "tools/varokctl/cmd_readback.h"
 
 namespace {
 
-std::string WriteProfile(const model::ProfileSettings& p, const std::string& name) {
-    const std::string path = e2e::ProcessTempDir() + name;
-    const auto bytes = p.ToBytes();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
-model::ProfileSettings ReadProfile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(bytes.size(), model::kProfileSize);
-    return model::ProfileSettings::FromBytes(bytes);
-}
+using e2e::ReadProfileFile;
+using e2e::WriteProfileFile;
 
 class ReadBackEndToEndTest : public ::testing::Test {
   protected:
@@ -57,11 +45,12 @@ TEST_F(ReadBackEndToEndTest, ReturnsWhatTheFirmwareHolds) {
     written.reportRate = 2;
     mouse.Plug(emu::Transport::kCable);
     ASSERT_EQ(
-        varokctl::ApplyProfileFile(WriteProfile(written, "readback-in.pro"), VAROK_APP_DIR "/"), 0);
+        varokctl::ApplyProfileFile(WriteProfileFile(written, "readback-in.pro"), VAROK_APP_DIR "/"),
+        0);
 
     const std::string out = e2e::ProcessTempDir() + "readback-out.pro";
     ASSERT_EQ(varokctl::ReadBackToFile(out, VAROK_APP_DIR "/"), 0);
-    const model::ProfileSettings read = ReadProfile(out);
+    const model::ProfileSettings read = ReadProfileFile(out);
     EXPECT_EQ(read.dpiX, written.dpiX);
     EXPECT_EQ(read.dpiStageEnabled, written.dpiStageEnabled);
     EXPECT_EQ(read.dpiStage, written.dpiStage);

@@ -93,10 +93,10 @@ void CEditUI::UserTypeText(const std::string& text) {
     }
 }
 
-void CEditUI::UserSetText(const std::string& text) {
+void CEditUI::UserSetText(const std::string& text, long caret) {
     if (!Editable()) return;
     SetText(text);
-    SetSel(-1, -1);
+    SetSel(caret, caret);
     Notify(kNotifyTextChanged);
 }
 

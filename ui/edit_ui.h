@@ -39,8 +39,9 @@ class CEditUI : public CLabelUI {
     // character raises "textchanged". Refused when read-only or disabled; maxchar and
     // numberonly are honoured.
     void UserTypeText(const std::string& text);
-    // Replaces the whole text as a paste would; one "textchanged".
-    void UserSetText(const std::string& text);
+    // Replaces the whole text as a paste would, the caret at `caret` (characters; -1 = the
+    // end); one "textchanged".
+    void UserSetText(const std::string& text, long caret = -1);
     // Deletes the character before the caret (or the selection); raises "textchanged".
     void UserBackspace();
     // Enter: raises "return".

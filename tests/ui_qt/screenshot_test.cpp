@@ -725,6 +725,13 @@ TEST_F(QtViewTest, MouseAndKeysOnTheWidgets) {
     // The library's own change of the text shows in the field.
     edit->SetText("1200");
     EXPECT_EQ(line->text().toStdString(), "1200");
+    // Typing inside the text leaves the caret behind the typed character, not at the end.
+    edit->SetText("100");
+    line->setCursorPosition(1);
+    QTest::keyClicks(line, "57");
+    EXPECT_EQ(edit->GetText(), "15700");
+    EXPECT_EQ(line->cursorPosition(), 3);
+    EXPECT_EQ(edit->GetCaretPos(), 3);
 
     auto* slider = w.Find<ui::CSliderUI>("rv_5_slider_brightness");
     ui::qt::ControlWidget* sw = view_.WidgetOf(slider);

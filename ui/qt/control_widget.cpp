@@ -99,7 +99,10 @@ ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* pa
         QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
             if (syncing_) return;
             auto* e = static_cast<ui::CEditUI*>(control_);
-            e->UserSetText(text.toStdString());
+            // The model counts the caret in characters, Qt in UTF-16 units.
+            const long caret =
+                static_cast<long>(text.left(edit_->cursorPosition()).toUcs4().size());
+            e->UserSetText(text.toStdString(), caret);
             view_->AfterInput();
         });
         QObject::connect(edit_, &QLineEdit::returnPressed, edit_, [this] {

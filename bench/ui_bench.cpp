@@ -4,8 +4,6 @@
 // or a language switch never stalls the window.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "ui/dialog_builder.h"
 #include "ui/list_ui.h"
 #include "ui/paint_manager_ui.h"

@@ -5,7 +5,6 @@
 
 #include "macro/unique_name.h"
 #include "os/atomic_file.h"
-#include "os/trace.h"
 
 namespace macro {
 

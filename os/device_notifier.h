@@ -17,7 +17,6 @@
 // TakeBroadcast may be called from any thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>

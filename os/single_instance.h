@@ -7,7 +7,6 @@
 // and only posts to the window it was given.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>

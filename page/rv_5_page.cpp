@@ -12,7 +12,6 @@
 #include "ui/combo_ui.h"
 #include "ui/container_ui.h"
 #include "ui/event_loop.h"
-#include "ui/label_ui.h"
 #include "ui/list_label_element_ui.h"
 #include "ui/list_ui.h"
 #include "ui/option_ui.h"

@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "device/apply_worker.h"
 #include "device/ble_write.h"
@@ -26,7 +25,6 @@
 #include "device/link_flags.h"
 #include "device/link_state.h"
 #include "macro/macro_store.h"
-#include "model/profile_settings.h"
 #include "model/profile_store.h"
 #include "os/clock.h"
 #include "os/message.h"

@@ -6,7 +6,6 @@
 #include "device/link_messages.h"
 #include "os/single_instance.h"
 #include "tests/app/app_fixture.h"
-#include "ui/label_ui.h"
 #include "ui/tab_layout_ui.h"
 
 namespace app_test {

@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "os/manual_loop.h"
 #include "os/message_queue.h"
 #include "tests/os/temp_folder.h"
 

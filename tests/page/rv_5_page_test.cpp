@@ -14,7 +14,6 @@
 #include "os/text.h"
 #include "tests/os/temp_folder.h"
 #include "ui/check_box_ui.h"
-#include "ui/label_ui.h"
 #include "ui/list_ui.h"
 #include "ui/manual_event_loop.h"
 #include "ui/option_ui.h"

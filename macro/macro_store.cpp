@@ -118,14 +118,9 @@ bool MacroStore::ExportMacroToFile(const MacroRecord& record, const std::string&
 }
 
 int MacroStore::ImportMacroFile(os::FileDialog& dialog, os::WindowHandle owner) {
-    os::FileDialogRequest request;
-    request.kind = os::FileDialogRequest::Kind::kOpen;
-    request.owner = owner;
-    request.filters = {{kMacroFilterName, kMacroFilterPatterns}};
+    os::FileDialogRequest request =
+        os::OpenFileRequest(owner, {kMacroFilterName, kMacroFilterPatterns});
     request.initialFolder = dataFolder_;
-    request.fileMustExist = true;
-    request.pathMustExist = true;
-    request.hideReadOnly = true;
     const auto path = dialog.Run(request);
     if (!path) return -1;
     return ImportMacroFromFile(*path);
@@ -133,15 +128,9 @@ int MacroStore::ImportMacroFile(os::FileDialog& dialog, os::WindowHandle owner) 
 
 bool MacroStore::ExportMacroFile(os::FileDialog& dialog, os::WindowHandle owner,
                                  const MacroRecord& record) const {
-    os::FileDialogRequest request;
-    request.kind = os::FileDialogRequest::Kind::kSave;
-    request.owner = owner;
-    request.filters = {{kMacroFilterName, kMacroFilterPatterns}};
-    request.defaultExtension = kMacroExtension;
+    os::FileDialogRequest request =
+        os::SaveFileRequest(owner, {kMacroFilterName, kMacroFilterPatterns}, kMacroExtension);
     request.initialFolder = dataFolder_;
-    request.pathMustExist = true;
-    request.overwritePrompt = true;
-    request.hideReadOnly = true;
     const auto path = dialog.Run(request);
     if (!path) return false;
     return ExportMacroToFile(record, *path);

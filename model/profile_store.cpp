@@ -168,29 +168,16 @@ bool ProfileStore::ExportProfileToFile(const ProfileSettings& profile, const std
 ProfileStore::ImportResult ProfileStore::ImportProfile(os::FileDialog& dialog,
                                                        os::WindowHandle owner, ProfileList& list,
                                                        macro::MacroStore& macros) {
-    os::FileDialogRequest request;
-    request.kind = os::FileDialogRequest::Kind::kOpen;
-    request.owner = owner;
-    request.filters = {{kProfileFilterName, kProfileFilterPatterns}};
-    request.fileMustExist = true;
-    request.pathMustExist = true;
-    request.hideReadOnly = true;
-    const auto path = dialog.Run(request);
+    const auto path =
+        dialog.Run(os::OpenFileRequest(owner, {kProfileFilterName, kProfileFilterPatterns}));
     if (!path) return {};
     return ImportProfileFromFile(*path, list, macros);
 }
 
 bool ProfileStore::ExportProfile(os::FileDialog& dialog, os::WindowHandle owner,
                                  const ProfileSettings& profile) {
-    os::FileDialogRequest request;
-    request.kind = os::FileDialogRequest::Kind::kSave;
-    request.owner = owner;
-    request.filters = {{kProfileFilterName, kProfileFilterPatterns}};
-    request.defaultExtension = kProfileExtension;
-    request.pathMustExist = true;
-    request.overwritePrompt = true;
-    request.hideReadOnly = true;
-    const auto path = dialog.Run(request);
+    const auto path = dialog.Run(os::SaveFileRequest(
+        owner, {kProfileFilterName, kProfileFilterPatterns}, kProfileExtension));
     if (!path) return false;
     return ExportProfileToFile(profile, *path);
 }

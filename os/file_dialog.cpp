@@ -23,6 +23,30 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
+FileDialogRequest OpenFileRequest(WindowHandle owner, FileFilter filter) {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::kOpen;
+    request.owner = owner;
+    request.filters = {std::move(filter)};
+    request.fileMustExist = true;
+    request.pathMustExist = true;
+    request.hideReadOnly = true;
+    return request;
+}
+
+FileDialogRequest SaveFileRequest(WindowHandle owner, FileFilter filter,
+                                  std::string defaultExtension) {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::kSave;
+    request.owner = owner;
+    request.filters = {std::move(filter)};
+    request.defaultExtension = std::move(defaultExtension);
+    request.pathMustExist = true;
+    request.overwritePrompt = true;
+    request.hideReadOnly = true;
+    return request;
+}
+
 FileDialog& CurrentFileDialog() {
     FileDialog* d = gDialog.load();
     return d ? *d : gCancelling;

@@ -32,6 +32,13 @@ struct FileDialogRequest {
     bool hideReadOnly = true;
 };
 
+// The two requests the program makes, owned by `owner` and showing only `filter`: an open
+// dialog for a file that exists, and a save dialog that asks before overwriting and gives
+// the answer `defaultExtension` (without the dot) when it has none.
+FileDialogRequest OpenFileRequest(WindowHandle owner, FileFilter filter);
+FileDialogRequest SaveFileRequest(WindowHandle owner, FileFilter filter,
+                                  std::string defaultExtension);
+
 class FileDialog {
   public:
     virtual ~FileDialog() = default;

@@ -11,6 +11,7 @@
 #include "app/about_wnd.h"
 #include "app/msg_wnd.h"
 #include "device/link_messages.h"
+#include "device/mouse_ids.h"
 #include "os/app_folders.h"
 #include "os/product.h"
 #include "os/single_instance.h"
@@ -43,10 +44,10 @@ bool Contains(const std::string& text, const char* a, const char* b) {
 // A device of the mouse that hidapi lists but cannot open: its node exists, the user may not
 // use it.
 bool AnyDeviceBlocked() {
-    constexpr std::uint16_t kVendor = 0x1D57;
-    constexpr std::uint16_t kProducts[] = {0x2267, 0xFA60, 0xFA65};
+    constexpr std::uint16_t kProducts[] = {device::kCableProductId, device::kReceiverProductId,
+                                           device::kReceiver4kProductId};
     bool blocked = false;
-    hid_device_info* list = hid_enumerate(kVendor, 0);
+    hid_device_info* list = hid_enumerate(device::kMouseVendorId, 0);
     for (hid_device_info* d = list; d != nullptr && !blocked; d = d->next) {
         if (std::find(std::begin(kProducts), std::end(kProducts), d->product_id) ==
                 std::end(kProducts) ||

@@ -5,13 +5,12 @@
 #include <string>
 
 #include "device/link_messages.h"
+#include "device/mouse_ids.h"
 
 namespace device {
 
 namespace {
 
-constexpr std::uint16_t kCableVendor = 0x1D57;
-constexpr std::uint16_t kCableProduct = 0x2267;
 constexpr std::uint32_t kArrival = 0x8000;
 constexpr std::uint32_t kRemovalComplete = 0x8004;
 constexpr std::string_view kBleVendorPart = "VID&02045E";
@@ -80,7 +79,7 @@ void LinkState::AfterLinkChange() {
 
 void LinkState::Start(bool bluetoothPresent) {
     if (driver_ && driver_->Open_FeatureDevice) {
-        if (driver_->Set_VIDPID) driver_->Set_VIDPID(kCableVendor, kCableProduct);
+        if (driver_->Set_VIDPID) driver_->Set_VIDPID(kMouseVendorId, kCableProductId);
         if (driver_->Open_DevMonitor) {
             driver_->Open_DevMonitor(main_, kMsgDriverEvent, kMsgDriverAttach);
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "device/link_messages.h"
+#include "device/mouse_ids.h"
 #include "os/app_folders.h"
 #include "os/text.h"
 #include "os/trace.h"
@@ -23,8 +24,6 @@ namespace page {
 
 namespace {
 
-constexpr std::uint16_t kBleVendor = 0x045E;
-constexpr std::uint16_t kBleProduct = 0x0267;
 constexpr int kProfileRowHeight = 22;
 
 std::string Numbered(const char* format, int n) {
@@ -158,7 +157,7 @@ void CRV_5_Page::FillProfileList() {
 
 bool CRV_5_Page::BluetoothPresent() const {
     if (hid_init() != 0) return false;
-    hid_device_info* found = hid_enumerate(kBleVendor, kBleProduct);
+    hid_device_info* found = hid_enumerate(device::kBleVendorId, device::kBleProductId);
     const bool present = found != nullptr;
     hid_free_enumeration(found);
     return present;

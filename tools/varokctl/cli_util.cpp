@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include "device/mouse_ids.h"
+
 namespace varokctl {
 
 bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {
@@ -32,11 +34,6 @@ bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {
     return true;
 }
 
-namespace {
-constexpr std::int32_t kCableVendorId = 0x1D57;
-constexpr std::int32_t kCableProductId = 0x2267;
-}  // namespace
-
 CableRoute::~CableRoute() {
     if (open_ && Driver().Close_FeatureDevice) Driver().Close_FeatureDevice();
 }
@@ -51,7 +48,7 @@ bool CableRoute::Open(const std::string& driverFolder) {
                      driverFolder.empty() ? "the application folder" : driverFolder.c_str());
         return false;
     }
-    driver.Set_VIDPID(kCableVendorId, kCableProductId);
+    driver.Set_VIDPID(device::kMouseVendorId, device::kCableProductId);
     if (driver.Open_FeatureDevice() == 0) {
         std::fprintf(stderr,
                      "varokctl: no mouse attached by cable (or its device cannot be opened: "

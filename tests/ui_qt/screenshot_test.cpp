@@ -390,6 +390,51 @@ TEST_P(Screens, EveryButtonCaptionFits) {
     }
 }
 
+// The closed field of a combo box shows whichever item is chosen, so every item must fit it.
+TEST_P(Screens, EveryComboItemFitsItsField) {
+    struct Skin {
+        const char* file;
+        const char* cls;
+        std::function<void(SkinWindow&)> show;  // brings the combos on screen
+    };
+    const Skin skins[] = {
+        {"main.xml", "Varok Pro Gaming mouse", [](SkinWindow& w) { FillMainPage(w, false); }},
+        {"about.xml", "AboutWnd", {}},
+        {"RV/RV_5/rv_5_macropage.xml", "RV_5_Macro",
+         [](SkinWindow& w) {
+             w.Find<ui::CTabLayoutUI>("rv_5_macro_action_edit_tab")->SelectItem(2, false);
+         }},
+    };
+    for (const Skin& skin : skins) {
+        SCOPED_TRACE(skin.file);
+        SkinWindow w(skin.file, skin.cls);
+        ASSERT_NE(w.Create(0, "", ui::kWsPopup, 0, 0, 0, 800, 572), 0u);
+        if (skin.show) skin.show(w);
+        w.GetPaintManager()->UpdateNow();
+        int combos = 0;
+        std::function<void(ui::CControlUI*)> walk = [&](ui::CControlUI* c) {
+            if (auto* combo = dynamic_cast<ui::CComboUI*>(c)) {
+                ++combos;
+                EXPECT_TRUE(Shown(combo)) << combo->GetName();
+                const QFontMetrics fm(SkinLook::Font(combo));
+                const QMargins pad = SkinLook::AttrMargins(combo, "textpadding");
+                const int room = combo->GetPos().Width() - pad.left() - pad.right();
+                for (int i = 0; i < combo->GetCount(); ++i) {
+                    const QString text = QString::fromStdString(combo->GetItemAt(i)->GetText());
+                    EXPECT_LE(fm.horizontalAdvance(text), room)
+                        << GetParam() << " " << combo->GetName() << ": " << text.toStdString();
+                }
+                return;
+            }
+            if (auto* box = dynamic_cast<ui::CContainerUI*>(c)) {
+                for (int i = 0; i < box->GetCount(); ++i) walk(box->GetItemAt(i));
+            }
+        };
+        walk(w.GetPaintManager()->GetRoot());
+        EXPECT_GT(combos, 0);
+    }
+}
+
 TEST_P(Screens, AboutWindow) {
     SkinWindow w("about.xml", "AboutWnd");
     Shoot(w, "about", [&] {
@@ -539,6 +584,17 @@ TEST_P(Screens, MacroEditorMouseEvents) {
         record->SetCheck(true);
         record->SetText("stop_recording_text");
         w.Find<ui::CTabLayoutUI>("rv_5_macro_action_edit_tab")->SelectItem(3, false);
+    });
+}
+
+// The step edit panel on a mouse-button step, with the longest button name chosen.
+TEST_P(Screens, MacroEditorButtonStep) {
+    SkinWindow w("RV/RV_5/rv_5_macropage.xml", "RV_5_Macro");
+    Shoot(w, "macro_button_step", [&] {
+        w.Find<ui::CCheckBoxUI>("rv_5_macro_action_edit_check")->SetCheck(true);
+        w.Find<ui::CTabLayoutUI>("rv_5_macro_action_edit_tab")->SelectItem(2, false);
+        w.Find<ui::CComboUI>("rv_5_macro_mouse_action_combo")->SelectItem(2, false, false);
+        w.Find<ui::CEditUI>("rv_5_macro_mouseaction_delay_edit")->SetText("40");
     });
 }
 

@@ -56,6 +56,7 @@ bool CableRoute::Open(const std::string& driverFolder) {
         return false;
     }
     open_ = true;
+    links_.wiredLink = device::kWiredAttached;
     return true;
 }
 

@@ -5,7 +5,11 @@
 #include <span>
 #include <string>
 
+#include "device/ble_write.h"
+#include "device/link_flags.h"
+#include "device/report_channel.h"
 #include "model/profile_settings.h"
+#include "os/clock.h"
 #include "platform/driver_library.h"
 
 namespace varokctl {
@@ -19,8 +23,9 @@ inline constexpr int kExitBadInput = 2;
 bool ReadProfileFile(const std::string& path, model::ProfileSettings& out);
 
 // The cable route as the commands use it: the driver library loaded from `driverFolder`
-// (ending in '/'; empty: the application folder) and the mouse's cable device opened.
-// Closes the device when it goes.
+// (ending in '/'; empty: the application folder), the mouse's cable device opened, and a
+// report channel on the process clock whose only route is that cable (Bluetooth writes
+// fail). Closes the device when it goes.
 class CableRoute {
   public:
     CableRoute() = default;
@@ -32,9 +37,18 @@ class CableRoute {
     bool Open(const std::string& driverFolder);
     const platform::DriverEntryPoints& Driver() const { return library_.EntryPoints(); }
 
+    // Valid for the life of this object; they reach the mouse only after Open succeeded.
+    device::ReportChannel& Channel() { return channel_; }
+    device::LinkFlags& Links() { return links_; }
+    device::BleWrite& NoBluetooth() { return noBluetooth_; }
+
   private:
     platform::DriverLibrary library_;
     bool open_ = false;
+    device::LinkFlags links_;
+    device::BleWrite noBluetooth_;
+    device::ReportChannel channel_{links_, library_.EntryPoints(), os::ProcessClock(),
+                                   noBluetooth_};
 };
 
 // One report per line: lowercase two-digit hex bytes separated by single spaces.

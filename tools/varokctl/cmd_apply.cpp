@@ -2,11 +2,7 @@
 
 #include <cstdio>
 
-#include "device/ble_write.h"
-#include "device/link_flags.h"
-#include "device/report_channel.h"
 #include "device/settings_reports.h"
-#include "os/clock.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/commands.h"
 
@@ -19,15 +15,11 @@ int ApplyProfileFile(const std::string& file, const std::string& driverFolder) {
     CableRoute cable;
     if (!cable.Open(driverFolder)) return kExitFailed;
 
-    device::LinkFlags links;
-    links.wiredLink = device::kWiredAttached;
-    device::BleWrite noBluetooth;
-    device::ReportChannel channel(links, cable.Driver(), os::ProcessClock(), noBluetooth);
     const std::vector<device::Report> reports =
         device::ApplyReports(profile, model::SectionMarks::All());
     std::size_t failed = 0;
     for (const device::Report& r : reports) {
-        if (!channel.SendReport(r)) ++failed;
+        if (!cable.Channel().SendReport(r)) ++failed;
     }
     if (failed != 0) {
         std::fprintf(stderr, "varokctl: %zu of %zu reports were not written\n", failed,

@@ -45,16 +45,13 @@ int ReadBackToFile(const std::string& file, const std::string& driverFolder) {
     CableRoute cable;
     if (!cable.Open(driverFolder)) return kExitFailed;
 
-    device::LinkFlags links;
-    links.wiredLink = device::kWiredAttached;
-    device::BleWrite noBluetooth;
-    device::ReportChannel channel(links, cable.Driver(), os::ProcessClock(), noBluetooth);
     model::ProfileSettings profile;
     profile.ResetToFactory();
     device::DeviceState state;
     state.current = &profile;
     QuietHost host;
-    device::ApplyWorker worker(state, channel, links, noBluetooth, host, 0, os::ProcessClock());
+    device::ApplyWorker worker(state, cable.Channel(), cable.Links(), cable.NoBluetooth(), host, 0,
+                               os::ProcessClock());
     if (worker.ReadBack() == 0) {
         std::fprintf(stderr, "varokctl: the mouse did not answer\n");
         return kExitFailed;

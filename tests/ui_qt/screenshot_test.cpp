@@ -390,6 +390,38 @@ TEST_P(Screens, EveryButtonCaptionFits) {
     }
 }
 
+// Composed captions (a macro of the longest name, a key combination of every modifier) may
+// be wider than a caption control; then the control shows them cut with an ellipsis and the
+// whole caption as its tooltip.
+TEST_P(Screens, LongComposedCaptionsShowWholeAsTooltip) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(w.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+    FillMainPage(w, false);
+    g_session->Settle();
+    const std::string captions[] = {
+        Lang("assign_macro_text") + "Macro with a long name",
+        Lang("keyboard_ctrl_text") + "+" + Lang("keyboard_shift_text") + "+" +
+            Lang("keyboard_alt_text") + "+" + Lang("keyboard_win_text") + "+" +
+            Lang("key_Num_Enter"),
+    };
+    for (int k = 1; k <= 18; ++k) {
+        ui::CButtonUI* b = w.Find<ui::CButtonUI>("rv_5_btn_key_" + std::to_string(k));
+        for (const std::string& caption : captions) {
+            b->SetResourceText(false);
+            b->SetText(caption);
+            w.GetPaintManager()->UpdateNow();
+            g_session->Settle();
+            const QFontMetrics fm(SkinLook::Font(b));
+            const QMargins pad = SkinLook::AttrMargins(b, "textpadding");
+            const bool fits = fm.horizontalAdvance(QString::fromStdString(caption)) <=
+                              b->GetPos().Width() - pad.left() - pad.right();
+            if (!fits) {
+                EXPECT_EQ(view_.WidgetOf(b)->toolTip().toStdString(), caption) << b->GetName();
+            }
+        }
+    }
+}
+
 // The closed field of a combo box shows whichever item is chosen, so every item must fit it.
 TEST_P(Screens, EveryComboItemFitsItsField) {
     struct Skin {

@@ -6,13 +6,12 @@
 
 #include "device/link_messages.h"
 #include "device/mouse_ids.h"
+#include "os/device_notifier.h"
 
 namespace device {
 
 namespace {
 
-constexpr std::uint32_t kArrival = 0x8000;
-constexpr std::uint32_t kRemovalComplete = 0x8004;
 constexpr std::string_view kBleVendorPart = "VID&02045E";
 constexpr std::string_view kBleProductPart = "PID&0267";
 
@@ -333,8 +332,8 @@ void LinkState::OnDeviceInterfaceChange(std::uint32_t kind, std::string_view nam
     const bool ours = upper.find(kBleVendorPart) != std::string::npos &&
                       upper.find(kBleProductPart) != std::string::npos;
     if (!ours) return;
-    if (kind == kArrival && !flags_.bleLink) SetBluetoothLink(true);
-    if (kind == kRemovalComplete) SetBluetoothLink(false);
+    if (kind == os::kDbtDeviceArrival && !flags_.bleLink) SetBluetoothLink(true);
+    if (kind == os::kDbtDeviceRemoveComplete) SetBluetoothLink(false);
 }
 
 bool LinkState::OnTimer(std::uintptr_t id) {

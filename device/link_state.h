@@ -73,7 +73,8 @@ class LinkState {
     // A status report of the 4K receiver's second interface as read: byte 1 tag, byte 2 type,
     // byte 3 value, byte 4 level. Shorter reports are ignored.
     void OnReport4kB(std::span<const std::uint8_t> report);
-    // Device-interface arrival (0x8000) or removal (0x8004), the interface's name.
+    // Device-interface arrival or removal (os::kDbtDeviceArrival, os::kDbtDeviceRemoveComplete),
+    // the interface's name in any case.
     void OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name);
     // Timers 592, 595, 596, 597 and 598; false for another id.
     bool OnTimer(std::uintptr_t id);

@@ -74,8 +74,9 @@ CRV_5_Page::~CRV_5_Page() {
 }
 
 void CRV_5_Page::Initialise() {
-    // The handlers of the page's own Parts bind here as they come; until then the page takes
-    // its notifications and leaves them alone, except the apply buttons and section switches.
+    // The handlers of the page's controls (buttons, DPI, profiles, lighting, power) bind here
+    // as they are written; until then the page takes their notifications and leaves them
+    // alone. Only the apply buttons and the section switches act.
     BindNotify(ui::kNotifyClick, "rv_5_apply_btn", [this](ui::TNotifyUI&) { RequestApply(); });
     BindNotify(ui::kNotifyClick, "rv_5_btn_apply_dpi", [this](ui::TNotifyUI&) { RequestApply(); });
     for (const auto& [check, container] : kSectionSwitches) {

@@ -422,6 +422,39 @@ TEST_P(Screens, LongComposedCaptionsShowWholeAsTooltip) {
     }
 }
 
+// Profile names (up to 99 characters) and macro names (up to 23) may be wider than their
+// lists; such a row shows its name cut with an ellipsis and whole as its tooltip.
+TEST_P(Screens, LongNamesInListsShowWholeAsTooltip) {
+    struct Case {
+        const char* skin;
+        const char* cls;
+        const char* list;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"main.xml", "Varok Pro Gaming mouse", "rv_5_list_profile", std::string(99, 'W')},
+        {"RV/RV_5/rv_5_macropage.xml", "RV_5_Macro", "rv_5_macro_list", std::string(23, 'W')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        SkinWindow w(c.skin, c.cls);
+        ASSERT_NE(w.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+        if (std::string(c.skin) == "main.xml") FillMainPage(w, false);
+        auto* row = new ui::CListLabelElementUI;
+        row->SetText(c.name);
+        row->SetFixedHeight(22);
+        w.Find<ui::CListUI>(c.list)->Add(row);
+        w.GetPaintManager()->UpdateNow();
+        g_session->Settle();
+        ui::qt::ControlWidget* widget = view_.WidgetOf(row);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_GT(
+            QFontMetrics(SkinLook::Font(row)).horizontalAdvance(QString::fromStdString(c.name)),
+            widget->width());
+        EXPECT_EQ(widget->toolTip().toStdString(), c.name);
+    }
+}
+
 // The closed field of a combo box shows whichever item is chosen, so every item must fit it.
 TEST_P(Screens, EveryComboItemFitsItsField) {
     struct Skin {

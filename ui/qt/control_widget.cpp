@@ -221,6 +221,7 @@ void ControlWidget::Sync(ui::Property what) {
         case ui::Property::ToolTip: {
             QString tip = QString::fromStdString(control_->GetToolTip());
             setToolTip(tip);
+            SyncEllipsisTip();
             break;
         }
         case ui::Property::Scroll:
@@ -254,25 +255,45 @@ void ControlWidget::Sync(ui::Property what) {
     if (what == ui::Property::Text || what == ui::Property::Caret ||
         what == ui::Property::Attribute) {
         SyncEdit();
-        if (kind_ == Kind::Label || kind_ == Kind::Button || kind_ == Kind::Option) {
-            // A text that does not fit is shown whole as tooltip when the skin asks for it.
-            if (SkinLook::AttrBool(control_, "endellipsis")) {
-                const QFontMetrics fm(SkinLook::Font(control_));
-                const QString t = QString::fromStdString(control_->GetText());
-                const QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
-                const bool fits = fm.horizontalAdvance(t) <= width() - pad.left() - pad.right();
-                const QString own = QString::fromStdString(control_->GetToolTip());
-                setToolTip(!own.isEmpty() ? own : (fits ? QString() : t));
-            }
-        }
+        SyncEllipsisTip();
     }
     update();
+}
+
+bool ControlWidget::EndEllipsis() const {
+    if (SkinLook::AttrBool(control_, "endellipsis")) return true;
+    if (kind_ != Kind::ListRow) return false;
+    const auto* item = dynamic_cast<const ui::IListItemUI*>(control_);
+    const auto* owner =
+        item != nullptr ? dynamic_cast<const ui::CControlUI*>(item->GetOwner()) : nullptr;
+    return owner != nullptr && SkinLook::AttrBool(owner, "itemendellipsis");
+}
+
+QMargins ControlWidget::TextPadding() const {
+    QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
+    if (kind_ == Kind::ListRow && pad.isNull()) pad = QMargins(8, 0, 8, 0);
+    return pad;
+}
+
+void ControlWidget::SyncEllipsisTip() {
+    if (kind_ != Kind::Label && kind_ != Kind::Button && kind_ != Kind::Option &&
+        kind_ != Kind::ListRow)
+        return;
+    if (!EndEllipsis()) return;
+    const QFontMetrics fm(SkinLook::Font(control_));
+    const QString t = QString::fromStdString(control_->GetText());
+    const QMargins pad = TextPadding();
+    const bool fits = fm.horizontalAdvance(t) <= width() - pad.left() - pad.right();
+    const QString own = QString::fromStdString(control_->GetToolTip());
+    setToolTip(!own.isEmpty() ? own : (fits ? QString() : t));
 }
 
 void ControlWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     SyncScrollBar();
     SyncEdit();
+    // The width decides whether the text fits.
+    SyncEllipsisTip();
 }
 
 // --- painting ---
@@ -355,9 +376,7 @@ void ControlWidget::PaintText(QPainter& p, const QRect& r) {
     if (Selected()) color = SkinLook::AttrColor(control_, "selectedtextcolor", color);
     if (!isEnabled())
         color = SkinLook::AttrColor(control_, "disabledtextcolor", QColor(0x8D, 0x95, 0xA1));
-    QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
-    if (kind_ == Kind::ListRow && pad.isNull()) pad = QMargins(8, 0, 8, 0);
-    const QRect area = r.marginsRemoved(pad);
+    const QRect area = r.marginsRemoved(TextPadding());
     const bool wrap = SkinLook::AttrBool(control_, "wordwrap");
     const int defaultAlign =
         (kind_ == Kind::Button || kind_ == Kind::Option) ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -368,7 +387,7 @@ void ControlWidget::PaintText(QPainter& p, const QRect& r) {
     p.setFont(SkinLook::Font(control_));
     p.setPen(color);
     QString shown = text;
-    if (!wrap && SkinLook::AttrBool(control_, "endellipsis")) {
+    if (!wrap && EndEllipsis()) {
         shown = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, area.width());
     }
     p.drawText(area, flags, shown);

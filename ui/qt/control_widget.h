@@ -71,6 +71,11 @@ class ControlWidget : public QWidget {
     void PickColorAt(QPoint pt, bool buttonUp);
     void OpenCombo();
     void SyncEdit();
+    // A text that does not fit is cut with an ellipsis ("endellipsis", or "itemendellipsis"
+    // on the list of a row) and shown whole as the tooltip.
+    bool EndEllipsis() const;
+    QMargins TextPadding() const;
+    void SyncEllipsisTip();
     bool Selected() const;
 
     ui::CControlUI* control_;

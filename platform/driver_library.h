@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/driver_entry_points.h"
+#include "platform/shared_object.h"
 
 namespace platform {
 
@@ -26,12 +27,12 @@ class DriverLibrary {
     // device first.
     void Unload();
 
-    bool IsLoaded() const { return handle_ != nullptr; }
+    bool IsLoaded() const { return library_.IsOpen(); }
     // Stable address for the life of this object; entries change only in Load and Unload.
     const DriverEntryPoints& EntryPoints() const { return entries_; }
 
   private:
-    void* handle_ = nullptr;
+    SharedObject library_{"hiddriver_5"};
     DriverEntryPoints entries_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/hook_entry_points.h"
+#include "platform/shared_object.h"
 
 namespace platform {
 
@@ -26,13 +27,13 @@ class HookLibrary {
     // Forgets the entry points and unloads the library.
     void Unload();
 
-    bool IsLoaded() const { return handle_ != nullptr; }
+    bool IsLoaded() const { return library_.IsOpen(); }
     // Stable address for the life of this object; entries change only in LoadFrom and Unload.
     const HookEntryPoints& EntryPoints() const { return entries_; }
     const HookEntryPoints* Table() const { return &entries_; }
 
   private:
-    void* handle_ = nullptr;
+    SharedObject library_{"Hook"};
     HookEntryPoints entries_;
 };
 

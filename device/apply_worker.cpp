@@ -20,7 +20,8 @@ constexpr std::uint32_t kDpiReadSleepMs = 50;
 // zeros rather than as stale bytes.
 constexpr std::size_t kReplyBufferSize = 200;
 constexpr std::uint8_t kQueryValue = 1;
-constexpr std::array<std::uint8_t, kQuerySize> kBleReadBackQuery = {0xA0, 0x08, 0, 0, 0, 0, 0, 0};
+constexpr std::array<std::uint8_t, kQuerySize> kBleReadBackQuery = {
+    kQueryCommand, 0x08, 0, 0, 0, 0, 0, 0};
 constexpr std::uint32_t kWatchdogs[] = {kTimerReceiverWatchdog, kTimerReceiver4kAWatchdog,
                                         kTimerReceiver4kBWatchdog};
 

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "device/settings_reports.h"
 #include "os/byte_order.h"
 
 namespace device {
 
 namespace {
 
-constexpr std::uint8_t kLongCommand = 0x09;
-constexpr std::uint8_t kReportRateCommand = 0x06;
 constexpr std::size_t kLongHead = 3;  // command, length, block number
 constexpr std::size_t kChunkHead = 4;
 constexpr std::size_t kChunkPayload = kChunkSize - kChunkHead;
@@ -22,6 +21,7 @@ constexpr std::uint8_t kChunkLastLength =
     (kLongReportSize - kLongHead) - 2 * kChunkPayload + kChunkHead;
 static_assert(kChunkFullLength == 0x40 && kChunkLastLength == 0x0C);
 static_assert(kChunkCount * kChunkPayload <= kStagingSize);
+static_assert(kLongReportSize == kMacroLength);
 
 // The 4K receiver's wrapped query: [04 0C A0 command length value 0 0 0 0 sumHi sumLo 0...].
 constexpr std::uint8_t kWrapReportId = 0x04;
@@ -32,7 +32,7 @@ constexpr std::size_t kInputReportSize = 64;
 using Chunk = std::array<std::uint8_t, kChunkSize>;
 
 bool IsLong(std::span<const std::uint8_t> report) {
-    return report[0] == kLongCommand;
+    return report[0] == kCmdMacro;
 }
 
 // The three chunks of a long report. A report shorter than 131 bytes is padded with zeros
@@ -47,7 +47,7 @@ std::array<Chunk, kChunkCount> CutLongReport(std::span<const std::uint8_t> repor
     std::array<Chunk, kChunkCount> chunks{};
     for (std::size_t i = 0; i < kChunkCount; ++i) {
         Chunk& c = chunks[i];
-        c[0] = kLongCommand;
+        c[0] = kCmdMacro;
         c[1] = i + 1 == kChunkCount ? kChunkLastLength : kChunkFullLength;
         c[2] = block;
         c[3] = static_cast<std::uint8_t>(i);
@@ -75,7 +75,7 @@ bool ReportChannel::SendReport(std::span<const std::uint8_t> report) {
     }
     if (links_.bleLink.load() != 0) {
         // Report rate cannot be set over Bluetooth.
-        if (report[0] == kReportRateCommand) return false;
+        if (report[0] == kCmdReportRate) return false;
         const bool written = ble_.WriteValue(report);
         clock_.SleepMs(kBleSleepMs);
         return written;

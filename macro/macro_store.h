@@ -28,7 +28,7 @@ inline constexpr char kMacroExtension[] = "macro";
 
 class MacroStore {
   public:
-    // `dataFolder`: the Data folder, ending in '/'.
+    // `dataFolder`: the Data folder; a '/' is added when a non-empty one lacks it.
     explicit MacroStore(std::string dataFolder);
 
     std::string FilePath() const;

@@ -66,7 +66,7 @@ class ProfileStore {
         bool macrosSaved = false;      // the macro store was saved after adding them
     };
 
-    // `dataFolder`: the Data folder, ending in '/'.
+    // `dataFolder`: the Data folder; a '/' is added when a non-empty one lacks it.
     explicit ProfileStore(std::string dataFolder);
     std::string FilePath() const;
 

@@ -876,6 +876,40 @@ TEST_F(QtViewTest, MouseAndKeysOnTheWidgets) {
     w.GetPaintManager()->RemoveNotifier(&catcher);
 }
 
+// A window that becomes active gives no edit the focus by itself: an edit gets it, and raises
+// "setfocus" (the shortcut editor installs its keyboard hook then), only when the user clicks
+// it.
+TEST_F(QtViewTest, AnEditTakesTheFocusOnlyWhenClicked) {
+    struct Catcher : ui::INotifyUI {
+        std::vector<std::string> seen;
+        void Notify(ui::TNotifyUI& msg) override {
+            if (msg.sType == ui::kNotifySetFocus) seen.push_back(msg.pSender->GetName());
+        }
+    } catcher;
+    SkinWindow w("shortcut.xml", "ShortcutWnd");
+    ASSERT_NE(w.Create(0, "", ui::kWsPopup | ui::kWsVisible, ui::kWsExToolWindow, 0, 0, 800, 800),
+              0u);
+    w.GetPaintManager()->AddNotifier(&catcher);
+    g_session->Settle();
+    auto* edit = w.Find<ui::CEditUI>("edit_key");
+    QLineEdit* line = view_.WidgetOf(edit)->LineEdit();
+    ASSERT_NE(line, nullptr);
+    QWidget* top = line->window();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    g_session->Settle();
+    ASSERT_TRUE(top->isActiveWindow());
+    EXPECT_FALSE(edit->IsFocused());
+    EXPECT_FALSE(line->hasFocus());
+    EXPECT_TRUE(catcher.seen.empty());
+
+    QTest::mouseClick(line, Qt::LeftButton);
+    g_session->Settle();
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_EQ(catcher.seen, std::vector<std::string>{"edit_key"});
+    w.GetPaintManager()->RemoveNotifier(&catcher);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("EN", "PL", "CN", "YUENAN"),
                          [](const auto& info) { return info.param; });
 

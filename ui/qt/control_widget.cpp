@@ -94,6 +94,9 @@ ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* pa
     if (kind_ == Kind::Edit) {
         edit_ = new QLineEdit(this);
         edit_->setFrame(false);
+        // Only the user's click focuses an edit: a window that becomes active would otherwise
+        // hand the focus to its first edit, raising "setfocus" nobody asked for.
+        edit_->setFocusPolicy(Qt::ClickFocus);
         edit_->installEventFilter(this);
         setCursor(Qt::IBeamCursor);
         QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {

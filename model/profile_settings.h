@@ -30,6 +30,11 @@ inline constexpr std::uint8_t kFunctionMacro = 17;
 // A colour 0x00BBGGRR: red in the low byte.
 using Colour = std::uint32_t;
 
+// The same colour as 0x00RRGGBB, the order of the window library and of printed colours.
+constexpr std::uint32_t RgbOf(Colour c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
 // Offsets of the record's fields.
 namespace record_offset {
 inline constexpr std::size_t kName = 0;

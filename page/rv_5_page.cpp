@@ -6,6 +6,7 @@
 
 #include "device/link_messages.h"
 #include "device/mouse_ids.h"
+#include "model/profile_settings.h"
 #include "os/app_folders.h"
 #include "os/text.h"
 #include "os/trace.h"
@@ -185,8 +186,7 @@ void CRV_5_Page::RefreshPage() {
     if (auto* slider = Find<ui::CSliderUI>("rv_5_slider_breathspeed"))
         slider->SetValue(copy.lightSpeed);
     if (auto* button = Find("rv_5_btn_light_color")) {
-        const std::uint32_t c = copy.lightColor;
-        button->SetBkColor(0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        button->SetBkColor(0xFF000000u | model::RgbOf(copy.lightColor));
     }
     SelectReportRate(copy.reportRate);
     SelectReportRateHs(copy.reportRateHs);

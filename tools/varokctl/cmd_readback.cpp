@@ -20,21 +20,17 @@ struct QuietHost : device::WorkerHost {
     void SaveStore() override {}
 };
 
-unsigned Rgb(model::Colour c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
 void Print(const model::ProfileSettings& p) {
     std::printf("report rate: %d (high speed %d)\n", p.reportRate, p.reportRateHs);
     std::printf("dpi stages (current %d):\n", p.dpiStage + 1);
     for (std::size_t i = 0; i < model::kDpiStageCount; ++i) {
         std::printf("  %zu: %5d dpi  #%06X  %s\n", i + 1, model::DpiFromStep(p.dpiX[i]),
-                    Rgb(p.dpiColor[i]), p.dpiStageEnabled[i] ? "on" : "off");
+                    model::RgbOf(p.dpiColor[i]), p.dpiStageEnabled[i] ? "on" : "off");
     }
     std::printf("sensor: lift-off %d, ripple control %d, angle snapping %d, motion sync %d\n",
                 p.liftOffDistance, p.rippleControl, p.angleSnap, p.motionSync);
     std::printf("lighting: effect %d, brightness %d, speed %d, colour #%06X\n", p.lightMode,
-                p.lightBrightness, p.lightSpeed, Rgb(p.lightColor));
+                p.lightBrightness, p.lightSpeed, model::RgbOf(p.lightColor));
     std::printf("timers: sleep %d, lights off %d\n", p.sleepTimer, p.lightOffTimer);
     std::printf("debounce: %d ms\n", p.keyDebounce * 2);
 }

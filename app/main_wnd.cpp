@@ -15,6 +15,7 @@
 #include "os/app_folders.h"
 #include "os/product.h"
 #include "os/single_instance.h"
+#include "os/text.h"
 #include "os/trace.h"
 #include "platform/hook_entry_points.h"
 #include "ui/event_loop.h"
@@ -61,10 +62,6 @@ bool AnyDeviceBlocked() {
     }
     hid_free_enumeration(list);
     return blocked;
-}
-
-bool EqualsIgnoreCase(const std::string& a, const char* b) {
-    return Upper(a) == Upper(b);
 }
 
 // Starts xdg-open on the address without a shell and without waiting for the browser: the
@@ -297,9 +294,10 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
 
 void CMainWnd::OnMenuCommand(const ui::MenuCmd& cmd) {
     const std::string& name = cmd.szName;
-    if (EqualsIgnoreCase(name, "configuration")) {
+    const std::u16string wide = os::Utf8ToUtf16(name);
+    if (os::EqualsIgnoreCase(wide, u"configuration")) {
         ShowFromTray();
-    } else if (EqualsIgnoreCase(name, "exit")) {
+    } else if (os::EqualsIgnoreCase(wide, u"exit")) {
         DestroyWindow();
     } else {
         // A prefix of "rv_5" as long as the shorter of the two, so "rv" and "" go too.

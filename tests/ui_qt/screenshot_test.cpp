@@ -835,7 +835,8 @@ TEST_F(QtViewTest, MouseAndKeysOnTheWidgets) {
     auto* edit = w.Find<ui::CEditUI>("rv_5_edit_dpi_3");
     QLineEdit* line = view_.WidgetOf(edit)->LineEdit();
     ASSERT_NE(line, nullptr);
-    line->setFocus();
+    line->window()->activateWindow();
+    QApplication::setActiveWindow(line->window());
     QTest::mouseClick(line, Qt::LeftButton);
     line->selectAll();
     QTest::keyClicks(line, "1234");
@@ -853,6 +854,11 @@ TEST_F(QtViewTest, MouseAndKeysOnTheWidgets) {
     EXPECT_EQ(edit->GetText(), "15700");
     EXPECT_EQ(line->cursorPosition(), 3);
     EXPECT_EQ(edit->GetCaretPos(), 3);
+    // A click on a label beside it ends the editing: the edit raises "killfocus".
+    ASSERT_TRUE(edit->IsFocused());
+    QTest::mouseClick(view_.WidgetOf(w.Find<ui::CLabelUI>("rv_5_label_dpi_3")), Qt::LeftButton);
+    EXPECT_FALSE(edit->IsFocused());
+    EXPECT_EQ(catcher.Count("killfocus:rv_5_edit_dpi_3"), 1);
 
     auto* slider = w.Find<ui::CSliderUI>("rv_5_slider_brightness");
     ui::qt::ControlWidget* sw = view_.WidgetOf(slider);

@@ -1,5 +1,6 @@
 #include "ui/qt/window_widget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,6 +65,12 @@ void WindowWidget::paintEvent(QPaintEvent*) {
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
+    // A press that no control takes (the background, a label) ends the editing of a field, as
+    // a click anywhere else would: the field loses the focus and raises "killfocus".
+    if (QWidget* focused = QApplication::focusWidget();
+        focused != nullptr && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
     ui::CPaintManagerUI* pm = window_->GetPaintManager();
     if (pm == nullptr || event->button() != Qt::LeftButton) return;
     const ui::Rect cap = pm->GetCaptionRect();

@@ -3,8 +3,8 @@
 // process, shared by the program and the libraries it loads (it lives in a shared object).
 //
 // Threads: every window belongs to the thread whose MessageQueue it was created with; its
-// messages are dispatched on that thread. PostMessage, PostThreadMessage and SendMessage may
-// be called from any thread.
+// messages are dispatched on that thread. PostMessage, PostThreadMessage, SendMessage,
+// SetTimer and KillTimer may be called from any thread.
 #pragma once
 
 #include <cstdint>

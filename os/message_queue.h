@@ -1,5 +1,7 @@
-// One thread's message queue. Created by the thread that reads it; Post may be called from
-// any thread, everything else only from the owner thread.
+// One thread's message queue. Created by the thread that reads it, the only one that takes
+// messages from it (TryGet, Get, DispatchPending). Post, the timer calls and the queries lock
+// the queue and may be called from any thread, so that a worker can set and kill the timers
+// of a window on the UI thread.
 #pragma once
 
 #include <condition_variable>

@@ -854,6 +854,13 @@ TEST_F(QtViewTest, MouseAndKeysOnTheWidgets) {
     EXPECT_EQ(edit->GetText(), "15700");
     EXPECT_EQ(line->cursorPosition(), 3);
     EXPECT_EQ(edit->GetCaretPos(), 3);
+    // The field's own context menu takes the focus for a while; the editing goes on.
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(line, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(line, &in);
+    EXPECT_EQ(catcher.Count("killfocus:rv_5_edit_dpi_3"), 0);
+    EXPECT_EQ(catcher.Count("setfocus:rv_5_edit_dpi_3"), 1);
     // A click on a label beside it ends the editing: the edit raises "killfocus".
     ASSERT_TRUE(edit->IsFocused());
     QTest::mouseClick(view_.WidgetOf(w.Find<ui::CLabelUI>("rv_5_label_dpi_3")), Qt::LeftButton);

@@ -679,7 +679,11 @@ void ControlWidget::leaveEvent(QEvent* event) {
 }
 
 bool ControlWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_) {
+    // A popup over the field (its own context menu) only lends the focus for a while; the field
+    // keeps being edited.
+    const bool popup = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+                       static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
+    if (watched == edit_ && !popup) {
         if (event->type() == QEvent::FocusIn) {
             if (!control_->IsFocused()) control_->SetFocus();
             update();

@@ -217,14 +217,11 @@ void ProfileSettings::ResetToFactory() {
     sensorSpareA = 0;
     liftOffDistance = 0;
     sensorSpareB = 0;
-    dpiX = kFactoryDpi;
-    dpiY = kFactoryDpi;
-    dpiStageEnabled = kFactoryEnabled;
+    ResetDpiSection();
     lightBrightness = 8;
     lightSpeed = 6;
     sleepTimer = 10;
     lightOffTimer = 1;
-    dpiStage = 1;
     reportRate = 3;
     reportRateHs = 3;
     rippleControl = 1;
@@ -235,7 +232,6 @@ void ProfileSettings::ResetToFactory() {
     lightSpareFlag = 1;
     keyDebounce = 4;
     lightColor = 0x00FF00;
-    dpiColor = kFactoryDpiColors;
     spareColors = kFactorySpareColors;
     buttons.fill(ButtonSlot{});
     for (std::size_t k = 0; k < kButtonCount; ++k) {

@@ -866,6 +866,15 @@ TEST_F(QtViewTest, MouseAndKeysOnTheWidgets) {
     QTest::mouseClick(view_.WidgetOf(w.Find<ui::CLabelUI>("rv_5_label_dpi_3")), Qt::LeftButton);
     EXPECT_FALSE(edit->IsFocused());
     EXPECT_EQ(catcher.Count("killfocus:rv_5_edit_dpi_3"), 1);
+    // A field that takes numbers only takes no letters from the keyboard.
+    auto* numbers = w.Find<ui::CEditUI>("rv_5_edit_dpi_4");
+    ASSERT_TRUE(numbers->IsNumberOnly());
+    QLineEdit* numbersLine = view_.WidgetOf(numbers)->LineEdit();
+    QTest::mouseClick(numbersLine, Qt::LeftButton);
+    numbersLine->selectAll();
+    QTest::keyClicks(numbersLine, "1a2");
+    EXPECT_EQ(numbers->GetText(), "12");
+    EXPECT_EQ(catcher.Count("textchanged:rv_5_edit_dpi_4"), 2);
 
     auto* slider = w.Find<ui::CSliderUI>("rv_5_slider_brightness");
     ui::qt::ControlWidget* sw = view_.WidgetOf(slider);

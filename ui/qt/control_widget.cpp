@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -196,6 +198,13 @@ void ControlWidget::SyncEdit() {
     const QString text = QString::fromStdString(e->GetText());
     if (edit_->text() != text) edit_->setText(text);
     if (e->GetMaxChar() > 0) edit_->setMaxLength(e->GetMaxChar());
+    // "numberonly" takes digits only from the keyboard, as the library's typing does.
+    if (e->IsNumberOnly() != (edit_->validator() != nullptr)) {
+        edit_->setValidator(e->IsNumberOnly()
+                                ? new QRegularExpressionValidator(
+                                      QRegularExpression(QStringLiteral("[0-9]*")), edit_)
+                                : nullptr);
+    }
     edit_->setReadOnly(e->IsReadOnly());
     edit_->setEchoMode(e->IsPasswordMode() ? QLineEdit::Password : QLineEdit::Normal);
     edit_->setFont(SkinLook::Font(control_));

@@ -66,13 +66,8 @@ void ApplyWorker::Stop() {
     queue_ = 0;
 }
 
-bool ApplyWorker::AnyRoute() const {
-    return links_.wiredLink == kWiredAttached || links_.wirelessLink || links_.wireless4kLinkA ||
-           links_.wireless4kLinkB || links_.bleLink;
-}
-
 void ApplyWorker::HandleRequest(os::WParam wParam) {
-    if (!AnyRoute()) return;
+    if (!links_.AnyRouteUp()) return;
     if (wParam == 0) {
         Apply();
     } else {

@@ -59,7 +59,6 @@ class ApplyWorker {
     void FinishBleReadBack(std::span<const std::uint8_t> answer);
 
   private:
-    bool AnyRoute() const;
     void StopWatchdogs();
     void StartWatchdogs();
     int ReadBackOverReports();

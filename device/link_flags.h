@@ -31,6 +31,13 @@ struct LinkFlags {
     // Set when the mouse acknowledged a report (event 0x50, value 0); cleared by the channel
     // before a 2.4 GHz send.
     std::atomic<bool> ackReceived{false};
+
+    // Some route reaches the mouse, read from the route flags themselves (`anyLink` is the
+    // summary that the link state last published from this).
+    bool AnyRouteUp() const {
+        return wiredLink == kWiredAttached || wirelessLink != 0 || wireless4kLinkA != 0 ||
+               wireless4kLinkB != 0 || bleLink != 0;
+    }
 };
 
 }  // namespace device

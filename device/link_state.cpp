@@ -61,8 +61,7 @@ std::atomic<int>* LinkState::FlagOf(Route route) {
 }
 
 void LinkState::UpdateAnyLink() {
-    const bool any = flags_.wiredLink == kWiredAttached || flags_.wirelessLink ||
-                     flags_.wireless4kLinkA || flags_.wireless4kLinkB || flags_.bleLink;
+    const bool any = flags_.AnyRouteUp();
     const bool cameUp = any && flags_.anyLink == 0;
     flags_.anyLink = any ? 1 : 0;
     // Once the mouse is reachable again, read back what it holds, so that the page shows the

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "app/about_wnd.h"
@@ -32,11 +31,6 @@ constexpr int kTrayMenuLift = 50;
 
 // Messages that end here with no effect.
 constexpr std::uint32_t kConsumed[] = {platform::kMsgHookEvent, 1292, 1617, 1618, 1623, 5121};
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool Contains(const std::string& text, const char* a, const char* b) {
     return text.find(a) != std::string::npos && text.find(b) != std::string::npos;
@@ -322,7 +316,7 @@ void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
     std::optional<os::DeviceBroadcast> broadcast = notifier_.TakeBroadcast(id);
     const bool isInterface =
         broadcast.has_value() && broadcast->deviceType == os::kDbtDevTypDeviceInterface;
-    const std::string name = isInterface ? Upper(broadcast->name) : std::string();
+    const std::string name = isInterface ? os::UpperCase(broadcast->name) : std::string();
     page_.OnDeviceInterfaceChange(static_cast<std::uint32_t>(event), name);
     if (event == os::kDbtDevNodesChanged) {
         os::Trace("Succuss\r\n");

@@ -1,12 +1,11 @@
 #include "device/link_state.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "device/link_messages.h"
 #include "device/mouse_ids.h"
 #include "os/device_notifier.h"
+#include "os/text.h"
 
 namespace device {
 
@@ -325,9 +324,7 @@ void LinkState::SetBluetoothLink(bool up) {
 }
 
 void LinkState::OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name) {
-    std::string upper(name);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = os::UpperCase(std::string(name));
     const bool ours = upper.find(kBleVendorPart) != std::string::npos &&
                       upper.find(kBleProductPart) != std::string::npos;
     if (!ours) return;

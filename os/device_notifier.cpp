@@ -9,16 +9,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "os/text.h"
 #include "os/trace.h"
 
 namespace os {
 
 namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -82,7 +78,7 @@ constexpr unsigned kBusBluetooth = 0x05;
 
 std::string DeviceInterfaceName(const HidInterfaceInfo& info) {
     char text[160];
-    const std::string node = Upper(info.node);
+    const std::string node = UpperCase(info.node);
     if (info.bluetooth) {
         std::snprintf(text, sizeof text,
                       "HID#{00001812-0000-1000-8000-00805F9B34FB}_DEV_VID&02%04X_PID&%04X_REV&0001&"
@@ -198,7 +194,7 @@ void DeviceNotifier::Run(void* monitorPtr) {
                 char text[96];
                 std::snprintf(text, sizeof text, "USB#VID_%04X&PID_%04X#%s", vid & 0xFFFF,
                               pid & 0xFFFF, sysname != nullptr ? sysname : "");
-                name = Upper(text);
+                name = UpperCase(text);
             }
         }
         udev_device_unref(device);

@@ -1,5 +1,6 @@
 #include "os/text.h"
 
+#include <cctype>
 #include <cstdint>
 
 namespace os {
@@ -118,6 +119,11 @@ char16_t Fold(char16_t c) {
     return c;
 }
 }  // namespace
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;

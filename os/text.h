@@ -13,5 +13,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // Case-insensitive equality as names are compared (simple per-character folding of ASCII and
 // the Latin, Greek and Cyrillic letters that have a one-to-one case pair).
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
+// `text` upper-cased byte by byte by the C library (the ASCII letters; other bytes stay in a
+// UTF-8 locale). Device interface names are compared in this form.
+std::string UpperCase(std::string text);
 
 }  // namespace os

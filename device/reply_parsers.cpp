@@ -27,6 +27,13 @@ constexpr int Low(std::uint8_t b) {
     return b & 0x0F;
 }
 
+// Three bytes red, green, blue, as the settings reports write them.
+template <std::size_t N>
+model::Colour GetRgb(const std::array<std::uint8_t, N>& b, std::size_t at) {
+    return static_cast<model::Colour>(b[at]) | (static_cast<model::Colour>(b[at + 1]) << 8) |
+           (static_cast<model::Colour>(b[at + 2]) << 16);
+}
+
 // Stages whose flag is set report values above 300 steps shifted down by 300.
 constexpr int kFlaggedShiftThreshold = 30000;
 constexpr int kFlaggedShift = 300;
@@ -54,9 +61,7 @@ void ParseDpiPayload(std::span<const std::uint8_t> payload, model::ProfileSettin
         p.dpiY[i] = value;
         const bool flagged = (P[kFlags] >> i) & 1;
         p.dpiX[i] = flagged && value * 100 > kFlaggedShiftThreshold ? value + kFlaggedShift : value;
-        p.dpiColor[i] = static_cast<model::Colour>(P[kColours + 3 * i]) |
-                        (static_cast<model::Colour>(P[kColours + 3 * i + 1]) << 8) |
-                        (static_cast<model::Colour>(P[kColours + 3 * i + 2]) << 16);
+        p.dpiColor[i] = GetRgb(P, kColours + 3 * i);
     }
     const int stage = P[kStage] - 1;
     if (stage >= 0 && stage < static_cast<int>(model::kDpiStageCount)) p.dpiStage = stage;
@@ -68,8 +73,7 @@ void ParseLightingPayload(std::span<const std::uint8_t> payload, model::ProfileS
     p.lightSpeed = 9 - Low(P[1]);
     p.lightBrightness = Low(P[2]);
     p.sleepTimer = High(P[1]) * 16 + High(P[2]);
-    p.lightColor = static_cast<model::Colour>(P[3]) | (static_cast<model::Colour>(P[4]) << 8) |
-                   (static_cast<model::Colour>(P[5]) << 16);
+    p.lightColor = GetRgb(P, 3);
     p.lightOffTimer = P[6];
     p.keyDebounce = P[7];
 }

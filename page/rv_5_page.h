@@ -51,14 +51,16 @@ class CRV_5_Page : public ui::CNotifyPump, public device::LinkView {
 
     CRV_5_Page();
     explicit CRV_5_Page(Options options);
-    // Closes the cable device and the monitor, then unloads the driver library.
+    // Ends the worker thread, closes the cable device and the monitor, then unloads the
+    // driver library.
     ~CRV_5_Page() override;
 
     void SetMainWindow(os::WindowHandle window) { mainWindow_ = window; }
     void SetPaintManager(ui::CPaintManagerUI* manager) { pm_ = manager; }
     void SetHookLibrary(const platform::HookEntryPoints* hooks) { hooks_ = hooks; }
 
-    // Binds the notification handlers and loads the driver library.
+    // Binds the notification handlers, starts the worker thread (Options::worker, and only
+    // with an event loop to hand its results to) and loads the driver library.
     void Initialise();
     // Loads the stores, fills the profile list, opens the cable route and checks the
     // Bluetooth presence; the link state posts 1290 when done.

@@ -1,12 +1,13 @@
 // The routes by which the mouse is reachable, the receivers' command handles and the
 // acknowledgement flag. Owned by the device page; written on the UI thread by the link-state
 // handling and the receiver listeners, read by the report channel on the worker thread. Each
-// member is one atomic word, so no lock is needed to read or write it.
+// flag is one atomic word, so no lock is needed to read or write it; each handle has its own
+// lock (see RouteHandle).
 #pragma once
 
 #include <atomic>
 
-#include <hidapi.h>
+#include "device/route_handle.h"
 
 namespace device {
 
@@ -22,11 +23,12 @@ struct LinkFlags {
     std::atomic<int> bleLink{0};                  // Bluetooth LE, 0/1
     std::atomic<int> anyLink{0};                  // summary, kept by the link-state handling
 
-    // hidapi handles of the receivers' command interfaces; not owned (the listeners open and
-    // close them). nullptr while unknown.
-    std::atomic<hid_device*> configHandle{nullptr};
-    std::atomic<hid_device*> wireless4kHandleA{nullptr};
-    std::atomic<hid_device*> wireless4kHandleB{nullptr};
+    // hidapi handles of the receivers' command interfaces, empty while unknown. The listeners
+    // open and publish them and reset them when the receiver goes; the channel holds its own
+    // reference while it sends, so the last of the two to let go closes the handle.
+    RouteHandle configHandle;
+    RouteHandle wireless4kHandleA;
+    RouteHandle wireless4kHandleB;
 
     // Set when the mouse acknowledged a report (event 0x50, value 0); cleared by the channel
     // before a 2.4 GHz send.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+
+#include <hidapi.h>
 
 #include "device/settings_reports.h"
 #include "os/byte_order.h"
@@ -69,9 +72,9 @@ bool ReportChannel::SendReport(std::span<const std::uint8_t> report) {
         return SendCable(report);
     }
     // Without a handle nothing can be sent or acknowledged; the route is closed.
-    hid_device* config = links_.configHandle.load();
+    const std::shared_ptr<hid_device> config = links_.configHandle.Get();
     if (links_.wirelessLink.load() != 0 && config != nullptr) {
-        if (SendWireless(report, config)) return true;
+        if (SendWireless(report, config.get())) return true;
     }
     if (links_.bleLink.load() != 0) {
         // Report rate cannot be set over Bluetooth.
@@ -127,6 +130,9 @@ bool ReportChannel::SendWireless(std::span<const std::uint8_t> report, hid_devic
 bool ReportChannel::SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value) {
     const bool wired = links_.wiredLink.load() == kWiredAttached;
     if (wired || links_.wirelessLink.load() != 0) {
+        // Taken even for the cable: a cable pulled before the reply is read leaves the read to
+        // the receiver, as a separate ReadReply would.
+        const std::shared_ptr<hid_device> config = links_.configHandle.Get();
         const std::array<std::uint8_t, kQuerySize> query = {kQueryCommand, command, length, 0x00,
                                                             value,         0,       0,      0};
         clock_.SleepMs(kQuerySleepMs);
@@ -138,16 +144,15 @@ bool ReportChannel::SendQuery(std::uint8_t command, std::uint8_t length, std::ui
                     driver_.SetFeature(query.data(), static_cast<std::int32_t>(query.size())) != 0;
                 clock_.SleepMs(kQuerySleepMs);
             } else {
-                hid_device* config = links_.configHandle.load();
                 sent = config != nullptr &&
-                       hid_send_feature_report(config, query.data(), query.size()) >= 0;
+                       hid_send_feature_report(config.get(), query.data(), query.size()) >= 0;
                 clock_.SleepMs(kWirelessSleepMs);
             }
             if (sent) break;
         }
         std::array<std::uint8_t, kQuerySize> reply{};
         reply[0] = kQueryCommand;
-        ReadReply(reply, reply.size());
+        ReadReplyWith(reply, reply.size(), config.get());
         clock_.SleepMs(kQuerySleepMs);
         return reply[1] == 1;
     }
@@ -169,14 +174,21 @@ bool ReportChannel::SendWrappedQuery(std::uint8_t command, std::uint8_t length,
     unsigned sum = 0;
     for (std::size_t i = 0; i < kWrapSumAt; ++i) sum += out[i];
     os::PutBe16(out, kWrapSumAt, static_cast<std::uint16_t>(sum));
-    hid_device* handle = links_.wireless4kLinkA.load() != 0 ? links_.wireless4kHandleA.load()
-                                                            : links_.wireless4kHandleB.load();
-    if (handle != nullptr) hid_write(handle, out.data(), out.size());
+    const std::shared_ptr<hid_device> handle = links_.wireless4kLinkA.load() != 0
+                                                   ? links_.wireless4kHandleA.Get()
+                                                   : links_.wireless4kHandleB.Get();
+    if (handle != nullptr) hid_write(handle.get(), out.data(), out.size());
     clock_.SleepMs(kQuerySleepMs);
     return true;
 }
 
 bool ReportChannel::ReadReply(std::span<std::uint8_t> buffer, std::size_t length) {
+    const std::shared_ptr<hid_device> config = links_.configHandle.Get();
+    return ReadReplyWith(buffer, length, config.get());
+}
+
+bool ReportChannel::ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t length,
+                                  hid_device* config) {
     length = std::min(length, buffer.size());
     if (length == 0) return false;
 
@@ -184,15 +196,14 @@ bool ReportChannel::ReadReply(std::span<std::uint8_t> buffer, std::size_t length
         return driver_.GetFeature != nullptr &&
                driver_.GetFeature(buffer.data(), static_cast<std::int32_t>(length)) != 0;
     }
-    hid_device* handle = nullptr;
+    std::shared_ptr<hid_device> handle;
     if (links_.wireless4kLinkA.load() != 0) {
-        handle = links_.wireless4kHandleA.load();
+        handle = links_.wireless4kHandleA.Get();
     } else if (links_.wireless4kLinkB.load() != 0) {
-        handle = links_.wireless4kHandleB.load();
+        handle = links_.wireless4kHandleB.Get();
     }
-    if (handle != nullptr && Read4k(buffer, handle)) return true;
+    if (handle != nullptr && Read4k(buffer, handle.get())) return true;
 
-    hid_device* config = links_.configHandle.load();
     if (links_.wirelessLink.load() != 0 && config != nullptr) {
         return hid_get_feature_report(config, buffer.data(), length) >= 0;
     }

@@ -3,9 +3,12 @@
 // receiver's output reports for queries, a Bluetooth LE write) and reads the replies.
 //
 // Every call blocks, with fixed sleeps on the given clock between tries; they run on the
-// device page's worker thread or on the thread that calls them. The link flags, handles and
+// device page's worker thread or on the thread that calls them. The link flags and the
 // acknowledgement flag are read atomically on every try, so an acknowledgement that another
-// thread records while a send is under way ends its retry loop.
+// thread records while a send is under way ends its retry loop. A receiver handle is taken
+// once, at the start of a call, and held to its end: a listener that drops it meanwhile (the
+// receiver was unplugged) does not close it under the call, and the call's remaining tries go
+// to the handle it started on.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,7 @@
 
 #include "device/ble_write.h"
 #include "device/link_flags.h"
+#include "device/route_handle.h"
 #include "os/clock.h"
 #include "platform/driver_entry_points.h"
 
@@ -56,10 +60,14 @@ class ReportChannel {
     bool ReadReply(std::span<std::uint8_t> buffer, std::size_t length);
 
   private:
+    // Those taking a handle use it as given; the caller holds the reference that keeps it open.
     bool SendCable(std::span<const std::uint8_t> report);
     bool SendWireless(std::span<const std::uint8_t> report, hid_device* config);
     // 4K route: the query wrapped in a 64-byte output report.
     bool SendWrappedQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value);
+    // ReadReply with the 2.4 GHz handle already taken (nullptr: none), so that a query reads
+    // its reply from the handle it was sent on.
+    bool ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t length, hid_device* config);
     bool Read4k(std::span<std::uint8_t> buffer, hid_device* handle);
 
     LinkFlags& links_;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -81,9 +83,10 @@ class ReportChannelTest : public ::testing::Test {
         mouse.Reset();
     }
 
-    // Opens the interface of `transport` with the given usage as the listeners would.
-    hid_device* OpenInterface(emu::Transport transport, std::uint16_t pid, std::uint16_t page,
-                              std::uint16_t usage, int iface = -1) {
+    // Opens the interface of `transport` with the given usage as the listeners would; TearDown
+    // leaves it to the caller.
+    hid_device* OpenUnowned(emu::Transport transport, std::uint16_t pid, std::uint16_t page,
+                            std::uint16_t usage, int iface = -1) {
         mouse.Plug(transport);
         hid_device_info* list = hid_enumerate(emu::kMakerVendorId, pid);
         hid_device* handle = nullptr;
@@ -92,8 +95,20 @@ class ReportChannelTest : public ::testing::Test {
                 (iface < 0 || d->interface_number == iface))
                 handle = hid_open_path(d->path);
         hid_free_enumeration(list);
+        return handle;
+    }
+
+    // As OpenUnowned, closed by TearDown.
+    hid_device* OpenInterface(emu::Transport transport, std::uint16_t pid, std::uint16_t page,
+                              std::uint16_t usage, int iface = -1) {
+        hid_device* handle = OpenUnowned(transport, pid, page, usage, iface);
         if (handle != nullptr) opened.push_back(handle);
         return handle;
+    }
+
+    // The channel's reference to a handle TearDown closes: it must not close it itself.
+    static std::shared_ptr<hid_device> Borrowed(hid_device* handle) {
+        return std::shared_ptr<hid_device>(handle, [](hid_device*) {});
     }
 
     // Up the 2.4 GHz route; the status handle stands in for the receiver listener.
@@ -102,14 +117,16 @@ class ReportChannelTest : public ::testing::Test {
             OpenInterface(emu::Transport::kReceiver, emu::kReceiverProductId, 0x000B, 0x0000);
         status = OpenInterface(emu::Transport::kReceiver, emu::kReceiverProductId, 0x000A, 0x0000);
         hid_set_nonblocking(status, 1);
-        links.configHandle = config;
+        links.configHandle.Set(Borrowed(config));
         links.wirelessLink = 1;
         return config;
     }
 
-    // What the UI thread does with the receiver's status reports, run while the channel sleeps.
-    void DeliverAcksWhileSleeping() {
-        clock.SetSleepHook([this](std::uint32_t) {
+    // What the UI thread does with the receiver's status reports, run while the channel sleeps;
+    // `first` runs at the start of every sleep, before the reports are read.
+    void DeliverAcksWhileSleeping(std::function<void()> first = {}) {
+        clock.SetSleepHook([this, first](std::uint32_t) {
+            if (first) first();
             std::array<std::uint8_t, 64> r{};
             while (hid_read(status, r.data(), r.size()) > 0)
                 if (r[0] == 0x03 && r[1] == 0x67 && r[2] == 0x50 && r[3] == 0)
@@ -243,6 +260,44 @@ TEST_F(ReportChannelTest, LongReportOverReceiverRepeatsItsGroupUntilAcknowledged
     EXPECT_EQ(FeatureWritesOf(emu::Transport::kReceiver).size(), 15u);
 }
 
+TEST_F(ReportChannelTest, ReceiverHandleDroppedMidSendStaysOpenUntilTheSendEnds) {
+    status = OpenInterface(emu::Transport::kReceiver, emu::kReceiverProductId, 0x000A, 0x0000);
+    hid_set_nonblocking(status, 1);
+    // Owned as the listener will own it: the last holder closes it.
+    links.configHandle.Set(device::AdoptHidHandle(
+        OpenUnowned(emu::Transport::kReceiver, emu::kReceiverProductId, 0x000B, 0x0000)));
+    ASSERT_TRUE(links.configHandle);
+    links.wirelessLink = 1;
+    const std::size_t openWithConfig = mouse.OpenHandleCount();
+
+    // The listener lets go in the first sleep, as on an unplug it will; the mouse hears only
+    // from the third send on, so two sends must still go out on the handle after that.
+    mouse.WithholdAcks(true);
+    int sleeps = 0;
+    std::size_t openAfterDrop = 0;
+    DeliverAcksWhileSleeping([&] {
+        if (++sleeps == 1) {
+            links.configHandle.Reset();
+            openAfterDrop = mouse.OpenHandleCount();
+        }
+        if (sleeps == 2) mouse.WithholdAcks(false);
+    });
+    EXPECT_TRUE(channel.SendReport(kLighting));
+
+    EXPECT_FALSE(links.configHandle);
+    EXPECT_EQ(openAfterDrop, openWithConfig);
+    const std::vector<emu::HostWrite> writes = mouse.Writes();
+    ASSERT_EQ(writes.size(), 3u);
+    for (const emu::HostWrite& w : writes) {
+        EXPECT_EQ(w.transport, emu::Transport::kReceiver);
+        EXPECT_FALSE(w.failed);
+        EXPECT_EQ(w.bytes, kLighting);
+    }
+    EXPECT_EQ(mouse.AcceptedReports(), 3u);
+    // The channel held the last reference; it closed the handle on its way out.
+    EXPECT_EQ(mouse.OpenHandleCount(), openWithConfig - 1);
+}
+
 TEST_F(ReportChannelTest, ReceiverWithoutHandleFallsThroughToBluetooth) {
     links.wirelessLink = 1;
     links.bleLink = 1;
@@ -294,8 +349,8 @@ TEST_F(ReportChannelTest, OverlongOrShortRepliesStayInsideTheBuffer) {
 }
 
 TEST_F(ReportChannelTest, QueryOver4kIsWrappedAndItsReplyIsTheSecondRead) {
-    links.wireless4kHandleA =
-        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001, 0);
+    links.wireless4kHandleA.Set(Borrowed(
+        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001, 0)));
     links.wireless4kLinkA = 1;
     EXPECT_TRUE(channel.SendQuery(0x06, 9, 1));
     std::vector<emu::HostWrite> writes = mouse.Writes();

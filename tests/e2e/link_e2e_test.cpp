@@ -171,7 +171,8 @@ TEST_F(LinkEndToEndTest, AnApplyOverTheReceiverSendsEachReportOnceWhileTheMouseA
     hid_device* status = hid_open_path(list->path);
     hid_free_enumeration(list);
     ASSERT_TRUE(command && status);
-    links.configHandle = command;
+    // Borrowed: the test closes it below.
+    links.configHandle.Set(std::shared_ptr<hid_device>(command, [](hid_device*) {}));
     links.wirelessLink = 1;
     // What the receiver listener does: status reports handed to the UI thread.
     reader = std::thread([this, status] {

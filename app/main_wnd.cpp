@@ -1,6 +1,5 @@
 #include "app/main_wnd.h"
 
-#include <hidapi.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +9,8 @@
 #include "app/about_wnd.h"
 #include "app/msg_wnd.h"
 #include "device/link_messages.h"
-#include "device/mouse_ids.h"
+#include "device/mouse_interfaces.h"
+#include "device/mouse_probe.h"
 #include "os/app_folders.h"
 #include "os/product.h"
 #include "os/single_instance.h"
@@ -31,32 +31,6 @@ constexpr int kTrayMenuLift = 50;
 
 // Messages that end here with no effect.
 constexpr std::uint32_t kConsumed[] = {platform::kMsgHookEvent, 1292, 1617, 1618, 1623, 5121};
-
-bool Contains(const std::string& text, const char* a, const char* b) {
-    return text.find(a) != std::string::npos && text.find(b) != std::string::npos;
-}
-
-// A device of the mouse that hidapi lists but cannot open: its node exists, the user may not
-// use it.
-bool AnyDeviceBlocked() {
-    constexpr std::uint16_t kProducts[] = {device::kCableProductId, device::kReceiverProductId,
-                                           device::kReceiver4kProductId};
-    bool blocked = false;
-    hid_device_info* list = hid_enumerate(device::kMouseVendorId, 0);
-    for (hid_device_info* d = list; d != nullptr && !blocked; d = d->next) {
-        if (std::find(std::begin(kProducts), std::end(kProducts), d->product_id) ==
-                std::end(kProducts) ||
-            d->path == nullptr)
-            continue;
-        if (hid_device* handle = hid_open_path(d->path)) {
-            hid_close(handle);
-        } else {
-            blocked = true;
-        }
-    }
-    hid_free_enumeration(list);
-    return blocked;
-}
 
 // Starts xdg-open on the address without a shell and without waiting for the browser: the
 // grandchild is adopted by init, so no zombie is left and no thread of ours waits for it.
@@ -82,7 +56,10 @@ void OpenUrlDetached(const std::string& url) {
 CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
 
 CMainWnd::CMainWnd(Options options)
-    : options_(std::move(options)), settings_(options_.settings), page_(options_.page) {}
+    : options_(std::move(options)),
+      settings_(options_.settings),
+      hub_(options_.device),
+      page_(hub_) {}
 
 CMainWnd::~CMainWnd() {
     // Deleted while its window exists: destroy it here, while OnDestroy can still run on the
@@ -94,8 +71,9 @@ CMainWnd::~CMainWnd() {
     trayMenu_.reset();
     if (ui::CResourceManager::GetInstance() != nullptr)
         ui::CResourceManager::GetInstance()->SetTextQueryInterface(nullptr);
-    // Then the members: `page_` (driver library closed and unloaded, worker ended), and after
-    // it `tray_`, whose destruction removes the icon.
+    // Then the members: `page_`, which stops the hub (worker ended, driver library closed and
+    // unloaded), `hub_` with the stores, and after them `tray_`, whose destruction removes the
+    // icon.
 }
 
 const char* CMainWnd::GetWindowClassName() const {
@@ -152,16 +130,17 @@ void CMainWnd::InitWindow() {
     if (options_.deviceNotices && !notifier_.Start(GetHWND()))
         os::Trace("no device notifications\r\n");
 
-    if (hid_init() == 0) {
-        OpenListeners();
-        OpenListeners4k();
+    if (device::InitHidapi()) {
+        hub_.OpenReceiverListener();
+        hub_.OpenReceiver4kListeners();
     }
     PostMessage(kMsgCheckAccess, 0, 0);
 }
 
 void CMainWnd::CheckDeviceAccess() {
     if (accessNoticeShown_) return;
-    const bool blocked = options_.deviceBlocked ? options_.deviceBlocked() : AnyDeviceBlocked();
+    const bool blocked =
+        options_.deviceBlocked ? options_.deviceBlocked() : device::AnyDeviceBlocked();
     if (!blocked) return;
     accessNoticeShown_ = true;
     os::Trace("device found but not opened\r\n");
@@ -207,7 +186,7 @@ void CMainWnd::ShowFromTray() {
 
 void CMainWnd::SwitchDeviceTab() {
     ui::COptionUI* tab = tabButtons_[kDeviceTab - 1];
-    if (page_.Links().anyLink != 0) {
+    if (hub_.AnyLink()) {
         if (tab != nullptr) {
             tab->SetVisible(true);
             tab->Selected(true, false);
@@ -317,7 +296,7 @@ void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
     const bool isInterface =
         broadcast.has_value() && broadcast->deviceType == os::kDbtDevTypDeviceInterface;
     const std::string name = isInterface ? os::UpperCase(broadcast->name) : std::string();
-    page_.OnDeviceInterfaceChange(static_cast<std::uint32_t>(event), name);
+    hub_.OnDeviceInterfaceChange(static_cast<std::uint32_t>(event), name);
     if (event == os::kDbtDevNodesChanged) {
         os::Trace("Succuss\r\n");
     } else if (event == os::kDbtDeviceArrival) {
@@ -325,12 +304,10 @@ void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
         if (!isInterface) return;
         os::Trace("%s\r\n", name.c_str());
         if (name.empty()) return;
-        if (name.find("VID_1D57") != std::string::npos && !accessNoticeShown_)
-            m_pm.SetTimer(kTimerCheckAccess, kReopenDelayMs);
-        if (Contains(name, "VID_1D57", "PID_FA60"))
-            m_pm.SetTimer(kTimerReopenReceiver, kReopenDelayMs);
-        if (Contains(name, "VID_331A", "PID_5043"))
-            m_pm.SetTimer(kTimerReopenReceiver4k, kReopenDelayMs);
+        const device::InterfaceMatch match = device::MatchInterfaceName(name);
+        if (match.maker && !accessNoticeShown_) m_pm.SetTimer(kTimerCheckAccess, kReopenDelayMs);
+        if (match.receiver) m_pm.SetTimer(kTimerReopenReceiver, kReopenDelayMs);
+        if (match.receiver4kArrival) m_pm.SetTimer(kTimerReopenReceiver4k, kReopenDelayMs);
     } else if (event == os::kDbtDeviceRemoveComplete) {
         // The receiver listeners take the removed path here once they exist.
     }
@@ -342,26 +319,16 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
         // The DPI display closes here once it exists.
     } else if (id == kTimerReopenReceiver) {
         m_pm.KillTimer(id);
-        OpenListeners();
+        hub_.OpenReceiverListener();
     } else if (id == kTimerReopenReceiver4k) {
         m_pm.KillTimer(id);
-        OpenListeners4k();
+        hub_.OpenReceiver4kListeners();
     } else if (id == kTimerCheckAccess) {
         m_pm.KillTimer(id);
         CheckDeviceAccess();
     } else if (id >= device::kTimerReceiverWatchdog && id <= device::kTimerBleRegister) {
-        page_.OnTimer(id);
+        if (!page_.OnTimer(id)) hub_.OnTimer(id);
     }
-}
-
-void CMainWnd::OpenListeners() {
-    // The 2.4 GHz receiver's listener opens here once it exists.
-    os::Trace("OpenListener 2.4G\r\n");
-}
-
-void CMainWnd::OpenListeners4k() {
-    // The 4K receiver's two listeners open here once they exist.
-    os::Trace("OpenListener 4K\r\n");
 }
 
 os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wParam,
@@ -399,18 +366,16 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             settings_.WriteFeedbackSetting(wParam == 1 ? 1 : 0);
             return 0;
         case device::kMsgDriverEvent:
-            page_.OnDriverEvent((static_cast<std::uint32_t>(wParam) << 16) ^
-                                (static_cast<std::uint32_t>(lParam) & 0xFFFF));
+            hub_.OnDriverEvent((static_cast<std::uint32_t>(wParam) << 16) ^
+                               (static_cast<std::uint32_t>(lParam) & 0xFFFF));
             return 0;
         case device::kMsgDriverAttach:
-            page_.OnDriverEvent(wParam == 1   ? device::kEventCableAttached
-                                : wParam == 0 ? device::kEventCableDetached
-                                              : device::kEventCableOther);
+            hub_.OnDriverEvent(wParam == 1   ? device::kEventCableAttached
+                               : wParam == 0 ? device::kEventCableDetached
+                                             : device::kEventCableOther);
             return 0;
         case device::kMsgRequestApply:
-            if (page_.WorkerQueue() != 0)
-                os::PostThreadMessage(page_.WorkerQueue(), device::kMsgWorkerRequest, wParam,
-                                      lParam);
+            hub_.RequestWorker(wParam, lParam);
             return 0;
         case device::kMsgLinkReady:
             return 0;

@@ -1,13 +1,14 @@
 // The main window: the program's only frame window, built from "main.xml". It owns the device
-// page, the tray icon and tray menu, the hook library and the device notices, and it is the
-// switchboard of the program: every custom message of the page, its worker thread, the driver
-// library, the About window and a second copy of the program ends here and is handled or
-// passed on.
+// hub and the device page, the tray icon and tray menu, the hook library and the device
+// notices, and it is the switchboard of the program: every custom message of the page, the
+// hub's worker thread, the driver library, the About window and a second copy of the program
+// ends here and is handled or passed on (device matters to the hub, never to the page's
+// insides).
 //
 // Life: created by the program with Create (the skin is built and InitWindow runs inside it),
 // destroyed from the tray menu's "exit" (OnDestroy posts the quit message); the object is
 // deleted after the message loop, which takes the page out of the pump, stops the device
-// notices, destroys the page and removes the tray icon.
+// notices, destroys the page (which stops the hub) and the hub, and removes the tray icon.
 //
 // Threads: UI thread only; other threads reach the window only through posted messages.
 #pragma once
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "device/device_hub.h"
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
 #include "page/rv_5_page.h"
@@ -55,7 +57,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     struct Options {
         os::AppSettings::Paths settings = os::AppSettings::DefaultPaths();
         std::string hookFolder;  // where the hook library is; empty: the application folder
-        page::CRV_5_Page::Options page;
+        device::DeviceHub::Options device;
         bool deviceNotices = true;  // start the udev monitor
         // Whether the desktop shows tray icons now; without a tray "exit_btn" minimises, as
         // a hidden window could not be brought back. Empty: there is a tray.
@@ -84,6 +86,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void SwitchDeviceTab();
 
     page::CRV_5_Page& Page() { return page_; }
+    device::DeviceHub& Hub() { return hub_; }
     const os::AppSettingValues& Settings() const { return values_; }
     ui::CTrayIcon& TrayIcon() { return tray_; }
     ui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
@@ -111,8 +114,6 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void OnTimer(std::uintptr_t id);
     void OpenAbout();
     bool TrayAvailable() const;
-    void OpenListeners();
-    void OpenListeners4k();
     // Tells the user once per run how to get access to a mouse that cannot be opened.
     void CheckDeviceAccess();
 
@@ -121,6 +122,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     os::AppSettingValues values_;
     // Declared before the page so that it goes after it: the icon is removed last.
     ui::CTrayIcon tray_;
+    // Before the page, which edits its profiles and stops it when it goes.
+    device::DeviceHub hub_;
     page::CRV_5_Page page_;
     platform::HookLibrary hooks_;
     os::DeviceNotifier notifier_;

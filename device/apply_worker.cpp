@@ -107,9 +107,11 @@ void ApplyWorker::Apply() {
     }
     StartWatchdogs();
     if (haveProfile) {
-        std::lock_guard lock(state_.mutex);
+        {
+            std::lock_guard lock(state_.mutex);
+            state_.deviceCopy = snapshot;
+        }
         host_.SaveStore();
-        state_.deviceCopy = snapshot;
     }
     host_.ShowBusy(BusyIndicator::kApply, false);
 }
@@ -189,6 +191,7 @@ int ApplyWorker::ReadBackOverReports() {
 
 void ApplyWorker::FinishReadBack() {
     host_.RefreshPage();
+    bool haveProfile = false;
     {
         // The device copy took the blocks the mouse answered as they were parsed; the rest of
         // it, and `writeAll`, stay as they were. A read-back learns nothing of the buttons and
@@ -197,8 +200,9 @@ void ApplyWorker::FinishReadBack() {
         // buttons and macros that the mouse does not hold (after start, an import, or an edit
         // made while the mouse was out of reach).
         std::lock_guard lock(state_.mutex);
-        if (state_.current) host_.SaveStore();
+        haveProfile = state_.current != nullptr;
     }
+    if (haveProfile) host_.SaveStore();
     host_.ShowBusy(BusyIndicator::kQuery, false);
 }
 

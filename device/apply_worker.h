@@ -27,7 +27,8 @@ class WorkerHost {
     virtual void ShowBusy(BusyIndicator which, bool shown) = 0;
     // Load every control from the current profile (after a read-back).
     virtual void RefreshPage() = 0;
-    // Writes the profile store. Called with the state's lock held.
+    // Writes the profile store. Called without the state's lock: an implementation takes it
+    // only to copy what it writes, so that no handler of the UI thread waits for the disk.
     virtual void SaveStore() = 0;
 };
 

@@ -4,15 +4,13 @@
 
 #include "device/link_messages.h"
 #include "device/mouse_ids.h"
+#include "device/mouse_interfaces.h"
 #include "os/device_notifier.h"
 #include "os/text.h"
 
 namespace device {
 
 namespace {
-
-constexpr std::string_view kBleVendorPart = "VID&02045E";
-constexpr std::string_view kBleProductPart = "PID&0267";
 
 constexpr int kTypeDpi = 0x1000, kTypeRate = 0x2000, kTypeBattery = 0x4000, kTypeAck = 0x5000,
               kTypeLevel = 0x6000, kTypeLighting = 0x7000, kTypeOther = 0x8000;
@@ -36,13 +34,14 @@ int ReportRateOfValue(int v) {
 
 LinkState::LinkState(LinkFlags& flags, DeviceState& state, LinkView& view,
                      os::WindowHandle mainWindow, const platform::DriverEntryPoints* driver,
-                     os::Clock& clock)
+                     os::Clock& clock, std::function<void()> saveStore)
     : flags_(flags),
       state_(state),
       view_(view),
       main_(mainWindow),
       driver_(driver),
-      clock_(clock) {}
+      clock_(clock),
+      saveStore_(std::move(saveStore)) {}
 
 std::atomic<int>* LinkState::FlagOf(Route route) {
     switch (route) {
@@ -324,10 +323,7 @@ void LinkState::SetBluetoothLink(bool up) {
 }
 
 void LinkState::OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name) {
-    const std::string upper = os::UpperCase(std::string(name));
-    const bool ours = upper.find(kBleVendorPart) != std::string::npos &&
-                      upper.find(kBleProductPart) != std::string::npos;
-    if (!ours) return;
+    if (!MatchInterfaceName(name).bluetooth) return;
     if (kind == os::kDbtDeviceArrival && !flags_.bleLink) SetBluetoothLink(true);
     if (kind == os::kDbtDeviceRemoveComplete) SetBluetoothLink(false);
 }
@@ -364,10 +360,13 @@ bool LinkState::OnTimer(std::uintptr_t id) {
 }
 
 void LinkState::Save() {
-    std::lock_guard lock(state_.mutex);
-    if (!state_.current) return;
-    state_.deviceCopy = *state_.current;
-    view_.SaveStore();
+    {
+        std::lock_guard lock(state_.mutex);
+        if (!state_.current) return;
+        state_.deviceCopy = *state_.current;
+    }
+    // The write goes without the lock, so that the worker is not held up by the disk.
+    if (saveStore_) saveStore_();
 }
 
 }  // namespace device

@@ -42,16 +42,17 @@ class LinkView {
     virtual void SelectReportRate(int choice) = 0;
     virtual void SelectReportRateHs(int choice) = 0;
     virtual void SelectLightMode(int mode) = 0;  // the combo box and the lighting controls
-    // Writes the profile store; called with the state's lock held.
-    virtual void SaveStore() = 0;
 };
 
 class LinkState {
   public:
     // None owned; all must outlive this. `driver` may be nullptr (no driver library).
-    // `mainWindow` receives the posted messages and runs the timers.
+    // `mainWindow` receives the posted messages and runs the timers. `saveStore` writes the
+    // profile store after the mouse changed a setting by itself; it is called on the UI
+    // thread without the state's lock, which it takes itself for as long as it needs.
     LinkState(LinkFlags& flags, DeviceState& state, LinkView& view, os::WindowHandle mainWindow,
-              const platform::DriverEntryPoints* driver, os::Clock& clock);
+              const platform::DriverEntryPoints* driver, os::Clock& clock,
+              std::function<void()> saveStore);
 
     // Called when the Bluetooth link comes up (true) or goes down (false), after the flags
     // changed, so that the Bluetooth transport can take its filters and (un)subscribe; and
@@ -101,6 +102,7 @@ class LinkState {
     const platform::DriverEntryPoints* driver_;
     os::Clock& clock_;
     BleHooks ble_;
+    std::function<void()> saveStore_;
     int batteryLevel_ = 0;
     int chargeAnim_ = 0;
 };

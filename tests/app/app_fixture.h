@@ -82,12 +82,12 @@ class AppFixture : public ::testing::Test {
         o.settings.programPath = "/opt/varok/varok";
         o.settings.entryName = os::kProductString;
         o.hookFolder = folder_ / "no-hook/";
-        o.page.dataFolder = folder_ / "Data/";
-        o.page.driverFolder = VAROK_APP_DIR;
-        o.page.clock = &clock_;
+        o.device.dataFolder = folder_ / "Data/";
+        o.device.driverFolder = VAROK_APP_DIR;
+        o.device.clock = &clock_;
         // The worker's read-backs would advance this clock beside the test; the page's and
         // the end-to-end tests cover the worker.
-        o.page.worker = false;
+        o.device.worker = false;
         o.deviceNotices = false;
         o.trayAvailable = [this] { return trayAvailable_; };
         o.openUrl = [this](const std::string& url) { opened_.push_back(url); };

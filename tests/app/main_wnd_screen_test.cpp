@@ -47,8 +47,8 @@ class MainWndScreen : public ::testing::Test {
         o.settings.programPath = "/opt/varok/varok";
         o.settings.entryName = os::kProductString;
         o.hookFolder = folder_ / "no-hook/";
-        o.page.dataFolder = folder_ / "Data/";
-        o.page.driverFolder = VAROK_APP_DIR;
+        o.device.dataFolder = folder_ / "Data/";
+        o.device.driverFolder = VAROK_APP_DIR;
         o.deviceNotices = false;
         o.trayAvailable = [] { return false; };
         window_ = std::make_unique<app::CMainWnd>(std::move(o));

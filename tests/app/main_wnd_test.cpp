@@ -85,19 +85,19 @@ TEST_F(MainWndTest, CableMessagesSwitchTheDeviceTab) {
     // Neither attached nor detached: the page changes nothing.
     wnd.PostMessage(device::kMsgDriverAttach, 7, 0);
     loop_->RunUntilIdle();
-    EXPECT_EQ(wnd.Page().Links().wiredLink, device::kWiredNeverSeen);
+    EXPECT_EQ(wnd.Hub().Links().wiredLink, device::kWiredNeverSeen);
     EXPECT_EQ(tabs->GetCurSel(), 0);
 
     wnd.PostMessage(device::kMsgDriverAttach, 1, 0);
     loop_->RunUntilIdle();
-    EXPECT_EQ(wnd.Page().Links().wiredLink, device::kWiredAttached);
+    EXPECT_EQ(wnd.Hub().Links().wiredLink, device::kWiredAttached);
     EXPECT_EQ(tabs->GetCurSel(), app::kDeviceTab);
     EXPECT_TRUE(tab->IsVisible());
     EXPECT_TRUE(Find("rv_5_wired")->IsVisible());
 
     wnd.PostMessage(device::kMsgDriverAttach, 0, 0);
     loop_->RunUntilIdle();
-    EXPECT_EQ(wnd.Page().Links().wiredLink, device::kWiredDetached);
+    EXPECT_EQ(wnd.Hub().Links().wiredLink, device::kWiredDetached);
     EXPECT_EQ(tabs->GetCurSel(), 0);
     EXPECT_FALSE(tab->IsVisible());
     EXPECT_FALSE(tab->IsSelected());
@@ -109,14 +109,14 @@ TEST_F(MainWndTest, DriverEventWordKeepsOnlyTheLowHalfOfLParam) {
     // DPI stage 3 (0x30) of a tagged DPI event; the high bits of lParam are noise.
     for (os::LParam lParam : {os::LParam{0x0030}, os::LParam{0x12340030}}) {
         {
-            std::lock_guard lock(wnd.Page().State().mutex);
-            ASSERT_NE(wnd.Page().State().current, nullptr);
-            wnd.Page().State().current->dpiStage = 0;
+            std::lock_guard lock(wnd.Hub().State().mutex);
+            ASSERT_NE(wnd.Hub().State().current, nullptr);
+            wnd.Hub().State().current->dpiStage = 0;
         }
         wnd.PostMessage(device::kMsgDriverEvent, 0x1067, lParam);
         loop_->RunUntilIdle();
-        std::lock_guard lock(wnd.Page().State().mutex);
-        EXPECT_EQ(wnd.Page().State().current->dpiStage, 2);
+        std::lock_guard lock(wnd.Hub().State().mutex);
+        EXPECT_EQ(wnd.Hub().State().current->dpiStage, 2);
         EXPECT_TRUE(Find<ui::COptionUI>("rv_5_option_dpi_step_3")->IsSelected());
     }
 }
@@ -325,12 +325,12 @@ TEST_F(MainWndTest, BluetoothArrivalAndRemovalReachThePage) {
     wnd.DeviceNotices().Deliver(wnd.GetHWND(), os::kDbtDeviceArrival,
                                 {os::kDbtDevTypDeviceInterface, name});
     loop_->RunUntilIdle();
-    EXPECT_EQ(wnd.Page().Links().bleLink, 1);
+    EXPECT_EQ(wnd.Hub().Links().bleLink, 1);
     EXPECT_EQ(Find<ui::CTabLayoutUI>("device_tab_switch")->GetCurSel(), app::kDeviceTab);
     wnd.DeviceNotices().Deliver(wnd.GetHWND(), os::kDbtDeviceRemoveComplete,
                                 {os::kDbtDevTypDeviceInterface, name});
     loop_->RunUntilIdle();
-    EXPECT_EQ(wnd.Page().Links().bleLink, 0);
+    EXPECT_EQ(wnd.Hub().Links().bleLink, 0);
     EXPECT_EQ(Find<ui::CTabLayoutUI>("device_tab_switch")->GetCurSel(), 0);
 }
 
@@ -382,7 +382,7 @@ TEST_F(MainWndTest, DestroyRemovesTheHooksAndUnloadsTheLibrary) {
 TEST_F(MainWndTest, DeletionDestroysThePageBeforeTheTrayIconGoes) {
     emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
     app::CMainWnd& wnd = Start();
-    ASSERT_EQ(wnd.Page().Links().wiredLink, device::kWiredAttached);
+    ASSERT_EQ(wnd.Hub().Links().wiredLink, device::kWiredAttached);
     ASSERT_GT(emu::EmulatedMouse::Instance().OpenHandleCount(), 0u);
     std::vector<std::size_t> handlesAtRemoval;
     view_.trayRemoved = [&] {
@@ -478,13 +478,13 @@ TEST_F(MainWndTest, ReceiverWatchdogOnTheWindowDropsTheLink) {
     // Battery event (type 0x40, tag 0x67), level 80 in the high byte, status 1.
     wnd.PostMessage(device::kMsgDriverEvent, 0x4067, (80 << 8) | 1);
     loop_->RunUntilIdle();
-    EXPECT_EQ(wnd.Page().Links().wirelessLink, 1);
+    EXPECT_EQ(wnd.Hub().Links().wirelessLink, 1);
     EXPECT_EQ(tabs->GetCurSel(), app::kDeviceTab);
     EXPECT_EQ(Find("rv_5_label_power")->GetText(), "80%");
     loop_->AdvanceMs(5999);
-    EXPECT_EQ(wnd.Page().Links().wirelessLink, 1);
+    EXPECT_EQ(wnd.Hub().Links().wirelessLink, 1);
     loop_->AdvanceMs(1);
-    EXPECT_EQ(wnd.Page().Links().wirelessLink, 0);
+    EXPECT_EQ(wnd.Hub().Links().wirelessLink, 0);
     EXPECT_EQ(tabs->GetCurSel(), 0);
 }
 

@@ -27,7 +27,7 @@ struct FakeView : device::LinkView {
     void SelectReportRate(int r) override { rate = r; }
     void SelectReportRateHs(int r) override { rateHs = r; }
     void SelectLightMode(int m) override { lightMode = m; }
-    void SaveStore() override { ++saves; }
+    void SaveStore() { ++saves; }
 };
 
 // The main window: records what it is told and hands the page's timers to the link state.
@@ -69,7 +69,8 @@ class LinkStateTest : public ::testing::Test {
         state.current = &profile;
         state.deviceCopy = profile;
         handle = os::CreateWindowHandle(&main, queue);
-        link = std::make_unique<device::LinkState>(flags, state, view, handle, &driver, clock);
+        link = std::make_unique<device::LinkState>(flags, state, view, handle, &driver, clock,
+                                                   [this] { view.SaveStore(); });
         main.link = link.get();
     }
     void TearDown() override { os::DestroyWindowHandle(handle); }
@@ -296,10 +297,10 @@ TEST_F(LinkStateTest, StartOpensTheCableThroughTheDriverLibrary) {
     EXPECT_EQ(main.Count(device::kMsgRequestApply), 1);
 
     FakeDriver::openResult = 0;
-    device::LinkState noCable(flags, state, view, handle, &driver, clock);
+    device::LinkState noCable(flags, state, view, handle, &driver, clock, {});
     noCable.Start(false);
     EXPECT_EQ(flags.wiredLink, device::kWiredNeverSeen);
-    device::LinkState noLibrary(flags, state, view, handle, nullptr, clock);
+    device::LinkState noLibrary(flags, state, view, handle, nullptr, clock, {});
     noLibrary.Start(true);
     EXPECT_EQ(flags.bleLink, 1);
 }

@@ -39,9 +39,6 @@ struct View : device::LinkView {
     void SelectReportRate(int) override {}
     void SelectReportRateHs(int) override {}
     void SelectLightMode(int) override {}
-    void SaveStore() override {
-        if (save) save();
-    }
 };
 
 struct Host : device::WorkerHost {
@@ -94,9 +91,18 @@ class LinkEndToEndTest : public ::testing::Test {
         profiles.push_back(std::move(first));
         state.current = profiles[0].get();
         state.deviceCopy = *state.current;
-        view.save = host.save = [this] { store.SaveStore(profiles, header); };
+        // As the program saves: the records copied under the state lock, written without it.
+        view.save = host.save = [this] {
+            model::ProfileList copy;
+            {
+                std::lock_guard lock(state.mutex);
+                for (const auto& p : profiles)
+                    copy.push_back(std::make_unique<model::ProfileSettings>(*p));
+            }
+            store.SaveStore(copy, header);
+        };
         link = std::make_unique<device::LinkState>(links, state, view, window,
-                                                   &library.EntryPoints(), clock);
+                                                   &library.EntryPoints(), clock, view.save);
         main.link = link.get();
     }
     void TearDown() override {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "device/link_messages.h"
@@ -43,7 +46,7 @@ class PageHost : public ui::WindowImplBase {
         if (message >= ui::kMsgUser) messages.push_back(message);
         if (message == ui::kMsgTimer && wParam >= device::kTimerReceiverWatchdog &&
             wParam <= device::kTimerBleRegister)
-            page_.OnTimer(wParam);
+            if (!page_.OnTimer(wParam)) page_.Hub().OnTimer(wParam);
         handled = false;
         return 0;
     }
@@ -63,6 +66,7 @@ class PageTest : public ::testing::Test {
     void TearDown() override {
         host_.reset();
         page_.reset();
+        hub_.reset();
         loop_.RunUntilIdle();
         ui::CPaintManagerUI::Term();
         ui::CResourceManager::GetInstance()->Reset();
@@ -70,16 +74,22 @@ class PageTest : public ::testing::Test {
     }
     std::string DataFolder() const { return folder_ / "Data/"; }
 
-    page::CRV_5_Page& Make() {
+    page::CRV_5_Page& Make(device::DeviceHub::ProfileWriter writeProfiles = {}) {
         host_.reset();
-        page_ = std::make_unique<page::CRV_5_Page>(
-            page::CRV_5_Page::Options{DataFolder(), VAROK_APP_DIR, &clock_});
+        page_.reset();
+        device::DeviceHub::Options options;
+        options.dataFolder = DataFolder();
+        options.driverFolder = VAROK_APP_DIR;
+        options.clock = &clock_;
+        options.writeProfiles = std::move(writeProfiles);
+        hub_ = std::make_unique<device::DeviceHub>(std::move(options));
+        page_ = std::make_unique<page::CRV_5_Page>(*hub_);
         host_ = std::make_unique<PageHost>(*page_);
         host_->Create(0, {}, ui::kWsPopup, 0, 0, 0, 800, 572);
         return *page_;
     }
-    page::CRV_5_Page& Started() {
-        page::CRV_5_Page& p = Make();
+    page::CRV_5_Page& Started(device::DeviceHub::ProfileWriter writeProfiles = {}) {
+        page::CRV_5_Page& p = Make(std::move(writeProfiles));
         p.StartPage();
         loop_.RunUntilIdle();
         return p;
@@ -89,31 +99,32 @@ class PageTest : public ::testing::Test {
         return host_->GetPaintManager()->FindControl<T>(name);
     }
     void SetLightMode(int mode) {
-        std::lock_guard lock(page_->State().mutex);
-        page_->State().current->lightMode = mode;
+        std::lock_guard lock(hub_->State().mutex);
+        hub_->State().current->lightMode = mode;
     }
 
     testing_support::TempFolder folder_;
     os::VirtualClock clock_;
     ui::CManualEventLoop loop_{clock_};
+    std::unique_ptr<device::DeviceHub> hub_;
     std::unique_ptr<page::CRV_5_Page> page_;
     std::unique_ptr<PageHost> host_;
 };
 
 TEST_F(PageTest, FirstStartMakesOneProfileAndSelectsIt) {
     page::CRV_5_Page& p = Started();
-    ASSERT_EQ(p.Profiles().size(), 1u);
-    EXPECT_EQ(os::Utf16ToUtf8(p.Profiles()[0]->Name()), "Profile 1");
+    ASSERT_EQ(p.Hub().Profiles().size(), 1u);
+    EXPECT_EQ(os::Utf16ToUtf8(p.Hub().Profiles()[0]->Name()), "Profile 1");
     EXPECT_EQ(std::filesystem::file_size(DataFolder() + "rv_5/pro.data"),
               model::kStoreHeaderSize + model::kProfileSize);
     auto* list = Find<ui::CListUI>("rv_5_list_profile");
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->GetCurSel(), 0);
     EXPECT_EQ(list->GetItemAt(0)->GetText(), "Profile 1");
-    std::lock_guard lock(p.State().mutex);
-    EXPECT_EQ(p.State().current, p.Profiles()[0].get());
-    EXPECT_TRUE(p.State().deviceCopy == *p.State().current);
-    EXPECT_TRUE(p.State().writeAll);
+    std::lock_guard lock(p.Hub().State().mutex);
+    EXPECT_EQ(p.Hub().State().current, p.Hub().Profiles()[0].get());
+    EXPECT_TRUE(p.Hub().State().deviceCopy == *p.Hub().State().current);
+    EXPECT_TRUE(p.Hub().State().writeAll);
 }
 
 TEST_F(PageTest, StoredSelectionIsRestoredWithinTheList) {
@@ -140,8 +151,9 @@ TEST_F(PageTest, StoredSelectionIsRestoredWithinTheList) {
         ASSERT_EQ(rows->GetCount(), 3);
         EXPECT_EQ(rows->GetCurSel(), c.selected);
         EXPECT_EQ(rows->GetItemAt(1)->GetText(), "Beta");
-        std::lock_guard lock(p.State().mutex);
-        EXPECT_EQ(p.State().current, p.Profiles()[static_cast<std::size_t>(c.selected)].get());
+        std::lock_guard lock(p.Hub().State().mutex);
+        EXPECT_EQ(p.Hub().State().current,
+                  p.Hub().Profiles()[static_cast<std::size_t>(c.selected)].get());
     }
 }
 
@@ -182,13 +194,13 @@ TEST_F(PageTest, IndicatorsAndRouteControlsFollowTheLinks) {
     }
 
     // Only Bluetooth: report rate and debounce cannot be set.
-    p.Links().bleLink = 1;
+    p.Hub().Links().bleLink = 1;
     p.RefreshRouteControls();
     EXPECT_FALSE(Find("rv_5_check_prate")->IsVisible());
     EXPECT_FALSE(Find("rv_5_check_key_debounce")->IsVisible());
     EXPECT_FALSE(Find("rv_5_hor_key_debounce")->IsVisible());
     // The cable as well: both come back, the report-rate switch unchecked.
-    p.Links().wiredLink = device::kWiredAttached;
+    p.Hub().Links().wiredLink = device::kWiredAttached;
     Find<ui::CCheckBoxUI>("rv_5_check_prate")->SetCheck(true);
     p.RefreshRouteControls();
     EXPECT_TRUE(Find("rv_5_check_prate")->IsVisible());
@@ -219,8 +231,8 @@ TEST_F(PageTest, ApplyButtonsAndTheDebounceTimerRequestOneApply) {
 TEST_F(PageTest, CableAtStartIsOpenedAndClosedWithThePage) {
     emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
     page::CRV_5_Page& p = Started();
-    EXPECT_EQ(p.Links().wiredLink, device::kWiredAttached);
-    EXPECT_EQ(p.Links().anyLink, 1);
+    EXPECT_EQ(p.Hub().Links().wiredLink, device::kWiredAttached);
+    EXPECT_EQ(p.Hub().Links().anyLink, 1);
     EXPECT_TRUE(Find("rv_5_wired")->IsVisible());
     EXPECT_EQ(Find("rv_5_label_power")->GetText(), "Charging");
     EXPECT_GT(emu::EmulatedMouse::Instance().OpenHandleCount(), 0u);
@@ -233,21 +245,22 @@ TEST_F(PageTest, AnApplyRequestGoesThroughTheWorkerToTheMouse) {
     emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
     mouse.Plug(emu::Transport::kCable);
     page::CRV_5_Page& p = Started();
-    ASSERT_NE(p.WorkerQueue(), 0u);
+    ASSERT_NE(p.Hub().WorkerQueue(), 0u);
     {
-        std::lock_guard lock(p.State().mutex);
-        p.State().current->lightColor = 0x00204060;
+        std::lock_guard lock(p.Hub().State().mutex);
+        p.Hub().State().current->lightColor = 0x00204060;
     }
     std::vector<bool> ringSeen;
-    os::PostThreadMessage(p.WorkerQueue(), device::kMsgWorkerRequest, device::kRequestApply, 0);
+    os::PostThreadMessage(p.Hub().WorkerQueue(), device::kMsgWorkerRequest, device::kRequestApply,
+                          0);
     // The worker runs on its own thread (its waits on the virtual clock pass at once).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         if (loop_.RunUntilIdle() > 0) ringSeen.push_back(Find("apply_ring")->IsVisible());
         bool copied = false;
         {
-            std::lock_guard lock(p.State().mutex);
-            copied = p.State().deviceCopy.lightColor == 0x00204060;
+            std::lock_guard lock(p.Hub().State().mutex);
+            copied = p.Hub().State().deviceCopy.lightColor == 0x00204060;
         }
         if (copied && !Find("apply_ring")->IsVisible() && !ringSeen.empty()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -260,6 +273,80 @@ TEST_F(PageTest, AnApplyRequestGoesThroughTheWorkerToTheMouse) {
     model::StoreHeader header;
     ASSERT_TRUE(model::ProfileStore(DataFolder()).ReadStore(saved, header));
     EXPECT_EQ(saved[0]->lightColor, 0x00204060u);
+}
+
+// The worker writes pro.data from a copy taken under the state lock, after releasing it: while
+// a slow disk holds the write up, the UI thread's handlers take the lock, edit and refresh.
+TEST_F(PageTest, AHandlerCompletesWhileTheWorkerIsSavingSlowly) {
+    emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // Lets the worker go on however the test ends, so that the page can stop it.
+    struct Releaser {
+        std::promise<void>& promise;
+        bool done = false;
+        void Now() {
+            if (!done) promise.set_value();
+            done = true;
+        }
+        ~Releaser() { Now(); }
+    } releaser{release};
+    std::atomic<int> writes{0};
+    std::vector<std::uint32_t> writtenColours;
+    std::mutex writtenMutex;
+    const std::string folder = DataFolder();
+    page::CRV_5_Page& p =
+        Started([&, folder](const model::ProfileList& list, const model::StoreHeader& header) {
+            if (writes++ == 0) {
+                entered.set_value();
+                released.wait();
+            }
+            {
+                std::lock_guard lock(writtenMutex);
+                writtenColours.push_back(list[0]->lightColor);
+            }
+            return model::ProfileStore(folder).SaveStore(list, header);
+        });
+    device::DeviceHub& hub = p.Hub();
+    ASSERT_NE(hub.WorkerQueue(), 0u);
+    {
+        std::lock_guard lock(hub.State().mutex);
+        hub.State().current->lightColor = 0x00112233;
+    }
+    hub.RequestWorker(device::kRequestApply);
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    // The worker is inside the write: a handler's edit and the page's refresh do not wait.
+    ASSERT_TRUE(hub.State().mutex.try_lock()) << "the save holds the state lock";
+    hub.State().current->lightColor = 0x00445566;
+    hub.State().mutex.unlock();
+    p.RefreshPage();
+    EXPECT_EQ(Find("rv_5_btn_light_color")->GetBkColor(), 0xFF665544u);
+
+    releaser.Now();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        loop_.RunUntilIdle();
+        bool written = false;
+        {
+            std::lock_guard lock(writtenMutex);
+            written = !writtenColours.empty();
+        }
+        if (written && !Find("apply_ring")->IsVisible()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The slow write kept the copy taken before the edit; the next save takes the edit.
+    {
+        std::lock_guard lock(writtenMutex);
+        ASSERT_EQ(writtenColours.size(), 1u);
+        EXPECT_EQ(writtenColours[0], 0x00112233u);
+    }
+    ASSERT_TRUE(hub.SaveProfiles());
+    model::ProfileList saved;
+    model::StoreHeader header;
+    ASSERT_TRUE(model::ProfileStore(DataFolder()).ReadStore(saved, header));
+    EXPECT_EQ(saved[0]->lightColor, 0x00445566u);
 }
 
 }  // namespace

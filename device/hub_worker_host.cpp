@@ -1,39 +1,39 @@
-#include "page/page_worker_host.h"
+#include "device/hub_worker_host.h"
 
-namespace page {
+namespace device {
 
 namespace {
 constexpr std::uint32_t kMsgShowBusy = os::kMsgUser + 1;  // wParam: indicator, lParam: shown
 constexpr std::uint32_t kMsgRefresh = os::kMsgUser + 2;
 }  // namespace
 
-PageWorkerHost::PageWorkerHost(os::MessageQueue& uiQueue, Handlers handlers)
+HubWorkerHost::HubWorkerHost(os::MessageQueue& uiQueue, Handlers handlers)
     : handlers_(std::move(handlers)), window_(os::CreateWindowHandle(this, uiQueue)) {}
 
-PageWorkerHost::~PageWorkerHost() {
+HubWorkerHost::~HubWorkerHost() {
     os::DestroyWindowHandle(window_);
 }
 
-void PageWorkerHost::ShowBusy(device::BusyIndicator which, bool shown) {
+void HubWorkerHost::ShowBusy(BusyIndicator which, bool shown) {
     os::PostMessage(window_, kMsgShowBusy, static_cast<os::WParam>(which), shown ? 1 : 0);
 }
 
-void PageWorkerHost::RefreshPage() {
+void HubWorkerHost::RefreshPage() {
     os::PostMessage(window_, kMsgRefresh, 0, 0);
 }
 
-void PageWorkerHost::SaveStore() {
+void HubWorkerHost::SaveStore() {
     if (handlers_.saveStore) handlers_.saveStore();
 }
 
-os::LResult PageWorkerHost::HandleMessage(std::uint32_t message, os::WParam wParam,
-                                          os::LParam lParam) {
+os::LResult HubWorkerHost::HandleMessage(std::uint32_t message, os::WParam wParam,
+                                         os::LParam lParam) {
     if (message == kMsgShowBusy && handlers_.showBusy) {
-        handlers_.showBusy(static_cast<device::BusyIndicator>(wParam), lParam != 0);
+        handlers_.showBusy(static_cast<BusyIndicator>(wParam), lParam != 0);
     } else if (message == kMsgRefresh && handlers_.refreshPage) {
         handlers_.refreshPage();
     }
     return 0;
 }
 
-}  // namespace page
+}  // namespace device

@@ -1,0 +1,18 @@
+// What the device hub shows: the link display of LinkView, and what the worker thread reports
+// (busy indicators, the page to reload after a read-back). Implemented by the device page;
+// every call is made on the UI thread.
+#pragma once
+
+#include "device/apply_worker.h"
+#include "device/link_state.h"
+
+namespace device {
+
+class HubView : public LinkView {
+  public:
+    virtual void ShowBusy(BusyIndicator which, bool shown) = 0;
+    // Load every control from the current profile: the mouse's settings were read back.
+    virtual void RefreshPage() = 0;
+};
+
+}  // namespace device

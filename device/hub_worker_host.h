@@ -1,0 +1,42 @@
+// The device hub's side of its worker thread. The worker calls in on its own thread; what
+// touches controls (the busy indicators, the refresh after a read-back) is posted to a
+// message window of the UI thread and handed to the hub's view there; the store is saved on
+// the worker itself, without the state's lock (the save takes it only for its snapshot).
+#pragma once
+
+#include <functional>
+
+#include "device/apply_worker.h"
+#include "os/message.h"
+#include "os/message_queue.h"
+
+namespace device {
+
+class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
+  public:
+    struct Handlers {
+        std::function<void(BusyIndicator, bool shown)> showBusy;  // UI thread
+        std::function<void()> refreshPage;                        // UI thread
+        std::function<void()> saveStore;                          // worker thread, no lock held
+    };
+
+    // Makes the message window on `uiQueue`, which must be the calling (UI) thread's. Messages
+    // still queued when the host is destroyed are dropped with its window.
+    HubWorkerHost(os::MessageQueue& uiQueue, Handlers handlers);
+    ~HubWorkerHost() override;
+    HubWorkerHost(const HubWorkerHost&) = delete;
+    HubWorkerHost& operator=(const HubWorkerHost&) = delete;
+
+    // WorkerHost, any thread.
+    void ShowBusy(BusyIndicator which, bool shown) override;
+    void RefreshPage() override;
+    void SaveStore() override;
+
+    os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
+
+  private:
+    Handlers handlers_;
+    os::WindowHandle window_ = 0;
+};
+
+}  // namespace device

@@ -1,0 +1,23 @@
+// The buttons section of the device page: the switch that shows it and what the assignment
+// menus choose. UI thread only.
+#pragma once
+
+#include <string>
+
+#include "page/page_context.h"
+
+namespace page {
+
+class ButtonSection {
+  public:
+    explicit ButtonSection(const PageContext& context) : ctx_(context) {}
+
+    void Bind(const NotifyBinder& bind) const;
+    // A menu item whose name begins with "rv_5" (the button menus).
+    void AssignButtonFunction(const std::string& name) const;
+
+  private:
+    const PageContext& ctx_;
+};
+
+}  // namespace page

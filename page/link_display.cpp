@@ -1,0 +1,85 @@
+#include "page/link_display.h"
+
+#include "ui/check_box_ui.h"
+#include "ui/progress_ui.h"
+
+namespace page {
+
+void LinkDisplay::Refresh() const {
+    const device::LinkFlags& links = ctx_.Hub().Links();
+    ShowIndicator(device::Indicator::kWired, links.wiredLink == device::kWiredAttached);
+    ShowIndicator(device::Indicator::kWireless, links.wirelessLink != 0);
+    ShowIndicator(device::Indicator::kWireless4k,
+                  links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0);
+    ShowIndicator(device::Indicator::kBluetooth, links.bleLink != 0);
+}
+
+void LinkDisplay::ShowIndicator(device::Indicator which, bool shown) const {
+    switch (which) {
+        case device::Indicator::kWired:
+            ctx_.SetVisible("rv_5_wired", shown);
+            break;
+        case device::Indicator::kWireless:
+            ctx_.SetVisible("rv_5_wireless", shown);
+            break;
+        case device::Indicator::kWireless4k:
+            ctx_.SetVisible("rv_5_wireless_4k", shown);
+            break;
+        case device::Indicator::kBluetooth:
+            ctx_.SetVisible("rv_5_BLE", shown);
+            break;
+    }
+}
+
+void LinkDisplay::SetBatteryProgress(int percent) const {
+    if (auto* progress = ctx_.Find<ui::CProgressUI>("rv_5_progress_power"))
+        progress->SetValue(percent);
+}
+
+void LinkDisplay::ShowBatteryPercent(int percent) const {
+    if (auto* label = ctx_.Find("rv_5_label_power")) label->SetText(Numbered("%d%%", percent));
+}
+
+void LinkDisplay::ShowBatteryCharging() const {
+    if (auto* label = ctx_.Find("rv_5_label_power")) label->SetText(Text("charging_text"));
+}
+
+void LinkDisplay::ClearBatteryLabel() const {
+    if (auto* label = ctx_.Find("rv_5_label_power")) label->SetText({});
+}
+
+void LinkDisplay::RefreshRouteControls() const {
+    const device::LinkFlags& links = ctx_.Hub().Links();
+    const bool wiredOrReceiver = links.wiredLink == device::kWiredAttached ||
+                                 links.wirelessLink != 0 || links.wireless4kLinkA != 0 ||
+                                 links.wireless4kLinkB != 0;
+    auto* prate = ctx_.Find<ui::CCheckBoxUI>("rv_5_check_prate");
+    auto* debounce = ctx_.Find<ui::CCheckBoxUI>("rv_5_check_key_debounce");
+    if (wiredOrReceiver) {
+        if (prate != nullptr) {
+            prate->SetCheck(false);
+            prate->SetVisible(true);
+        }
+        if (debounce != nullptr) debounce->SetVisible(true);
+        ctx_.SetVisible("rv_5_ver_prate", false);
+        ctx_.SetVisible("rv_5_ver_prate_hs", false);
+    } else if (links.bleLink != 0) {
+        if (prate != nullptr) {
+            prate->SetCheck(false);
+            prate->SetVisible(false);
+        }
+        if (debounce != nullptr) {
+            debounce->SetCheck(false);
+            debounce->SetVisible(false);
+        }
+        ctx_.SetVisible("rv_5_ver_prate", false);
+        ctx_.SetVisible("rv_5_ver_prate_hs", false);
+        ctx_.SetVisible("rv_5_hor_key_debounce", false);
+    }
+}
+
+void LinkDisplay::ShowBusy(device::BusyIndicator which, bool shown) const {
+    ctx_.SetVisible(which == device::BusyIndicator::kApply ? "apply_ring" : "query_ring", shown);
+}
+
+}  // namespace page

@@ -1,0 +1,30 @@
+// The link display of the device page: the route indicators, the battery, the controls that
+// depend on the route (report rate and debounce cannot be set over Bluetooth) and the busy
+// rings of the worker. UI thread only.
+#pragma once
+
+#include "device/apply_worker.h"
+#include "device/link_state.h"
+#include "page/page_context.h"
+
+namespace page {
+
+class LinkDisplay {
+  public:
+    explicit LinkDisplay(const PageContext& context) : ctx_(context) {}
+
+    // Every indicator from the link flags as they are.
+    void Refresh() const;
+    void ShowIndicator(device::Indicator which, bool shown) const;
+    void SetBatteryProgress(int percent) const;
+    void ShowBatteryPercent(int percent) const;
+    void ShowBatteryCharging() const;
+    void ClearBatteryLabel() const;
+    void RefreshRouteControls() const;
+    void ShowBusy(device::BusyIndicator which, bool shown) const;
+
+  private:
+    const PageContext& ctx_;
+};
+
+}  // namespace page

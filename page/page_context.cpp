@@ -1,0 +1,49 @@
+#include "page/page_context.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "device/link_messages.h"
+#include "ui/option_ui.h"
+#include "ui/resource_manager.h"
+
+namespace page {
+
+std::string Numbered(const char* format, int n) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+std::string Text(const char* key) {
+    return ui::CResourceManager::GetInstance()->GetText(key);
+}
+
+void PageContext::SetVisible(const std::string& name, bool visible) const {
+    if (auto* control = Find(name)) control->SetVisible(visible);
+}
+
+void PageContext::SelectOption(const std::string& name, bool selected) const {
+    if (auto* option = Find<ui::COptionUI>(name)) option->Selected(selected, false);
+}
+
+void PageContext::BindSectionSwitch(const NotifyBinder& bind, const char* check,
+                                    const char* container) const {
+    const std::string target = container;
+    bind(ui::kNotifyCheckClick, check,
+         [this, target](ui::TNotifyUI& msg) { SetVisible(target, msg.wParam != 0); });
+}
+
+bool PageContext::CopyCurrent(model::ProfileSettings& out) const {
+    device::DeviceState& state = hub_.State();
+    std::lock_guard lock(state.mutex);
+    if (state.current == nullptr) return false;
+    out = *state.current;
+    return true;
+}
+
+void PageContext::RequestApply() const {
+    os::PostMessage(mainWindow_, device::kMsgRequestApply, 0, 0);
+}
+
+}  // namespace page

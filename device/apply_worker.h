@@ -1,4 +1,4 @@
-// The device page's worker thread: applies the current profile to the mouse (only the
+// The device hub's worker thread: applies the current profile to the mouse (only the
 // sections that differ from what the mouse holds) and reads the settings back, one request
 // at a time, in the order they arrive as thread message 1616 (wParam 0 apply, any other
 // read back). Requests are dropped while no route reaches the mouse.

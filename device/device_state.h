@@ -1,6 +1,6 @@
-// What the device page and its worker thread share: the selected profile, the copy of what
-// the mouse is taken to hold, the write-everything flag and the section marks. One lock
-// guards all four.
+// What the UI thread and the worker thread share: the selected profile, the copy of what the
+// mouse is taken to hold, the write-everything flag and the section marks. One lock guards
+// all four (and, in the device hub, the profile list they come from).
 #pragma once
 
 #include <mutex>
@@ -12,9 +12,10 @@ namespace device {
 
 struct DeviceState {
     // Held by the UI thread while a handler changes `*current` or switches it, and by the
-    // worker while it snapshots, compares, parses replies into `*current` and stores the copy.
+    // worker while it snapshots, compares, parses replies into `*current` and stores the copy;
+    // never across device or file I/O.
     std::mutex mutex;
-    // The selected profile, owned by the page's profile list; nullptr when the list is empty.
+    // The selected profile, owned by the hub's profile list; nullptr when the list is empty.
     model::ProfileSettings* current = nullptr;
     model::ProfileSettings deviceCopy;
     bool writeAll = false;

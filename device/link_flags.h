@@ -1,5 +1,5 @@
 // The routes by which the mouse is reachable, the receivers' command handles and the
-// acknowledgement flag. Owned by the device page; written on the UI thread by the link-state
+// acknowledgement flag. Owned by the device hub; written on the UI thread by the link-state
 // handling and the receiver listeners, read by the report channel on the worker thread. Each
 // flag is one atomic word, so no lock is needed to read or write it; each handle has its own
 // lock (see RouteHandle).

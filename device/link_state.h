@@ -1,4 +1,4 @@
-// The link state of the device page: which routes reach the mouse, the battery display, and
+// The link state of the device hub: which routes reach the mouse, the battery display, and
 // the settings changes the mouse reports by itself. UI-free: what it shows goes through
 // LinkView, what it tells the main window goes as posted messages, its timers run on the
 // main window's handle. Every call is made on the UI thread.

@@ -3,7 +3,7 @@
 // receiver's output reports for queries, a Bluetooth LE write) and reads the replies.
 //
 // Every call blocks, with fixed sleeps on the given clock between tries; they run on the
-// device page's worker thread or on the thread that calls them. The link flags and the
+// device hub's worker thread or on the thread that calls them. The link flags and the
 // acknowledgement flag are read atomically on every try, so an acknowledgement that another
 // thread records while a send is under way ends its retry loop. A receiver handle is taken
 // once, at the start of a call, and held to its end: a listener that drops it meanwhile (the

@@ -9,7 +9,7 @@
 // header-short file gives a new store with one factory profile (saved at once), and a last
 // record that the file cuts short is dropped. Saves are all or nothing.
 //
-// Threads: the owner's (the device page's UI thread, and its worker under the page's lock).
+// Threads: one at a time per store; the device hub writes pro.data from copies of its list.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Which sections of a profile an apply writes. Kept by the device page, filled by the
+// Which sections of a profile an apply writes. Kept by the device hub, filled by the
 // comparison of the current record with the device copy, or all set when everything must go.
 #pragma once
 

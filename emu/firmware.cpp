@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "os/byte_order.h"
-
 namespace emu {
 
 namespace {
@@ -53,12 +51,21 @@ std::uint16_t Sum(std::span<const std::uint8_t> b, std::size_t from, std::size_t
     return static_cast<std::uint16_t>(sum);
 }
 
+// The emulated mouse reads and writes its bytes itself rather than through the program's
+// os/byte_order.h: a fault there then shows as a mismatch with the firmware instead of being
+// shared by both ends.
+std::uint16_t StoredSum(std::span<const std::uint8_t> b, std::size_t sumAt) {
+    return static_cast<std::uint16_t>((b[sumAt] << 8) | b[sumAt + 1]);
+}
+
 bool SumMatches(std::span<const std::uint8_t> b, std::size_t sumAt) {
-    return os::GetBe16(b, sumAt) == Sum(b, 3, sumAt);
+    return StoredSum(b, sumAt) == Sum(b, 3, sumAt);
 }
 
 void PutSum(std::span<std::uint8_t> b, std::size_t sumAt) {
-    os::PutBe16(b, sumAt, Sum(b, 3, sumAt));
+    const std::uint16_t sum = Sum(b, 3, sumAt);
+    b[sumAt] = static_cast<std::uint8_t>(sum >> 8);
+    b[sumAt + 1] = static_cast<std::uint8_t>(sum);
 }
 
 std::uint8_t Nibbles(unsigned high, unsigned low) {
@@ -289,8 +296,7 @@ std::optional<std::vector<std::uint8_t>> Firmware::AnswerWrappedQuery(
     std::span<const std::uint8_t> out) {
     if (out.size() < kWrapSumAt + 2 || out[0] != kWrapId || out[1] != kWrapLen || out[2] != kQuery)
         return std::nullopt;
-    if (os::GetBe16(out, kWrapSumAt) != static_cast<std::uint16_t>(Sum(out, 0, kWrapSumAt)))
-        return std::nullopt;
+    if (StoredSum(out, kWrapSumAt) != Sum(out, 0, kWrapSumAt)) return std::nullopt;
     lastQuery_ = {true, out[3], out[4], out[5]};
     std::vector<std::uint8_t> reply = Reply(out[3]);
     if (reply.empty()) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/profile_settings.h"
 #include "page/page_context.h"
 
 namespace page {
@@ -13,6 +14,8 @@ class ButtonSection {
     explicit ButtonSection(const PageContext& context) : ctx_(context) {}
 
     void Bind(const NotifyBinder& bind) const;
+    // Loads the eighteen captions from `profile`.
+    void Refresh(const model::ProfileSettings& profile) const;
     // A menu item whose name begins with "rv_5" (the button menus).
     void AssignButtonFunction(const std::string& name) const;
 

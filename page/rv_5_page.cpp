@@ -51,6 +51,7 @@ void CRV_5_Page::RefreshPage() {
     links_.Refresh();
     dpi_.Refresh(copy);
     settings_.Refresh(copy);
+    buttons_.Refresh(copy);
 }
 
 void CRV_5_Page::RequestApply() {

@@ -34,6 +34,11 @@ using Colour = std::uint32_t;
 constexpr std::uint32_t RgbOf(Colour c) {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
+// The inverse of RgbOf: 0x00RRGGBB (any alpha byte is dropped) as a stored colour.
+constexpr Colour ColourOf(std::uint32_t rgb) {
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+static_assert(RgbOf(0x000000FF) == 0x00FF0000 && ColourOf(0xFF1EB40A) == 0x000AB41E);
 
 // Offsets of the record's fields.
 namespace record_offset {

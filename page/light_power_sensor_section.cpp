@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "device/link_messages.h"
+#include "os/shell.h"
+#include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/slider_ui.h"
 
@@ -10,12 +13,17 @@ namespace page {
 
 namespace {
 
+using Field = std::int32_t model::ProfileSettings::*;
+
 // Section switches and the container each one shows while checked. The report-rate switch
 // is not here: its container depends on the link.
 constexpr std::pair<const char*, const char*> kSectionSwitches[] = {
     {"rv_5_check_power", "rv_5_ver_power"},
     {"rv_5_check_light", "rv_5_ver_light"},
     {"rv_5_check_mouse_attribute", "rv_5_ver_mouse_attribute"},
+};
+// The settings column's own switches: the opened section is scrolled into view.
+constexpr std::pair<const char*, const char*> kSettingsSwitches[] = {
     {"rv_5_check_power_setting", "rv_5_ver_power_setting"},
     {"rv_5_check_lift_of_distance", "rv_5_hor_lift_of_distance"},
     {"rv_5_check_key_debounce", "rv_5_hor_key_debounce"},
@@ -24,56 +32,147 @@ constexpr std::pair<const char*, const char*> kSectionSwitches[] = {
     {"rv_5_check_motion_sync", "rv_5_hor_motion_sync"},
 };
 
+struct SliderField {
+    const char* slider;
+    Field field;
+};
+constexpr SliderField kSliders[] = {
+    {"rv_5_slider_brightness", &model::ProfileSettings::lightBrightness},
+    {"rv_5_slider_breathspeed", &model::ProfileSettings::lightSpeed},
+    {"rv_5_slider_sleep_timer", &model::ProfileSettings::sleepTimer},
+    {"rv_5_slider_light_off", &model::ProfileSettings::lightOffTimer},
+    {"rv_5_slider_key_debounce", &model::ProfileSettings::keyDebounce},
+};
+
+// Option groups: option %d sets the field to %d - 1.
+struct OptionField {
+    const char* format;
+    int count;
+    Field field;
+};
+constexpr OptionField kOptions[] = {
+    {"rv_5_btn_prate_%d", 4, &model::ProfileSettings::reportRate},
+    {"rv_5_btn_prate_hs_%d", 7, &model::ProfileSettings::reportRateHs},
+    {"rv_5_option_lift_of_distance_%d", 2, &model::ProfileSettings::liftOffDistance},
+    {"rv_5_option_ripple_control_%d", 2, &model::ProfileSettings::rippleControl},
+    {"rv_5_option_angle_snap_%d", 2, &model::ProfileSettings::angleSnap},
+    {"rv_5_option_motion_sync_%d", 2, &model::ProfileSettings::motionSync},
+};
+
+void SelectInGroup(const PageContext& ctx, const OptionField& group, int value) {
+    ctx.SelectNumberedOption(group.format, group.count, value);
+}
+
 }  // namespace
 
 void LightPowerSensorSection::Bind(const NotifyBinder& bind) const {
     for (const auto& [check, container] : kSectionSwitches)
         ctx_.BindSectionSwitch(bind, check, container);
+    for (const auto& [check, container] : kSettingsSwitches) {
+        const std::string target = container;
+        bind(ui::kNotifyCheckClick, check, [this, target](ui::TNotifyUI& msg) {
+            ctx_.SetVisible(target, msg.wParam != 0);
+            if (msg.wParam != 0)
+                os::SetTimer(ctx_.MainWindow(), device::kTimerScrollSettings,
+                             kSettingsScrollDelayMs);
+        });
+    }
+    bind(ui::kNotifyCheckClick, "rv_5_check_prate",
+         [this](ui::TNotifyUI& msg) { ShowReportRates(msg.wParam != 0); });
+
+    for (const SliderField& s : kSliders) {
+        const Field field = s.field;
+        bind(ui::kNotifyValueChanged, s.slider, [this, field](ui::TNotifyUI& msg) {
+            model::ProfileSettings copy;
+            if (!ctx_.EditCurrent([&](model::ProfileSettings& p) {
+                    p.*field = static_cast<std::int32_t>(msg.wParam);
+                    copy = p;
+                }))
+                return;
+            WriteTimerLabels(copy);
+            ctx_.RequestApplyAfter(kSliderApplyDelayMs);
+        });
+    }
+    bind(ui::kNotifyItemSelect, "rv_5_combo_light", [this](ui::TNotifyUI& msg) {
+        const auto mode = static_cast<std::int32_t>(msg.wParam);
+        if (!ctx_.EditCurrent([mode](model::ProfileSettings& p) { p.lightMode = mode; })) return;
+        UpdateLightSections();
+        ctx_.RequestApplyAfter(kEffectApplyDelayMs);
+    });
+    for (const OptionField& group : kOptions) {
+        for (int n = 0; n < group.count; ++n) {
+            const Field field = group.field;
+            bind(ui::kNotifySelectChanged, Numbered(group.format, n + 1),
+                 [this, field, n](ui::TNotifyUI& msg) {
+                     if (msg.wParam == 0) return;
+                     if (ctx_.EditCurrent([&](model::ProfileSettings& p) { p.*field = n; }))
+                         ctx_.RequestApply();
+                 });
+        }
+    }
+    bind(ui::kNotifyCheckClick, "rv_5_check_movemode", [this](ui::TNotifyUI& msg) {
+        const std::int32_t on = msg.wParam != 0 ? 1 : 0;
+        if (ctx_.EditCurrent([on](model::ProfileSettings& p) { p.moveMode = on; }))
+            ctx_.RequestApply();
+    });
+    bind(ui::kNotifyClick, "rv_5_btn_light_color", [this](ui::TNotifyUI&) { PickLightColour(); });
+    bind(ui::kNotifyClick, "rv_5_btn_mouse_attribute", [this](ui::TNotifyUI&) {
+        if (openMouseSettings_)
+            openMouseSettings_();
+        else
+            os::OpenMouseSettings();
+    });
 }
 
 void LightPowerSensorSection::Refresh(const model::ProfileSettings& copy) const {
     UpdateLightSections();
     if (auto* combo = ctx_.Find<ui::CComboUI>("rv_5_combo_light"))
         combo->SelectItem(copy.lightMode, false, false);
-    if (auto* slider = ctx_.Find<ui::CSliderUI>("rv_5_slider_brightness"))
-        slider->SetValue(copy.lightBrightness);
-    if (auto* slider = ctx_.Find<ui::CSliderUI>("rv_5_slider_breathspeed"))
-        slider->SetValue(copy.lightSpeed);
-    if (auto* button = ctx_.Find("rv_5_btn_light_color")) {
-        button->SetBkColor(0xFF000000u | model::RgbOf(copy.lightColor));
-    }
-    SelectReportRate(copy.reportRate);
-    SelectReportRateHs(copy.reportRateHs);
-    const std::pair<const char*, int> pairs[] = {
-        {"rv_5_option_lift_of_distance_%d", copy.liftOffDistance},
-        {"rv_5_option_ripple_control_%d", copy.rippleControl},
-        {"rv_5_option_angle_snap_%d", copy.angleSnap},
-        {"rv_5_option_motion_sync_%d", copy.motionSync},
-    };
-    for (const auto& [format, value] : pairs) {
-        if (value >= 0 && value < 2) ctx_.SelectOption(Numbered(format, value + 1), true);
-    }
+    if (auto* button = ctx_.Find("rv_5_btn_light_color"))
+        button->SetBkColor(OpaqueArgb(copy.lightColor));
+    for (const SliderField& s : kSliders)
+        if (auto* slider = ctx_.Find<ui::CSliderUI>(s.slider)) slider->SetValue(copy.*s.field);
+    for (const OptionField& group : kOptions) SelectInGroup(ctx_, group, copy.*group.field);
+    WriteTimerLabels(copy);
+}
+
+void LightPowerSensorSection::WriteTimerLabels(const model::ProfileSettings& copy) const {
     char text[160];
-    if (auto* slider = ctx_.Find<ui::CSliderUI>("rv_5_slider_light_off"))
-        slider->SetValue(copy.lightOffTimer);
     if (auto* label = ctx_.Find("rv_5_label_light_off")) {
         std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_1_text").c_str(),
                       15 * copy.lightOffTimer, Text("sleep_timer_4_text").c_str());
         label->SetText(text);
     }
-    if (auto* slider = ctx_.Find<ui::CSliderUI>("rv_5_slider_sleep_timer"))
-        slider->SetValue(copy.sleepTimer);
     if (auto* label = ctx_.Find("rv_5_label_sleep_timer")) {
         std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_3_text").c_str(),
                       copy.sleepTimer, Text("sleep_timer_2_text").c_str());
         label->SetText(text);
     }
-    if (auto* slider = ctx_.Find<ui::CSliderUI>("rv_5_slider_key_debounce"))
-        slider->SetValue(copy.keyDebounce);
     if (auto* label = ctx_.Find("rv_5_label_key_debounce")) {
         std::snprintf(text, sizeof text, "%d MS", 2 * copy.keyDebounce);
         label->SetText(text);
     }
+}
+
+void LightPowerSensorSection::ShowReportRates(bool shown) const {
+    const device::LinkFlags& links = ctx_.Hub().Links();
+    if (links.wiredLink == device::kWiredAttached || links.wirelessLink != 0)
+        ctx_.SetVisible("rv_5_ver_prate", shown);
+    else if (links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0)
+        ctx_.SetVisible("rv_5_ver_prate_hs", shown);
+}
+
+void LightPowerSensorSection::PickLightColour() const {
+    model::Colour colour = 0;
+    if (!ctx_.ReadCurrent(false, [&](const model::ProfileSettings& p) {
+            colour = p.lightColor;
+            return true;
+        }))
+        return;
+    if (!ctx_.PickColour("rv_5_btn_light_color", colour, colour)) return;
+    if (!ctx_.EditCurrent([colour](model::ProfileSettings& p) { p.lightColor = colour; })) return;
+    if (auto* button = ctx_.Find("rv_5_btn_light_color")) button->SetBkColor(OpaqueArgb(colour));
+    ctx_.RequestApply();
 }
 
 void LightPowerSensorSection::UpdateLightSections() const {
@@ -115,13 +214,11 @@ void LightPowerSensorSection::SelectLightMode(int mode) const {
 }
 
 void LightPowerSensorSection::SelectReportRate(int choice) const {
-    if (choice >= 0 && choice < 4)
-        ctx_.SelectOption(Numbered("rv_5_btn_prate_%d", choice + 1), true);
+    SelectInGroup(ctx_, kOptions[0], choice);
 }
 
 void LightPowerSensorSection::SelectReportRateHs(int choice) const {
-    if (choice >= 0 && choice < 7)
-        ctx_.SelectOption(Numbered("rv_5_btn_prate_hs_%d", choice + 1), true);
+    SelectInGroup(ctx_, kOptions[1], choice);
 }
 
 }  // namespace page

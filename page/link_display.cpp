@@ -12,6 +12,7 @@ void LinkDisplay::Refresh() const {
     ShowIndicator(device::Indicator::kWireless4k,
                   links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0);
     ShowIndicator(device::Indicator::kBluetooth, links.bleLink != 0);
+    WriteBatteryLabel();
 }
 
 void LinkDisplay::ShowIndicator(device::Indicator which, bool shown) const {
@@ -36,16 +37,36 @@ void LinkDisplay::SetBatteryProgress(int percent) const {
         progress->SetValue(percent);
 }
 
-void LinkDisplay::ShowBatteryPercent(int percent) const {
-    if (auto* label = ctx_.Find("rv_5_label_power")) label->SetText(Numbered("%d%%", percent));
+void LinkDisplay::ShowBatteryPercent(int percent) {
+    battery_ = Battery::kPercent;
+    batteryPercent_ = percent;
+    WriteBatteryLabel();
 }
 
-void LinkDisplay::ShowBatteryCharging() const {
-    if (auto* label = ctx_.Find("rv_5_label_power")) label->SetText(Text("charging_text"));
+void LinkDisplay::ShowBatteryCharging() {
+    battery_ = Battery::kCharging;
+    WriteBatteryLabel();
 }
 
-void LinkDisplay::ClearBatteryLabel() const {
-    if (auto* label = ctx_.Find("rv_5_label_power")) label->SetText({});
+void LinkDisplay::ClearBatteryLabel() {
+    battery_ = Battery::kNone;
+    WriteBatteryLabel();
+}
+
+void LinkDisplay::WriteBatteryLabel() const {
+    auto* label = ctx_.Find("rv_5_label_power");
+    if (label == nullptr) return;
+    switch (battery_) {
+        case Battery::kNone:
+            label->SetText({});
+            break;
+        case Battery::kPercent:
+            label->SetText(Numbered("%d%%", batteryPercent_));
+            break;
+        case Battery::kCharging:
+            label->SetText(Text("charging_text"));
+            break;
+    }
 }
 
 void LinkDisplay::RefreshRouteControls() const {

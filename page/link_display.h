@@ -13,18 +13,25 @@ class LinkDisplay {
   public:
     explicit LinkDisplay(const PageContext& context) : ctx_(context) {}
 
-    // Every indicator from the link flags as they are.
+    // Every indicator from the link flags as they are, and the battery label in the loaded
+    // language.
     void Refresh() const;
     void ShowIndicator(device::Indicator which, bool shown) const;
     void SetBatteryProgress(int percent) const;
-    void ShowBatteryPercent(int percent) const;
-    void ShowBatteryCharging() const;
-    void ClearBatteryLabel() const;
+    void ShowBatteryPercent(int percent);
+    void ShowBatteryCharging();
+    void ClearBatteryLabel();
     void RefreshRouteControls() const;
     void ShowBusy(device::BusyIndicator which, bool shown) const;
 
   private:
+    // What the battery label shows, kept so that a language change can write it again.
+    enum class Battery { kNone, kPercent, kCharging };
+    void WriteBatteryLabel() const;
+
     const PageContext& ctx_;
+    Battery battery_ = Battery::kNone;
+    int batteryPercent_ = 0;
 };
 
 }  // namespace page

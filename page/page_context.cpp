@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include "device/link_messages.h"
+#include "page/dpi_color_wnd.h"
 #include "ui/option_ui.h"
 #include "ui/resource_manager.h"
+#include "ui/window_wnd.h"
 
 namespace page {
 
@@ -27,6 +29,12 @@ void PageContext::SelectOption(const std::string& name, bool selected) const {
     if (auto* option = Find<ui::COptionUI>(name)) option->Selected(selected, false);
 }
 
+void PageContext::SelectNumberedOption(const char* format, int count, int value) const {
+    for (int n = 0; n < count; ++n)
+        if (n != value) SelectOption(Numbered(format, n + 1), false);
+    if (value >= 0 && value < count) SelectOption(Numbered(format, value + 1), true);
+}
+
 void PageContext::BindSectionSwitch(const NotifyBinder& bind, const char* check,
                                     const char* container) const {
     const std::string target = container;
@@ -44,6 +52,22 @@ bool PageContext::CopyCurrent(model::ProfileSettings& out) const {
 
 void PageContext::RequestApply() const {
     os::PostMessage(mainWindow_, device::kMsgRequestApply, 0, 0);
+}
+
+void PageContext::RequestApplyAfter(std::uint32_t ms) const {
+    os::KillTimer(mainWindow_, device::kTimerApplyDebounce);
+    os::SetTimer(mainWindow_, device::kTimerApplyDebounce, ms);
+}
+
+bool PageContext::PickColour(const std::string& buttonName, model::Colour start,
+                             model::Colour& chosen) const {
+    const ui::CControlUI* button = Find(buttonName);
+    const ui::CWindowWnd* window = ui::CWindowWnd::FromHandle(mainWindow_);
+    if (button == nullptr || window == nullptr) return false;
+    const ui::Rect page = window->GetWindowRect();
+    const ui::Rect at = button->GetPos();
+    return CDpiColorWnd::PickColour(mainWindow_, page.left + at.left - 200, page.top + at.bottom,
+                                    start, chosen);
 }
 
 }  // namespace page

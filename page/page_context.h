@@ -6,6 +6,7 @@
 // thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -22,6 +23,10 @@ namespace page {
 std::string Numbered(const char* format, int n);
 // The loaded language's text of `key`.
 std::string Text(const char* key);
+// A stored colour as the controls paint it: opaque 0xFFRRGGBB.
+inline std::uint32_t OpaqueArgb(model::Colour colour) {
+    return 0xFF000000u | model::RgbOf(colour);
+}
 
 // Binds a handler to the notifications of `type` from the control named `control`, in the
 // page's notification map (the sections bind through it, the page owns the map).
@@ -44,6 +49,10 @@ class PageContext {
     void SetVisible(const std::string& name, bool visible) const;
     // Selects an option without a notification.
     void SelectOption(const std::string& name, bool selected) const;
+    // Selects option `value` + 1 of the group `format` (options 1 to `count`) without a
+    // notification. A value outside the group selects none, rather than leave another
+    // profile's choice on show.
+    void SelectNumberedOption(const char* format, int count, int value) const;
     // Checking the section switch `check` shows `container`, unchecking hides it.
     void BindSectionSwitch(const NotifyBinder& bind, const char* check,
                            const char* container) const;
@@ -57,13 +66,35 @@ class PageContext {
         std::lock_guard lock(state.mutex);
         return state.current != nullptr ? read(*state.current) : none;
     }
+    // Runs `edit` on the current record under the state lock; false when there is none.
+    template <class Edit>
+    bool EditCurrent(Edit edit) const {
+        device::DeviceState& state = hub_.State();
+        std::lock_guard lock(state.mutex);
+        if (state.current == nullptr) return false;
+        edit(*state.current);
+        return true;
+    }
     // Posts the apply request (1621, 0 / 0) to the main window.
     void RequestApply() const;
+    // Requests the apply `ms` after the last of a run of calls: restarts timer 593.
+    void RequestApplyAfter(std::uint32_t ms) const;
+    // Loads every control of the page from the current record.
+    void RefreshPage() const {
+        if (refreshPage_) refreshPage_();
+    }
+    void SetRefreshPage(std::function<void()> refresh) { refreshPage_ = std::move(refresh); }
+
+    // The colour dialog, placed below the button `buttonName` and 200 pixels to the left of it,
+    // starting from `start`; true and `chosen` on OK.
+    bool PickColour(const std::string& buttonName, model::Colour start,
+                    model::Colour& chosen) const;
 
   private:
     device::DeviceHub& hub_;
     os::WindowHandle mainWindow_ = 0;
     ui::CPaintManagerUI* pm_ = nullptr;
+    std::function<void()> refreshPage_;
 };
 
 }  // namespace page

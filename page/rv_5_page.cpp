@@ -7,16 +7,17 @@
 
 namespace page {
 
-CRV_5_Page::CRV_5_Page(device::DeviceHub& hub) : ctx_(hub) {}
+CRV_5_Page::CRV_5_Page(device::DeviceHub& hub) : ctx_(hub) {
+    ctx_.SetRefreshPage([this] { RefreshPage(); });
+}
 
 CRV_5_Page::~CRV_5_Page() {
     ctx_.Hub().Stop();
 }
 
 void CRV_5_Page::Initialise() {
-    // The handlers of the page's controls bind in their sections as they are written; until
-    // then the page takes their notifications and leaves them alone. Only the apply buttons
-    // and the section switches act.
+    // Each section binds the handlers of its controls; the page takes the notifications of
+    // every other control and leaves them alone.
     BindNotify(ui::kNotifyClick, "rv_5_apply_btn", [this](ui::TNotifyUI&) { RequestApply(); });
     const NotifyBinder bind = [this](const std::string& type, const std::string& control,
                                      Handler handler) {

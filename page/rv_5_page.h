@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "device/device_hub.h"
@@ -64,6 +65,11 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
     bool OnTimer(std::uintptr_t id);
     // A menu item whose name begins with "rv_5" (the button menus).
     void AssignButtonFunction(const std::string& name);
+
+    // What "rv_5_btn_mouse_attribute" opens; the default is the desktop's mouse settings.
+    void SetMouseSettingsOpener(std::function<void()> open) {
+        settings_.SetMouseSettingsOpener(std::move(open));
+    }
 
     device::DeviceHub& Hub() const { return ctx_.Hub(); }
     const platform::HookEntryPoints* HookLibrary() const { return hooks_; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/main_wnd.h"
+#include "os/app_settings.h"
 #include "ui/resource_manager.h"
 
 namespace app {
@@ -32,17 +33,6 @@ std::string CAboutWnd::FormatVersion(std::uint32_t ms, std::uint32_t ls) {
     return text;
 }
 
-const char* CAboutWnd::LanguageFileFor(int lanId) {
-    switch (lanId) {
-        case 1:
-            return "lan/CN.xml";
-        case 3:
-            return "lan/YUENAN.xml";
-        default:
-            return "lan/EN.xml";
-    }
-}
-
 void CAboutWnd::InitWindow() {
     exit_ = m_pm.FindControl("exit");
     comboLan_ = m_pm.FindControl<ui::CComboUI>("combo_lan");
@@ -50,7 +40,8 @@ void CAboutWnd::InitWindow() {
     checkFeedback_ = m_pm.FindControl<ui::CCheckBoxUI>("check_window_feedback");
     versionLabel_ = m_pm.FindControl("version");
 
-    if (comboLan_ != nullptr) comboLan_->SelectItem(lanId_ - 1, false, false);
+    // The language in force, as the main window's combo shows it.
+    if (comboLan_ != nullptr) comboLan_->SelectItem(os::LanguageInUse(lanId_) - 1, false, false);
     if (checkStartup_ != nullptr) checkStartup_->SetCheck(startup_ != 0);
     if (checkFeedback_ != nullptr) checkFeedback_->SetCheck(feedback_ != 0);
     if (versionLabel_ != nullptr && version_.present)
@@ -68,7 +59,9 @@ void CAboutWnd::Notify(ui::TNotifyUI& msg) {
     } else if (msg.sType == ui::kNotifyItemSelect && sender == comboLan_) {
         const int n = comboLan_->GetCurSel() + 1;
         ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
-        resources->LoadLanguage(LanguageFileFor(n));
+        // The main window's own map, which applies the choice right after: the texts shown
+        // now are the ones that stay, in the language the item's label names.
+        resources->LoadLanguage(os::LanguageFileFor(n));
         resources->ReloadText();
         m_pm.Invalidate();
         m_pm.UpdateNow();

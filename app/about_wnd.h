@@ -34,9 +34,6 @@ class CAboutWnd : public ui::WindowImplBase {
     static VersionInfo ProgramVersion();
     // "%d.%d.%d.%d" of the four parts, each modulo 256 (the version resource's rule).
     static std::string FormatVersion(std::uint32_t ms, std::uint32_t ls);
-    // The About window's own language map: 1 CN, 2 EN, 3 YUENAN, others EN.
-    static const char* LanguageFileFor(int lanId);
-
     // Replaces the version shown (before Create); tests.
     void SetVersion(VersionInfo version) { version_ = version; }
 

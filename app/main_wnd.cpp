@@ -119,8 +119,7 @@ void CMainWnd::InitWindow() {
         tabButtons_[k - 1] = m_pm.FindControl<ui::COptionUI>(name);
     }
 
-    // With no saved language this asks for item -2, which selects nothing.
-    if (comboLan_ != nullptr) comboLan_->SelectItem(values_.lanId - 1, false, false);
+    ShowLanguageInCombo();
     if (checkStartup_ != nullptr) checkStartup_->SetCheck(values_.startup != 0);
 
     hooks_.LoadFrom(options_.hookFolder.empty() ? os::GetAppFolder() : options_.hookFolder);
@@ -160,10 +159,19 @@ void CMainWnd::ApplyLanguage(int lanId) {
     ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
     resources->LoadLanguage(os::LanguageFileFor(lanId));
     resources->ReloadText();
+    // A choice made in the About window shows here as well.
+    ShowLanguageInCombo();
     m_pm.Invalidate();
     m_pm.UpdateNow();
     page_.RefreshPage();
     settings_.WriteLanguageSetting(lanId);
+}
+
+void CMainWnd::ShowLanguageInCombo() {
+    // The language in force, not the stored id: with none saved, or an unknown one, English is
+    // in force and shows as such.
+    if (comboLan_ != nullptr)
+        comboLan_->SelectItem(os::LanguageInUse(values_.lanId) - 1, false, false);
 }
 
 void CMainWnd::ChangeStartup(int value) {

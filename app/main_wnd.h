@@ -77,8 +77,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     const char* GetWindowClassName() const override;
     std::uint32_t GetClassStyle() const override;
 
-    // The language of lanId: loaded, shown in every window, the page's captions rebuilt, and
-    // stored in CONFIG.ini.
+    // The language of lanId: loaded, shown in every window and in "combo_lan" (without a
+    // notification), the page's captions rebuilt, and lanId stored in CONFIG.ini.
     void ApplyLanguage(int lanId);
     // The autostart choice of "check_startup" and of message 1294.
     void ChangeStartup(int value);
@@ -108,6 +108,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
 
   private:
     void LoadAppSettings();
+    // Selects the item of the language in force in "combo_lan", raising no notification.
+    void ShowLanguageInCombo();
     void OnMenuCommand(const ui::MenuCmd& cmd);
     void OpenTrayMenu();
     void OnDeviceChange(os::WParam event, os::LParam id);

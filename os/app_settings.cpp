@@ -9,8 +9,12 @@
 
 namespace os {
 
+int LanguageInUse(int lanId) {
+    return lanId == 1 || lanId == 3 ? lanId : 2;
+}
+
 const char* LanguageFileFor(int lanId) {
-    switch (lanId) {
+    switch (LanguageInUse(lanId)) {
         case 1:
             return "lan/CN.xml";
         case 3:

@@ -23,8 +23,14 @@ struct AppSettingValues {
     int feedback = -1;  // as read; -1 when absent
 };
 
+// The language a stored lanId puts in force, as the lanId that names it: 1 Chinese, 3 the third
+// language, 2 English for every other value (-1 and unknown ids included). The language combos
+// of the main window and the About window list the three in this order, so the item that shows
+// the language in use is LanguageInUse(lanId) - 1 in both.
+int LanguageInUse(int lanId);
 // The language file of a lanId, relative to the skin folder: "lan/CN.xml", "lan/EN.xml",
-// "lan/PL.xml"; English for any other value.
+// "lan/PL.xml"; English for any other value. The one map of the program: every window that
+// loads a language goes through it.
 const char* LanguageFileFor(int lanId);
 
 class AppSettings {

@@ -9,12 +9,6 @@
 namespace app_test {
 namespace {
 
-std::string LanguageText(const std::string& file, const std::string& key) {
-    std::map<std::string, std::string> texts;
-    ui::CResourceManager::ReadLanguageFile(std::string(VAROK_RES_DIR) + file, texts);
-    return texts[key];
-}
-
 class AboutTest : public AppFixture {
   protected:
     // Opens the About window from "about_btn" and runs `steps` one per idle round while it is
@@ -66,9 +60,11 @@ TEST_F(AboutTest, OpensWithTheRememberedSettingsAndTheVersion) {
     const Case cases[] = {
         // Feedback absent: -1, shown ticked.
         {"[SETTING]\nlanId=2\nStartup=0\n", 1, false, true},
-        // No language: nothing selected; a Startup above 1 counts as on.
-        {"[SETTING]\nStartup=5\nFeedback=0\n", -1, true, false},
+        // No language: English is in force and selected; a Startup above 1 counts as on.
+        {"[SETTING]\nStartup=5\nFeedback=0\n", 1, true, false},
         {"[SETTING]\nlanId=3\nStartup=1\nFeedback=1\n", 2, true, true},
+        {"[SETTING]\nlanId=1\nFeedback=0\n", 0, false, false},
+        {"[SETTING]\nlanId=9\n", 1, false, true},  // an unknown id: English
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -91,26 +87,49 @@ TEST_F(AboutTest, OpensWithTheRememberedSettingsAndTheVersion) {
     }
 }
 
-TEST_F(AboutTest, ThirdLanguageEndsWithPolishInForce) {
+// Every item of either combo puts in force the language its label names, at once and for
+// good (the About window and the main window agree), and the other window's combo shows it.
+TEST_F(AboutTest, EachLanguageItemIsInForceAndShowsInTheOtherWindow) {
     Start();
-    RunAbout({
-        [](ui::CPaintManagerUI& pm) {
-            pm.FindControl<ui::CComboUI>("combo_lan")->SelectItem(2, false, true);
-            // The About window's own map first, until the main window has the message.
-            EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), "lan/YUENAN.xml");
-            EXPECT_EQ(pm.FindControl("check_startup")->GetText(),
-                      LanguageText("lan/YUENAN.xml", "startup_text"));
-        },
-        [](ui::CPaintManagerUI& pm) {
-            // The main window's own map has had the last word while the window is open.
-            EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), "lan/PL.xml");
-            EXPECT_EQ(pm.FindControl("check_startup")->GetText(),
-                      LanguageText("lan/PL.xml", "startup_text"));
-        },
-    });
-    EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), "lan/PL.xml");
-    EXPECT_EQ(window_->Settings().lanId, 3);
-    EXPECT_NE(ReadConfig().find("lanId=3"), std::string::npos);
+    ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
+    auto* mainCombo = Find<ui::CComboUI>("combo_lan");
+    const int items = mainCombo->GetCount();
+    ASSERT_EQ(items, 3);
+    // English shows at start; each choice differs from the one before, so each raises its
+    // notification.
+    for (int item = 0; item < items; ++item) {
+        SCOPED_TRACE("chosen in the About window: item " + std::to_string(item));
+        const std::string label = mainCombo->GetItemAt(item)->GetText();
+        RunAbout({
+            [&](ui::CPaintManagerUI& pm) {
+                auto* combo = pm.FindControl<ui::CComboUI>("combo_lan");
+                ASSERT_EQ(combo->GetItemAt(item)->GetText(), label);
+                combo->SelectItem(item, false, true);
+                EXPECT_EQ(resources->GetLanguageName(), label);
+                EXPECT_EQ(pm.FindControl("check_startup")->GetText(),
+                          resources->GetText("startup_text"));
+            },
+            [&](ui::CPaintManagerUI& pm) {
+                // The main window has applied the message while this window is open.
+                EXPECT_EQ(resources->GetLanguageName(), label);
+                EXPECT_EQ(pm.FindControl("check_startup")->GetText(),
+                          resources->GetText("startup_text"));
+                EXPECT_EQ(mainCombo->GetCurSel(), item);
+            },
+        });
+        EXPECT_EQ(resources->GetLanguageName(), label);
+        EXPECT_EQ(window_->Settings().lanId, item + 1);
+        EXPECT_NE(ReadConfig().find("lanId=" + std::to_string(item + 1)), std::string::npos);
+    }
+    for (int item = 0; item < items; ++item) {
+        SCOPED_TRACE("chosen in the main window: item " + std::to_string(item));
+        mainCombo->SelectItem(item, false, true);
+        loop_->RunUntilIdle();
+        EXPECT_EQ(resources->GetLanguageName(), mainCombo->GetItemAt(item)->GetText());
+        RunAbout({[&](ui::CPaintManagerUI& pm) {
+            EXPECT_EQ(pm.FindControl<ui::CComboUI>("combo_lan")->GetCurSel(), item);
+        }});
+    }
 }
 
 TEST_F(AboutTest, UntickingStartupRemovesTheAutostartEntryAtOnce) {

@@ -25,11 +25,14 @@ TEST_F(MainWndTest, StartsInTheSavedLanguage) {
         const char* file;
         int comboSelection;
     };
+    // The combo shows the language in force, also where the stored id names none.
     const Case cases[] = {
-        {"", "lan/EN.xml", -1},                     // no lanId: English, nothing selected
+        {"", "lan/EN.xml", 1},
         {"[SETTING]\nlanId=3\n", "lan/PL.xml", 2},  // the third language of the main map
         {"[SETTING]\nlanId=1\n", "lan/CN.xml", 0},
-        {"[SETTING]\nlanId=9\n", "lan/EN.xml", -1},
+        {"[SETTING]\nlanId=2\n", "lan/EN.xml", 1},
+        {"[SETTING]\nlanId=9\n", "lan/EN.xml", 1},
+        {"[SETTING]\nlanId=0\n", "lan/EN.xml", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -930,6 +931,56 @@ TEST_F(QtViewTest, AnEditTakesTheFocusOnlyWhenClicked) {
     EXPECT_TRUE(edit->IsFocused());
     EXPECT_EQ(catcher.seen, std::vector<std::string>{"edit_key"});
     w.GetPaintManager()->RemoveNotifier(&catcher);
+}
+
+// The settings column shows its scroll bar from the moment its content is taller than its view,
+// without waiting for a hover or a scroll, and hides it once everything fits. On screen the bar
+// is a dark handle on the window's own background.
+TEST_F(QtViewTest, ScrollBarShowsWheneverTheColumnOverflows) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(w.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+    FillMainPage(w, false);
+    auto* column = w.Find<ui::CContainerUI>("rv_5_ver_setting");
+    ui::qt::ControlWidget* widget = view_.WidgetOf(column);
+    ASSERT_NE(widget, nullptr);
+    QScrollBar* bar = widget->ScrollBar();
+    ASSERT_NE(bar, nullptr);
+    // The strip of the bar in the window's screenshot: a list of pixels from top to bottom.
+    auto strip = [&](const char* file) {
+        const std::string path = std::string(VAROK_SHOT_DIR) + file;
+        EXPECT_TRUE(view_.RenderToPng(&w, path));
+        const QImage shot(QString::fromStdString(path));
+        const QPoint top = widget->mapTo(widget->window(), QPoint(widget->width() - 4, 0));
+        std::vector<QColor> pixels;
+        for (int y = top.y(); y < top.y() + widget->height(); ++y)
+            pixels.push_back(shot.pixelColor(top.x(), y));
+        return pixels;
+    };
+
+    // Laid out by the window's own posted update, as the program is: no UpdateNow before the
+    // checks, which look at the widgets before any screenshot brings them up to date.
+    for (const bool open : {true, false, true}) {
+        SCOPED_TRACE(open ? "sections open" : "sections closed");
+        for (const char* section : {"rv_5_ver_dpi", "rv_5_ver_light"})
+            w.Find<ui::CControlUI>(section)->SetVisible(open);
+        g_session->Settle();
+        ASSERT_EQ(column->GetScrollRange() > 0, open);
+        EXPECT_EQ(bar->isVisibleTo(widget), open);
+        EXPECT_EQ(bar->maximum(), column->GetScrollRange());
+        EXPECT_EQ(bar->geometry().right(), widget->width() - 1);
+
+        const std::vector<QColor> pixels = strip(open ? "column_overflows.png" : "column_fits.png");
+        const QColor background = pixels.back();
+        const auto handle = std::find_if(pixels.begin(), pixels.end(),
+                                         [&](const QColor& c) { return c != background; });
+        if (open) {
+            ASSERT_NE(handle, pixels.end()) << "no handle on screen";
+            EXPECT_LT(handle->lightness(), 96) << handle->name().toStdString();
+            EXPECT_GT(handle->lightness(), background.lightness() + 16);
+        } else {
+            EXPECT_EQ(handle, pixels.end()) << handle->name().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("EN", "PL", "CN", "YUENAN"),

@@ -161,9 +161,10 @@ void ControlWidget::SyncGeometry() {
     if (control_->GetParent() != nullptr) base = control_->GetParent()->GetPos();
     setGeometry(rc.left - base.left, rc.top - base.top, std::max(0, rc.Width()),
                 std::max(0, rc.Height()));
-    // A child moved: its container's range may have changed with it (the range is known only
-    // after the children are laid out).
-    if (auto* holder = dynamic_cast<ControlWidget*>(parentWidget())) holder->SyncScrollBar();
+    // A child that moved or a container that was resized may change the container's range.
+    if (auto* holder = dynamic_cast<ControlWidget*>(parentWidget()))
+        holder->ScheduleScrollBarSync();
+    ScheduleScrollBarSync();
 }
 
 void ControlWidget::SyncVisibility() {
@@ -174,6 +175,10 @@ void ControlWidget::SyncVisibility() {
     }
     if (dynamic_cast<ui::CComboUI*>(parent) != nullptr) shown = false;
     setVisible(shown);
+    // A section shown or hidden at the end of a column moves no other child, yet changes the
+    // column's range.
+    if (auto* holder = dynamic_cast<ControlWidget*>(parentWidget()))
+        holder->ScheduleScrollBarSync();
 }
 
 void ControlWidget::SyncScrollBar() {
@@ -189,6 +194,20 @@ void ControlWidget::SyncScrollBar() {
     scrollBar_->setGeometry(width() - 8, 0, 8, height());
     scrollBar_->raise();
     syncing_ = false;
+}
+
+void ControlWidget::ScheduleScrollBarSync() {
+    if (scrollBar_ == nullptr || scrollSyncPending_) return;
+    scrollSyncPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scrollSyncPending_ = false;
+            // The control may have left the tree meanwhile; its widget then waits for its
+            // deferred deletion and must not touch it.
+            if (view_->WidgetOf(control_) == this) SyncScrollBar();
+        },
+        Qt::QueuedConnection);
 }
 
 void ControlWidget::SyncEdit() {

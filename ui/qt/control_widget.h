@@ -32,8 +32,15 @@ class ControlWidget : public QWidget {
     void SyncVisibility();
     // The scroll bar of a scrolling container follows the range the last layout found.
     void SyncScrollBar();
+    // The same, once the layout under way has finished: the library knows a container's range
+    // only after it has placed every child, and says nothing when only the range changes. Runs
+    // from Qt's event loop; several requests before then run once.
+    void ScheduleScrollBarSync();
     // The control's own text field, for edits; nullptr otherwise.
     QLineEdit* LineEdit() const { return edit_; }
+    // The vertical scroll bar of a container with "vscrollbar" (and of a list); nullptr
+    // otherwise. Shown exactly while the content is taller than the container.
+    QScrollBar* ScrollBar() const { return scrollBar_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,6 +95,7 @@ class ControlWidget : public QWidget {
     bool dragging_ = false;
     int dragValue_ = 0;
     bool syncing_ = false;
+    bool scrollSyncPending_ = false;
     // Palette state: hue 0-359, saturation and value 0-255, kept while the user drags.
     int hue_ = 0;
     int sat_ = 0;

@@ -92,6 +92,8 @@ void CQtView::SyncTree(ui::CControlUI* control) {
     }
     if (auto* box = dynamic_cast<ui::CContainerUI*>(control)) {
         for (int i = 0; i < box->GetCount(); ++i) SyncTree(box->GetItemAt(i));
+        // After a whole layout the range is final: no need to wait for the loop.
+        if (ControlWidget* w = WidgetOf(control)) w->SyncScrollBar();
     }
 }
 
@@ -113,9 +115,11 @@ void CQtView::OnControlAdded(ui::CContainerUI* parent, ui::CControlUI* child, in
     if (pw == nullptr || WidgetOf(child) != nullptr) return;
     Build(child, pw);
     pw->Sync(ui::Property::Scroll);  // keeps the scroll bar above the new row
+    pw->ScheduleScrollBarSync();     // and gives it the range with the new row
 }
 
-void CQtView::OnControlRemoved(ui::CContainerUI* /*parent*/, ui::CControlUI* child) {
+void CQtView::OnControlRemoved(ui::CContainerUI* parent, ui::CControlUI* child) {
+    if (ControlWidget* pw = WidgetOf(parent)) pw->ScheduleScrollBarSync();
     ControlWidget* w = WidgetOf(child);
     Forget(child);
     if (w != nullptr) {

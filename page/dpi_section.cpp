@@ -36,7 +36,7 @@ void DpiSection::Bind(const NotifyBinder& bind) const {
                  ctx_.EditCurrent([&](model::ProfileSettings& p) {
                      p.dpiX[static_cast<std::size_t>(i)] = step;
                  });
-                 ShowDpi(i, step, true, true);
+                 ShowDpi(i, step);
              });
         const std::string edit = Numbered("rv_5_edit_dpi_%d", i + 1);
         bind(ui::kNotifyReturn, edit,
@@ -69,7 +69,7 @@ void DpiSection::Refresh(const model::ProfileSettings& profile) const {
         const auto at = static_cast<std::size_t>(i);
         if (auto* slider = ctx_.Find<ui::CSliderUI>(Numbered("rv_5_slider_dpi_%d", i + 1)))
             slider->SetValue(profile.dpiX[at]);
-        ShowDpi(i, profile.dpiX[at], true, true);
+        ShowDpi(i, profile.dpiX[at]);
         if (auto* button = ctx_.Find(Numbered("rv_5_btn_dpi_color_%d", i + 1)))
             button->SetBkColor(OpaqueArgb(profile.dpiColor[at]));
     }
@@ -79,14 +79,11 @@ void DpiSection::SelectDpiStage(int stage) const {
     ctx_.SelectNumberedOption("rv_5_option_dpi_step_%d", kStages, stage);
 }
 
-void DpiSection::ShowDpi(int index, int step, bool label, bool edit) const {
+void DpiSection::ShowDpi(int index, int step) const {
     const std::string dpi = Numbered("%d", model::DpiFromStep(step));
-    if (label)
-        if (auto* control = ctx_.Find(Numbered("rv_5_label_dpi_%d", index + 1)))
-            control->SetText(dpi);
-    if (edit)
-        if (auto* control = ctx_.Find<ui::CEditUI>(Numbered("rv_5_edit_dpi_%d", index + 1)))
-            control->SetText(dpi);
+    if (auto* control = ctx_.Find(Numbered("rv_5_label_dpi_%d", index + 1))) control->SetText(dpi);
+    if (auto* control = ctx_.Find<ui::CEditUI>(Numbered("rv_5_edit_dpi_%d", index + 1)))
+        control->SetText(dpi);
 }
 
 void DpiSection::TakeTypedDpi(int index, int bound) const {
@@ -98,7 +95,8 @@ void DpiSection::TakeTypedDpi(int index, int bound) const {
         return;
     if (auto* slider = ctx_.Find<ui::CSliderUI>(Numbered("rv_5_slider_dpi_%d", index + 1)))
         slider->SetValue(step);
-    ShowDpi(index, step, false, true);
+    // The label too: it would otherwise go on showing the number from before the edit.
+    ShowDpi(index, step);
 }
 
 void DpiSection::PickStageColour(int index) const {

@@ -28,8 +28,8 @@ class DpiSection {
     void SelectDpiStage(int stage) const;
 
   private:
-    // Stage `index` (0-7) shows the DPI of `step` in its label, its edit, or both.
-    void ShowDpi(int index, int step, bool label, bool edit) const;
+    // Stage `index` (0-7) shows the DPI of `step` in its label and its edit.
+    void ShowDpi(int index, int step) const;
     // The edit of stage `index` was confirmed or left: its number becomes the stage's step.
     void TakeTypedDpi(int index, int bound) const;
     void PickStageColour(int index) const;

@@ -109,7 +109,7 @@ TEST_F(DpiPageTest, EnterAndLeavingTakeTheNumberWithTheirBounds) {
     EXPECT_EQ(Current().dpiX[3], 223);
     EXPECT_EQ(Slider(4)->GetValue(), 223);
     EXPECT_EQ(Edit(4)->GetText(), "12300");
-    EXPECT_EQ(Label(4), "3200");  // the label waits for the slider
+    EXPECT_EQ(Label(4), "12300");
 
     // Enter keeps 25000; leaving the edit reads the same text again with the lower bound.
     Type(4, "25000");

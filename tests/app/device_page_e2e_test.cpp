@@ -95,3 +95,28 @@ TEST_F(DevicePageEndToEnd, ARunOfBrightnessMovesIsOneApply) {
 }
 
 }  // namespace
+
+// Without the worker: what the user changed and has not applied stays through a language change,
+// and every composed text is written again in the new language.
+TEST_F(DevicePageEndToEnd, ALanguageChangeKeepsEditsAndRewritesComposedTexts) {
+    emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
+    Start();
+    ASSERT_EQ(Find("rv_5_label_power")->GetText(), "Charging");
+    Find<ui::CSliderUI>("rv_5_slider_light_off")->UserSetValue(4);
+    auto* edit = Find<ui::CEditUI>("rv_5_edit_dpi_3");
+    edit->SetFocus();
+    edit->SetSelAll();
+    edit->UserTypeText("4321");
+    edit->UserReturn();
+    ASSERT_TRUE(Find<ui::CComboUI>("rv_5_combo_light")->SelectItem(2));
+
+    ASSERT_TRUE(Find<ui::CComboUI>("combo_lan")->SelectItem(2));
+    loop_->RunUntilIdle();
+    EXPECT_EQ(Find("rv_5_label_power")->GetText(), "Ładowanie");
+    EXPECT_EQ(Find("rv_5_label_light_off")->GetText(), "Wygaszanie po 60 s");
+    EXPECT_EQ(Find("rv_5_label_sleep_timer")->GetText(), "Uśpienie po 10 min");
+    EXPECT_EQ(Find("rv_5_btn_key_1")->GetText(), "Lewy klik");
+    EXPECT_EQ(Find<ui::CEditUI>("rv_5_edit_dpi_3")->GetText(), "4300");
+    EXPECT_EQ(Find<ui::CComboUI>("rv_5_combo_light")->GetCurSel(), 2);
+    EXPECT_TRUE(Find("rv_5_ver_breathspeed")->IsVisible());
+}

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/about_wnd.h"
 #include "app/msg_wnd.h"
+#include "app/store_request_server.h"
 #include "device/link_messages.h"
 #include "device/mouse_interfaces.h"
 #include "device/mouse_probe.h"
@@ -66,7 +68,9 @@ CMainWnd::~CMainWnd() {
     // whole object and remove the hooks before the library goes.
     if (IsWindow()) DestroyWindow();
     RemoveVirtualWnd(page::kPageVirtualWnd);
-    // The receiver listeners stop here once they exist, before the page they report to.
+    // No reader reads from here on, and all have been joined, before the page they report
+    // to goes.
+    hub_.StopListeners();
     notifier_.Stop();
     trayMenu_.reset();
     if (ui::CResourceManager::GetInstance() != nullptr)
@@ -125,10 +129,14 @@ void CMainWnd::InitWindow() {
     hooks_.LoadFrom(options_.hookFolder.empty() ? os::GetAppFolder() : options_.hookFolder);
 
     page_.StartPage();
+    if (hub_.LastLoad().AnyUnreadable()) PostMessage(kMsgStoreUnreadable, 0, 0);
 
     if (options_.deviceNotices && !notifier_.Start(GetHWND()))
         os::Trace("no device notifications\r\n");
 
+    hub_.SetReceiverTabHook([this] {
+        if (ui::COptionUI* tab = tabButtons_[kDeviceTab - 1]) tab->SetVisible(true);
+    });
     if (device::InitHidapi()) {
         hub_.OpenReceiverListener();
         hub_.OpenReceiver4kListeners();
@@ -207,6 +215,19 @@ void CMainWnd::SwitchDeviceTab() {
         }
         if (deviceTabs_ != nullptr) deviceTabs_->SelectItem(0, false);
     }
+}
+
+void CMainWnd::ShowDpiOsd(os::WParam wParam, os::LParam lParam) {
+    std::string text = CDPIMsg::DpiText(wParam, lParam);
+    m_pm.SetTimer(kTimerDpiDisplay, kDpiDisplayMs);
+    if (dpiOsd_ != nullptr) {
+        dpiOsd_->SetText(std::move(text));
+        return;
+    }
+    dpiOsd_ = CDPIMsg::Open(GetHWND(), std::move(text), [this](CDPIMsg* gone) {
+        // Gone by another way than timer 52 (its owner's end, say): forget it.
+        if (dpiOsd_ == gone) dpiOsd_ = nullptr;
+    });
 }
 
 void CMainWnd::OnClick(ui::TNotifyUI& msg) {
@@ -317,14 +338,14 @@ void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
         if (match.receiver) m_pm.SetTimer(kTimerReopenReceiver, kReopenDelayMs);
         if (match.receiver4kArrival) m_pm.SetTimer(kTimerReopenReceiver4k, kReopenDelayMs);
     } else if (event == os::kDbtDeviceRemoveComplete) {
-        // The receiver listeners take the removed path here once they exist.
+        if (isInterface && !name.empty()) hub_.OnReceiverRemoved(name);
     }
 }
 
 void CMainWnd::OnTimer(std::uintptr_t id) {
     if (id == kTimerDpiDisplay) {
         m_pm.KillTimer(id);
-        // The DPI display closes here once it exists.
+        if (CDPIMsg* display = std::exchange(dpiOsd_, nullptr)) display->Close();
     } else if (id == kTimerReopenReceiver) {
         m_pm.KillTimer(id);
         hub_.OpenReceiverListener();
@@ -361,7 +382,7 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             SwitchDeviceTab();
             return 0;
         case device::kMsgDpiDisplay:
-            // The DPI display shows the new stage here once it exists.
+            ShowDpiOsd(wParam, lParam);
             return 0;
         case kMsgApplyLanguage:
             ApplyLanguage(static_cast<int>(wParam));
@@ -390,6 +411,22 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case kMsgCheckAccess:
             CheckDeviceAccess();
             return 0;
+        case kMsgStoreUnreadable:
+            CMsgWnd::Ask(GetHWND(), "warning_title_text", "store_unreadable_text");
+            return 0;
+        case os::kMsgLocalRequest:
+            os::SingleInstance::ServeRequest(wParam, [this](const os::LocalRequest& request) {
+                bool changed = false;
+                os::LocalReply reply = StoreRequestServer::Serve(hub_, request, changed);
+                // As after an import of the page's own: the new current profile is shown and
+                // written to the mouse.
+                if (changed) {
+                    page_.RefreshPage();
+                    page_.RequestApply();
+                }
+                return reply;
+            });
+            return 0;
         case os::kMsgDeviceChange:
             OnDeviceChange(wParam, lParam);
             return 0;
@@ -407,7 +444,8 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
 }
 
 os::LResult CMainWnd::OnDestroy(bool& handled) {
-    // The DPI display closes here once it exists.
+    // At once rather than by a posted close, which the ending loop might never handle.
+    if (CDPIMsg* display = std::exchange(dpiOsd_, nullptr)) display->DestroyWindow();
     const platform::HookEntryPoints& hooks = hooks_.EntryPoints();
     if (hooks.removemousehook) hooks.removemousehook();
     if (hooks.removehook) hooks.removehook();

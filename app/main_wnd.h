@@ -1,14 +1,16 @@
 // The main window: the program's only frame window, built from "main.xml". It owns the device
-// hub and the device page, the tray icon and tray menu, the hook library and the device
-// notices, and it is the switchboard of the program: every custom message of the page, the
-// hub's worker thread, the driver library, the About window and a second copy of the program
+// hub and the device page, the tray icon and tray menu, the hook library, the device notices
+// and the DPI display, and it is the switchboard of the program: every custom message of the page,
+// the hub's worker thread, the driver library, the About window and a second copy of the program
 // ends here and is handled or passed on (device matters to the hub, never to the page's
-// insides).
+// insides), and so do the store commands of varokctl (StoreRequestServer), carried out on the
+// hub's stores.
 //
 // Life: created by the program with Create (the skin is built and InitWindow runs inside it),
 // destroyed from the tray menu's "exit" (OnDestroy posts the quit message); the object is
-// deleted after the message loop, which takes the page out of the pump, stops the device
-// notices, destroys the page (which stops the hub) and the hub, and removes the tray icon.
+// deleted after the message loop, which takes the page out of the pump, stops the receiver
+// listeners and the device notices, destroys the page (which stops the hub) and the hub, and
+// removes the tray icon.
 //
 // Threads: UI thread only; other threads reach the window only through posted messages.
 #pragma once
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "app/dpi_msg.h"
 #include "device/device_hub.h"
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
@@ -46,6 +49,8 @@ inline constexpr std::uint32_t kReopenDelayMs = 1000;
 // the node its permissions), and the message that runs it once the loop runs.
 inline constexpr std::uintptr_t kTimerCheckAccess = 56;
 inline constexpr std::uint32_t kMsgCheckAccess = ui::kMsgUser + 0x300;
+// Tells the user, once the loop runs, that a store cannot be read and is not saved over.
+inline constexpr std::uint32_t kMsgStoreUnreadable = ui::kMsgUser + 0x301;
 
 // Messages of the About window.
 inline constexpr std::uint32_t kMsgApplyLanguage = 1293;
@@ -84,6 +89,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ChangeStartup(int value);
     void ShowFromTray();
     void SwitchDeviceTab();
+    // Message 1291: the DPI display shows the text of (wParam, lParam) for two seconds from
+    // now, in the display that is open or in a new one.
+    void ShowDpiOsd(os::WParam wParam, os::LParam lParam);
 
     page::CRV_5_Page& Page() { return page_; }
     device::DeviceHub& Hub() { return hub_; }
@@ -94,6 +102,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     const platform::HookLibrary& Hooks() const { return hooks_; }
     // Opened by "about_btn" while its modal run lasts; nullptr otherwise.
     ui::CWindowWnd* AboutWindow() const { return about_; }
+    // The open DPI display; nullptr when none is shown.
+    CDPIMsg* DpiDisplay() const { return dpiOsd_; }
 
     const char* QueryControlText(const std::string& key, const std::string& type) override;
 
@@ -131,6 +141,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     os::DeviceNotifier notifier_;
     std::unique_ptr<ui::CMenuWnd> trayMenu_;
     ui::CWindowWnd* about_ = nullptr;
+    // Deletes itself; forgotten here when it goes.
+    CDPIMsg* dpiOsd_ = nullptr;
     bool accessNoticeShown_ = false;
 
     ui::CControlUI* exitBtn_ = nullptr;

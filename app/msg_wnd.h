@@ -1,41 +1,11 @@
-// The message box: a title and a message (both text keys of the language file) and the
-// buttons "btn_ok" (result 1) and "btn_cancel" (result 0). A question goes on only on 1; a
-// notice ignores the result.
-//
-// Use: construct, SetTitle / SetMessage, Create owned by the caller's window, CenterWindow,
-// ShowModal; or Ask, which does all of that. Ownership: the caller owns the object (the
-// self-delete flag is clear). Threads: UI thread only.
+// The message box moved into the window library (ui/msg_wnd.h) so that the device page's
+// dialogs can ask through it as well; the shell keeps its old name for it.
 #pragma once
 
-#include <string>
-
-#include "os/message.h"
-#include "ui/window_impl_base.h"
+#include "ui/msg_wnd.h"
 
 namespace app {
 
-class CMsgWnd : public ui::WindowImplBase {
-  public:
-    const char* GetWindowClassName() const override { return "MsgWnd"; }
-
-    void SetTitle(const std::string& key) { title_ = key; }
-    void SetMessage(const std::string& key) { message_ = key; }
-
-    // Runs a message box owned by `owner` and returns its result: 1 OK, 0 Cancel (also when
-    // the box could not be shown).
-    static int Ask(os::WindowHandle owner, const std::string& titleKey,
-                   const std::string& messageKey);
-
-  protected:
-    std::string GetSkinFile() override { return "msg.xml"; }
-    void InitWindow() override;
-    void Notify(ui::TNotifyUI& msg) override;
-
-  private:
-    std::string title_;
-    std::string message_;
-    ui::CControlUI* ok_ = nullptr;
-    ui::CControlUI* cancel_ = nullptr;
-};
+using ui::CMsgWnd;
 
 }  // namespace app

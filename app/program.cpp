@@ -1,8 +1,11 @@
 #include "app/program.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "os/app_folders.h"
+#include "os/data_folder_lock.h"
 #include "os/product.h"
 #include "os/single_instance.h"
 #include "os/trace.h"
@@ -10,6 +13,23 @@
 #include "ui/resource_manager.h"
 
 namespace app {
+
+namespace {
+
+// A varokctl that holds the Data folder for a read-modify-write lets it go within moments.
+constexpr auto kDataFolderWait = std::chrono::seconds(5);
+constexpr auto kDataFolderRetry = std::chrono::milliseconds(20);
+
+void TakeDataFolder(os::DataFolderLock& lock) {
+    const auto deadline = std::chrono::steady_clock::now() + kDataFolderWait;
+    while (lock.TryLock() == os::DataFolderLock::Result::kHeld &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kDataFolderRetry);
+    }
+    if (!lock.IsLocked()) os::Trace("Data folder not locked: %s\r\n", lock.LockPath().c_str());
+}
+
+}  // namespace
 
 CProgram::CProgram(Options options) : options_(std::move(options)) {}
 
@@ -27,6 +47,10 @@ int CProgram::Run(const std::string& arguments) {
         return 1;
     }
     os::Trace("ilen = %d\r\n", static_cast<int>(arguments.size()));
+    // The program owns its stores while it runs; varokctl goes through its socket meanwhile.
+    const std::string& dataFolder = options_.main.device.dataFolder;
+    os::DataFolderLock dataLock(dataFolder.empty() ? os::GetDataFolder() : dataFolder);
+    TakeDataFolder(dataLock);
 
     SetUpResources(options_.skinFolder);
 

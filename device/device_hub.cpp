@@ -1,8 +1,11 @@
 #include "device/device_hub.h"
 
+#include <algorithm>
+
 #include "device/link_messages.h"
 #include "device/mouse_probe.h"
 #include "os/app_folders.h"
+#include "os/file_transaction.h"
 #include "os/trace.h"
 
 namespace device {
@@ -10,7 +13,14 @@ namespace device {
 namespace {
 
 std::string DataFolderOf(const std::string& given) {
-    return given.empty() ? os::GetDataFolder() : given;
+    std::string folder = given.empty() ? os::GetDataFolder() : given;
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+// A status report's little-endian word at `at`: the event code at 1, the value at 3.
+std::uint16_t Word(std::span<const std::uint8_t> r, std::size_t at) {
+    return static_cast<std::uint16_t>(r[at] | (r[at + 1] << 8));
 }
 
 }  // namespace
@@ -19,8 +29,9 @@ DeviceHub::DeviceHub() : DeviceHub(Options{}) {}
 
 DeviceHub::DeviceHub(Options options)
     : options_(std::move(options)),
-      store_(DataFolderOf(options_.dataFolder)),
-      macros_(DataFolderOf(options_.dataFolder)) {}
+      dataFolder_(DataFolderOf(options_.dataFolder)),
+      store_(dataFolder_),
+      macros_(dataFolder_) {}
 
 DeviceHub::~DeviceHub() {
     Stop();
@@ -37,6 +48,41 @@ void DeviceHub::Initialise(os::WindowHandle mainWindow, HubView& view, os::Messa
     link_ = std::make_unique<LinkState>(links_, state_, view, mainWindow_,
                                         driver_.IsLoaded() ? &driver_.EntryPoints() : nullptr,
                                         clock, [this] { SaveProfiles(); });
+    if (uiQueue != nullptr) MakeListeners(*uiQueue);
+}
+
+void DeviceHub::MakeListeners(os::MessageQueue& uiQueue) {
+    if (wirelessListener_) return;
+    listenersStopping_ = false;
+    auto setLink = [this](Route route, bool up) {
+        if (link_) link_->SetRouteLink(route, up);
+    };
+    auto tab = [this] {
+        if (receiverTab_) receiverTab_();
+    };
+    ReceiverListener::Options options;
+    options.readers = options_.receiverReaders;
+    wirelessListener_ = std::make_unique<ReceiverListener>(
+        WirelessListenerConfig(), links_.configHandle, mainWindow_, uiQueue,
+        ReceiverListener::Sink{setLink,
+                               [this](std::span<const std::uint8_t> r) {
+                                   OnNotification(Route::kReceiver, Word(r, 1), Word(r, 3));
+                               },
+                               tab},
+        listenersStopping_, options);
+    wireless4kListenerA_ = std::make_unique<ReceiverListener>(
+        Wireless4kListenerAConfig(), links_.wireless4kHandleA, mainWindow_, uiQueue,
+        ReceiverListener::Sink{setLink,
+                               [this](std::span<const std::uint8_t> r) {
+                                   OnNotification(Route::kReceiver4kA, Word(r, 1), Word(r, 3));
+                               },
+                               tab},
+        listenersStopping_, options);
+    wireless4kListenerB_ = std::make_unique<ReceiverListener>(
+        Wireless4kListenerBConfig(), links_.wireless4kHandleB, mainWindow_, uiQueue,
+        ReceiverListener::Sink{setLink, [this](std::span<const std::uint8_t> r) { OnReport4kB(r); },
+                               tab},
+        listenersStopping_, options);
 }
 
 void DeviceHub::StartWorker(os::MessageQueue& uiQueue, os::Clock& clock) {
@@ -62,6 +108,15 @@ void DeviceHub::Stop() {
     worker_.reset();
     workerHost_.reset();
     channel_.reset();
+    // The readers hand their reports to the link state: they end before it goes, and the
+    // listeners' handles close only after them.
+    StopListeners();
+    wirelessListener_.reset();
+    wireless4kListenerA_.reset();
+    wireless4kListenerB_.reset();
+    links_.configHandle.Reset();
+    links_.wireless4kHandleA.Reset();
+    links_.wireless4kHandleB.Reset();
     const platform::DriverEntryPoints& driver = driver_.EntryPoints();
     if (driver.Close_FeatureDevice) driver.Close_FeatureDevice();
     if (driver.Close_DevMonitor) driver.Close_DevMonitor();
@@ -70,11 +125,20 @@ void DeviceHub::Stop() {
     view_ = nullptr;
 }
 
-void DeviceHub::LoadStores(std::u16string_view addProfileText) {
+DeviceHub::StoreLoad DeviceHub::LoadStores(std::u16string_view addProfileText) {
+    // A save killed at the last run: its journal finishes it, its temporary files go.
+    os::FileTransaction::Recover(dataFolder_ + macro::kStoreFolder,
+                                 {model::kProfileStoreFile, macro::kMacroStoreFile});
     model::ProfileList loaded;
     model::StoreHeader header;
-    store_.LoadStore(loaded, header, addProfileText);
+    StoreLoad load;
+    load.profiles = store_.LoadStore(loaded, header, addProfileText);
+    load.profilesKeptAside = store_.KeptAside();
     macros_.LoadMacros();
+    load.macrosUnreadable = macros_.Unreadable();
+    load.macrosKeptAside = macros_.KeptAside();
+    if (load.AnyUnreadable()) os::Trace("LoadStores: a store cannot be read; it is not saved\n");
+    lastLoad_ = load;
     std::lock_guard lock(state_.mutex);
     profiles_ = std::move(loaded);
     header_ = std::move(header);
@@ -82,6 +146,7 @@ void DeviceHub::LoadStores(std::u16string_view addProfileText) {
     state_.writeAll = true;
     state_.current = profiles_.empty() ? nullptr : profiles_[currentIndex_].get();
     if (state_.current != nullptr) state_.deviceCopy = *state_.current;
+    return load;
 }
 
 void DeviceHub::StartLinks() {
@@ -113,18 +178,190 @@ void DeviceHub::SetBleHooks(LinkState::BleHooks hooks) {
 }
 
 void DeviceHub::OpenReceiverListener() {
-    // The 2.4 GHz receiver's listener opens here once it exists.
     os::Trace("OpenListener 2.4G\r\n");
+    if (wirelessListener_ && !listenersStopping_) wirelessListener_->OpenListener();
 }
 
 void DeviceHub::OpenReceiver4kListeners() {
-    // The 4K receiver's two listeners open here once they exist.
     os::Trace("OpenListener 4K\r\n");
+    if (!wireless4kListenerA_ || listenersStopping_) return;
+    wireless4kListenerA_->OpenListener();
+    wireless4kListenerB_->OpenListener();
+}
+
+void DeviceHub::OnReceiverRemoved(std::string_view name) {
+    if (wirelessListener_) wirelessListener_->OnDeviceRemoved(name);
+    if (wireless4kListenerA_) wireless4kListenerA_->OnDeviceRemoved(name);
+}
+
+void DeviceHub::StopListeners() {
+    listenersStopping_ = true;
+    for (ReceiverListener* l :
+         {wirelessListener_.get(), wireless4kListenerA_.get(), wireless4kListenerB_.get()})
+        if (l != nullptr) l->Stop();
+}
+
+ReceiverListener* DeviceHub::ListenerOf(Listener which) {
+    switch (which) {
+        case Listener::kWireless:
+            return wirelessListener_.get();
+        case Listener::kWireless4kA:
+            return wireless4kListenerA_.get();
+        case Listener::kWireless4kB:
+            return wireless4kListenerB_.get();
+    }
+    return nullptr;
 }
 
 void DeviceHub::RequestWorker(os::WParam request, os::LParam lParam) {
     const os::QueueId queue = WorkerQueue();
     if (queue != 0) os::PostThreadMessage(queue, kMsgWorkerRequest, request, lParam);
+}
+
+bool DeviceHub::SelectProfile(std::size_t index) {
+    std::lock_guard lock(state_.mutex);
+    if (index >= profiles_.size()) return false;
+    currentIndex_ = index;
+    header_.currentIndex = static_cast<std::int32_t>(index);
+    state_.current = profiles_[index].get();
+    state_.writeAll = true;
+    return true;
+}
+
+std::size_t DeviceHub::AddProfile(std::u16string_view name) {
+    auto profile = std::make_unique<model::ProfileSettings>();
+    profile->ResetToFactory();
+    profile->SetName(name);
+    std::size_t index = 0;
+    {
+        std::lock_guard lock(state_.mutex);
+        profiles_.push_back(std::move(profile));
+        index = profiles_.size() - 1;
+    }
+    SelectProfile(index);
+    return index;
+}
+
+bool DeviceHub::DeleteCurrentProfile() {
+    std::unique_ptr<model::ProfileSettings> removed;
+    std::size_t next = 0;
+    {
+        std::lock_guard lock(state_.mutex);
+        if (profiles_.size() <= 1 || currentIndex_ >= profiles_.size()) return false;
+        removed = std::move(profiles_[currentIndex_]);
+        profiles_.erase(profiles_.begin() + static_cast<std::ptrdiff_t>(currentIndex_));
+        next = std::min(currentIndex_, profiles_.size() - 1);
+        // The current record must not point at the removed one for a moment.
+        state_.current = profiles_[next].get();
+    }
+    return SelectProfile(next);
+}
+
+bool DeviceHub::RenameCurrentProfile(std::u16string_view name) {
+    {
+        std::lock_guard lock(state_.mutex);
+        if (state_.current == nullptr) return false;
+        state_.current->SetName(name);
+    }
+    return SaveProfiles();
+}
+
+model::ProfileStore::ImportResult DeviceHub::ImportProfile(const std::string& path) {
+    model::ProfileSettings profile;
+    if (!model::ProfileStore::ReadProfileFile(path, profile)) return {};
+    return ImportProfileRecord(profile);
+}
+
+model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
+    const model::ProfileSettings& profile) {
+    // Both files are written before the new profile and its macros count, so that a kill or a
+    // full disk leaves no macro that no profile uses. The save lock is held throughout: no
+    // copy of the list taken meanwhile may reach pro.data before the import or without it.
+    std::lock_guard save(saveMutex_);
+    model::ProfileList staged;
+    model::StoreHeader header;
+    std::uint64_t takenBefore = 0;
+    {
+        std::lock_guard lock(state_.mutex);
+        CopyProfilesLocked(staged, header);
+        takenBefore = saveTaken_;
+    }
+    // Only this thread changes the list and the macros, so the copy cannot go stale.
+    const std::size_t macrosBefore = macros_.Size();
+    model::ProfileStore::ImportResult result =
+        model::ProfileStore::AppendProfile(profile, staged, macros_);
+    header.currentIndex = static_cast<std::int32_t>(result.profileIndex);
+    if (!store_.SaveStores(staged, header, macros_)) {
+        while (macros_.Size() > macrosBefore) macros_.RemoveAt(macros_.Size() - 1);
+        return {};
+    }
+    bool overtaken = false;
+    {
+        std::lock_guard lock(state_.mutex);
+        profiles_.push_back(std::move(staged.back()));
+        currentIndex_ = profiles_.size() - 1;
+        header_.currentIndex = static_cast<std::int32_t>(currentIndex_);
+        state_.current = profiles_[currentIndex_].get();
+        state_.writeAll = true;
+        result.profileIndex = currentIndex_;
+        // A save that copied the list meanwhile waits for this lock and would write it without
+        // the import; it is outdated by this one.
+        overtaken = saveTaken_ != takenBefore;
+        if (overtaken) CopyProfilesLocked(staged, header);
+        saveWritten_ = ++saveTaken_;
+    }
+    // What changed while both stores were written is saved over them, the import included.
+    if (overtaken) WriteProfilesLocked(staged, header);
+    return result;
+}
+
+void DeviceHub::RestoreCurrentProfile() {
+    std::lock_guard lock(state_.mutex);
+    if (state_.current == nullptr) return;
+    state_.current->ResetToFactory();
+    state_.writeAll = true;
+}
+
+bool DeviceHub::RebindMacroButtons() {
+    constexpr std::size_t kMenuButtons = 12;
+    bool currentVisited = false;
+    std::lock_guard lock(state_.mutex);
+    for (const auto& profile : profiles_) {
+        for (std::size_t k = 0; k < kMenuButtons; ++k) {
+            model::ButtonSlot& slot = profile->buttons[k];
+            const std::u16string name = model::FixedText(slot.macroName);
+            if (slot.function != model::kFunctionMacro && name.empty()) continue;
+            if (profile.get() == state_.current) currentVisited = true;
+            int index = -1;
+            macros_.FindMacro(name, 0, {}, index);
+            if (index >= 0) {
+                const macro::MacroRecord& found = macros_.At(static_cast<std::size_t>(index));
+                slot.macroActionCount = static_cast<std::uint16_t>(found.ValidActionCount());
+                model::SetFixedText(slot.macroName, found.Name());
+                slot.macroActions = found.actions;
+            } else {
+                model::ButtonSlot unbound;
+                unbound.function = model::kDefaultFunctions[k];
+                unbound.macroIndex = -1;
+                slot = unbound;
+            }
+        }
+    }
+    return currentVisited;
+}
+
+void DeviceHub::CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const {
+    copy.clear();
+    copy.reserve(profiles_.size() + 1);
+    for (const auto& profile : profiles_)
+        copy.push_back(std::make_unique<model::ProfileSettings>(*profile));
+    header = header_;
+}
+
+bool DeviceHub::WriteProfilesLocked(const model::ProfileList& copy,
+                                    const model::StoreHeader& header) {
+    return options_.writeProfiles ? options_.writeProfiles(copy, header)
+                                  : store_.SaveStore(copy, header);
 }
 
 bool DeviceHub::SaveProfiles() {
@@ -133,17 +370,13 @@ bool DeviceHub::SaveProfiles() {
     std::uint64_t taken = 0;
     {
         std::lock_guard lock(state_.mutex);
-        copy.reserve(profiles_.size());
-        for (const auto& profile : profiles_)
-            copy.push_back(std::make_unique<model::ProfileSettings>(*profile));
-        header = header_;
+        CopyProfilesLocked(copy, header);
         taken = ++saveTaken_;
     }
     std::lock_guard save(saveMutex_);
     // A copy taken later has been written already: this older one would undo it.
     if (taken < saveWritten_) return true;
-    const bool written = options_.writeProfiles ? options_.writeProfiles(copy, header)
-                                                : store_.SaveStore(copy, header);
+    const bool written = WriteProfilesLocked(copy, header);
     if (written) saveWritten_ = taken;
     return written;
 }

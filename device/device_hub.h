@@ -4,10 +4,10 @@
 //
 // Owns: the driver library (the cable route), the link flags and the link state, the report
 // channel and the worker thread that applies and reads back, the profile list with the
-// profile store, and the macro store. Plug points: the receiver listeners hand their status
-// reports to OnNotification and OnReport4kB on the UI thread and their command handles to the
-// route handles of Links(); a Bluetooth transport writes through the BleWrite given in
-// Options and takes its link changes through SetBleHooks.
+// profile store, the macro store, and the three receiver listeners, which hand their status
+// reports to the link state on the UI thread and their command handles to the route handles
+// of Links(). Plug point: a Bluetooth transport writes through the BleWrite given in Options
+// and takes its link changes through SetBleHooks.
 //
 // Lock policy:
 // - The state lock, State().mutex, guards the current record, the device copy, `writeAll`,
@@ -17,15 +17,20 @@
 //   held for copies, comparisons and parsing, never across device or file I/O, a sleep, or
 //   a call into the view.
 // - The save lock (private) orders the writes of pro.data. It is taken only after the state
-//   lock has been released, so a slow disk holds up another save and nothing else.
+//   lock has been released, so a slow disk holds up another save and nothing else. An import
+//   holds it across the write of both stores and takes the state lock inside it for its copies
+//   only; nothing takes the save lock while holding the state lock.
 // - The link flags are atomic words. The route handles are shared: a thread that uses one
 //   keeps its own reference for the whole operation, so an unplug cannot close it under the
 //   worker.
+// - The listeners' reader threads read only their own status handles and hand what they read
+//   to the UI thread; they are stopped and joined before the listeners' tables are rebuilt or
+//   released, and before the link state goes.
 //
 // Life, on the UI thread: construct; Initialise once the main window exists; LoadStores and
-// StartLinks when the page starts; Stop (also run by the destructor) ends the worker, closes
-// the cable device and its monitor and unloads the driver library. The view and the main
-// window outlive the hub's use of them, which ends with Stop.
+// StartLinks when the page starts; Stop (also run by the destructor) ends the worker and the
+// listeners' readers, closes the cable device and its monitor and unloads the driver library.
+// The view and the main window outlive the hub's use of them, which ends with Stop.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +49,7 @@
 #include "device/hub_worker_host.h"
 #include "device/link_flags.h"
 #include "device/link_state.h"
+#include "device/receiver_listener.h"
 #include "device/report_channel.h"
 #include "macro/macro_store.h"
 #include "model/profile_store.h"
@@ -71,6 +77,9 @@ class DeviceHub {
         ProfileWriter writeProfiles;
         // The Bluetooth LE route of the report channel; nullptr: none, every write fails.
         BleWrite* bluetooth = nullptr;
+        // The receiver listeners' reader threads; without them a test polls by hand through
+        // ListenerOf(...)->ReadStatusReport.
+        bool receiverReaders = true;
     };
 
     DeviceHub();
@@ -83,10 +92,29 @@ class DeviceHub {
     // to the view; starts the worker thread when `uiQueue` (the UI thread's queue, to hand the
     // worker's results to) is given and Options::worker is set; loads the driver library.
     void Initialise(os::WindowHandle mainWindow, HubView& view, os::MessageQueue* uiQueue);
-    // Loads the profile store and the macro store and makes the stored selection current,
+    // What LoadStores found.
+    struct StoreLoad {
+        model::ProfileStore::LoadResult profiles = model::ProfileStore::LoadResult::kLoaded;
+        bool macrosUnreadable = false;
+        // Copies of stores whose length was damaged, kept before a repaired one replaces them.
+        std::string profilesKeptAside;
+        std::string macrosKeptAside;
+        // A store is there but cannot be read: it is not saved over for this run, and the
+        // user must be told.
+        bool AnyUnreadable() const {
+            return macrosUnreadable || profiles == model::ProfileStore::LoadResult::kUnreadable;
+        }
+    };
+
+    // Finishes or removes what a save killed at the last run left in the stores' folder, then
+    // loads the profile store and the macro store and makes the stored selection current,
     // with everything to be written at the next apply. `addProfileText`: the language text of
-    // "add_profile_text", for a profile that has to be created.
-    void LoadStores(std::u16string_view addProfileText);
+    // "add_profile_text", for a profile that has to be created. The caller owns the Data
+    // folder (its lock) or is alone with it.
+    StoreLoad LoadStores(std::u16string_view addProfileText);
+    const StoreLoad& LastLoad() const { return lastLoad_; }
+    // The Data folder whose stores the hub owns, ending in '/'.
+    const std::string& DataFolder() const { return dataFolder_; }
     // Opens the cable route and checks for the mouse over Bluetooth; the link state posts
     // 1290 when done. After Initialise.
     void StartLinks();
@@ -103,9 +131,22 @@ class DeviceHub {
     void OnReport4kB(std::span<const std::uint8_t> report);
     void SetBleHooks(LinkState::BleHooks hooks);
     // (Re)opens the 2.4 GHz receiver's listener, and the 4K receiver's two listeners; at the
-    // start once hidapi is initialised, and after the receiver arrives.
+    // start once hidapi is initialised, and after the receiver arrives. The listeners exist
+    // once Initialise was given the UI thread's queue; before, these do nothing.
     void OpenReceiverListener();
     void OpenReceiver4kListeners();
+    // A removed device interface, its name in upper case: the 2.4 GHz receiver's listener and
+    // then the 4K receiver's first one empty what they held of it.
+    void OnReceiverRemoved(std::string_view name);
+    // Shut-down: no listener reads any more, and every reader has been joined. Stop runs it
+    // too; the listeners' slots are let go with the hub.
+    void StopListeners();
+    // Called on the UI thread when a listener accepts its receiver or a linked report arrives:
+    // the device tab may show.
+    void SetReceiverTabHook(std::function<void()> hook) { receiverTab_ = std::move(hook); }
+    enum class Listener { kWireless, kWireless4kA, kWireless4kB };
+    // nullptr before Initialise had a queue.
+    ReceiverListener* ListenerOf(Listener which);
 
     // Hands an apply (kRequestApply) or read-back request to the worker; dropped while no
     // worker runs. Any thread.
@@ -117,6 +158,39 @@ class DeviceHub {
     // releasing it. Of saves that overlap, the last copy taken is the one the file keeps.
     // True when written (or when a later copy was written instead). Any thread.
     bool SaveProfiles();
+
+    // Edits of the profile list, on the UI thread. Each changes the list, the current index
+    // and the current record together under the state lock, so that they always agree; none
+    // saves pro.data unless it says so (the apply that the page requests next saves it).
+    //
+    // Makes profile `index` current, with every section to be written at the next apply.
+    // False when there is no such profile.
+    bool SelectProfile(std::size_t index);
+    // Appends a factory profile named `name` (at most 99 characters kept) and makes it current;
+    // its index.
+    std::size_t AddProfile(std::u16string_view name);
+    // Removes the current profile and makes the one that took its place current (the new last
+    // one when it was the last). False, with nothing removed, while it is the only one.
+    bool DeleteCurrentProfile();
+    // Renames the current profile and saves pro.data at once; false when the save failed.
+    bool RenameCurrentProfile(std::u16string_view name);
+    // Appends the profile of a .pro file as ImportProfileRecord does. Not imported when the
+    // file holds less than one record.
+    model::ProfileStore::ImportResult ImportProfile(const std::string& path);
+    // Appends `profile` under a unique name, with a macro for each of its macro buttons, saves
+    // pro.data and macro.data as one and makes the new profile current, every section to be
+    // written at the next apply. When the stores cannot both be saved (a full disk, a store
+    // found unreadable) nothing changes, in memory or on disk, and the result is not
+    // imported. The caller refreshes the page and asks for the apply, as after a selection.
+    model::ProfileStore::ImportResult ImportProfileRecord(const model::ProfileSettings& profile);
+    // The current profile back to factory settings (its name kept), every section to be
+    // written at the next apply.
+    void RestoreCurrentProfile();
+    // After the macro list has been edited: in every profile, each of buttons 1-12 bound to a
+    // macro takes that macro's name and steps again (found by name, without regard to case), or
+    // goes back to its factory function when no macro of its name is left. True when a button
+    // of the current profile was visited (its captions and the mouse need the change).
+    bool RebindMacroButtons();
 
     // Whether a route reaches the mouse, as last published by the link state (`anyLink`).
     bool AnyLink() const { return links_.anyLink != 0; }
@@ -130,8 +204,16 @@ class DeviceHub {
 
   private:
     void StartWorker(os::MessageQueue& uiQueue, os::Clock& clock);
+    void MakeListeners(os::MessageQueue& uiQueue);
+
+    // Copies the list and its header; under the state lock.
+    void CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const;
+    // Writes a copy to pro.data; under the save lock.
+    bool WriteProfilesLocked(const model::ProfileList& copy, const model::StoreHeader& header);
 
     Options options_;
+    std::string dataFolder_;
+    StoreLoad lastLoad_;
     os::WindowHandle mainWindow_ = 0;
     HubView* view_ = nullptr;
 
@@ -156,6 +238,12 @@ class DeviceHub {
     std::unique_ptr<ReportChannel> channel_;
     std::unique_ptr<HubWorkerHost> workerHost_;
     std::unique_ptr<ApplyWorker> worker_;
+    // One flag for all listeners: set at shut-down, after which no reader reads.
+    std::atomic<bool> listenersStopping_{false};
+    std::function<void()> receiverTab_;
+    std::unique_ptr<ReceiverListener> wirelessListener_;
+    std::unique_ptr<ReceiverListener> wireless4kListenerA_;
+    std::unique_ptr<ReceiverListener> wireless4kListenerB_;
 };
 
 }  // namespace device

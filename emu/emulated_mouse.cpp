@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -43,8 +44,37 @@ enum Node : std::size_t {
     k4kB,
     k4kA,
     kBleNode,
+    // A device of the 4K receiver under another vendor id, whose arrival is the program's cue
+    // to open the 4K receiver's interfaces again.
+    k4kCompanion,
+    // A second receiver of each kind, listed after the first; the mouse is not linked to it.
+    kReceiverNode2,
+    k4kB2,
+    k4kA2,
     kNodeCount
 };
+
+constexpr std::uint16_t k4kCompanionVendorId = 0x331A;
+constexpr std::uint16_t k4kCompanionProductId = 0x5043;
+
+// The second receiver of a kind: sends nothing and answers nothing.
+bool IsIdleUnit(std::size_t node) {
+    return node == kReceiverNode2 || node == k4kB2 || node == k4kA2;
+}
+
+const char* RouteName(Transport t) {
+    switch (t) {
+        case Transport::kCable:
+            return "cable";
+        case Transport::kReceiver:
+            return "receiver";
+        case Transport::kReceiver4k:
+            return "receiver4k";
+        case Transport::kBluetooth:
+            return "bluetooth";
+    }
+    return "";
+}
 
 std::vector<HidNode> MakeNodes() {
     std::vector<HidNode> n(kNodeCount);
@@ -72,8 +102,17 @@ std::vector<HidNode> MakeNodes() {
         {{0xFF01, 0x0002}, {0xFF00, 0x0001}});
     set(kBleNode, Transport::kBluetooth, 0, kBleVendorId, kBleProductId, HID_API_BUS_BLUETOOTH,
         {{0x0001, 0x0002}});
-    n[kReceiverNode].product = L"Varok 2.4G Receiver";
-    n[k4kA].product = n[k4kB].product = L"Varok 4K Receiver";
+    set(k4kCompanion, Transport::kReceiver4k, 2, k4kCompanionVendorId, k4kCompanionProductId,
+        HID_API_BUS_USB, {{0xFF00, 0x0002}});
+    set(kReceiverNode2, Transport::kReceiver, 1, kMakerVendorId, kReceiverProductId,
+        HID_API_BUS_USB, {{0x000B, 0x0000}, {0x000A, 0x0000}});
+    set(k4kB2, Transport::kReceiver4k, 1, kMakerVendorId, kReceiver4kProductId, HID_API_BUS_USB,
+        {{0xFF01, 0x0002}, {0xFF00, 0x0001}});
+    set(k4kA2, Transport::kReceiver4k, 0, kMakerVendorId, kReceiver4kProductId, HID_API_BUS_USB,
+        {{0xFF00, 0x0001}, {0x000A, 0x0000}});
+    n[kReceiverNode].product = n[kReceiverNode2].product = L"Varok 2.4G Receiver";
+    n[k4kA].product = n[k4kB].product = n[k4kA2].product = n[k4kB2].product =
+        n[k4kCompanion].product = L"Varok 4K Receiver";
     return n;
 }
 
@@ -139,6 +178,7 @@ struct EmulatedMouse::Impl {
     std::vector<HostWrite> writes;
     std::map<int, HotplugSink> sinks;
     int nextSink = 1;
+    std::string logPath;  // VAROK_EMU_LOG: every report received, one line each
 
     std::mutex heartbeatMutex;
     std::condition_variable heartbeatWake;
@@ -173,17 +213,18 @@ struct EmulatedMouse::Impl {
         if (!e.fourKB.empty()) Queue(k4kB, e.fourKB);
     }
 
-    std::vector<std::size_t> NodesOf(Transport t) const {
+    // The nodes of a transport's receiver `unit` (0: the one the mouse is linked to).
+    std::vector<std::size_t> NodesOf(Transport t, int unit = 0) const {
         std::vector<std::size_t> out;
         for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i].transport == t) out.push_back(i);
+            if (nodes[i].transport == t && IsIdleUnit(i) == (unit != 0)) out.push_back(i);
         return out;
     }
 
     // Takes the lock for the change; the sinks run after it is released.
-    void SetPresent(std::unique_lock<std::mutex>& lock, Transport t, bool on) {
+    void SetPresent(std::unique_lock<std::mutex>& lock, Transport t, bool on, int unit = 0) {
         std::vector<HotplugEvent> events;
-        for (std::size_t i : NodesOf(t)) {
+        for (std::size_t i : NodesOf(t, unit)) {
             if (present[i] == on) continue;
             present[i] = on;
             ++generation[i];
@@ -200,11 +241,23 @@ struct EmulatedMouse::Impl {
 
     // Caller holds the lock. False when the write is refused by the failure injection.
     bool LogWrite(hid_device* d, bool feature, const std::uint8_t* data, std::size_t length) {
-        HostWrite w{nodes[d->node].transport, nodes[d->node].interfaceNumber, feature, false,
-                    std::vector<std::uint8_t>(data, data + length)};
+        HostWrite w{nodes[d->node].transport,
+                    nodes[d->node].interfaceNumber,
+                    feature,
+                    false,
+                    std::vector<std::uint8_t>(data, data + length),
+                    IsIdleUnit(d->node) ? 1 : 0};
         if (failWrites > 0) {
             --failWrites;
             w.failed = true;
+        }
+        if (!w.failed && !logPath.empty()) {
+            // Opened per line, so that a reader outside the process sees each line at once.
+            std::ofstream log(logPath, std::ios::app);
+            log << RouteName(w.transport);
+            static const char kHex[] = "0123456789abcdef";
+            for (std::uint8_t b : w.bytes) log << ' ' << kHex[b >> 4] << kHex[b & 0x0F];
+            log << '\n';
         }
         writes.push_back(std::move(w));
         return !writes.back().failed;
@@ -217,6 +270,7 @@ EmulatedMouse& EmulatedMouse::Instance() {
 }
 
 EmulatedMouse::EmulatedMouse() : impl_(std::make_unique<Impl>()) {
+    if (const char* log = std::getenv("VAROK_EMU_LOG")) impl_->logPath = log;
     if (const char* plug = std::getenv("VAROK_EMU_PLUG")) {
         const std::pair<const char*, Transport> names[] = {{"cable", Transport::kCable},
                                                            {"receiver", Transport::kReceiver},
@@ -227,8 +281,9 @@ EmulatedMouse::EmulatedMouse() : impl_(std::make_unique<Impl>()) {
         while (from <= list.size()) {
             const std::size_t comma = std::min(list.find(',', from), list.size());
             const std::string name = list.substr(from, comma - from);
+            // A receiver named twice plugs a second one of its kind.
             for (const auto& [text, transport] : names)
-                if (name == text) Plug(transport);
+                if (name == text) Plug(transport, IsPlugged(transport) ? 1 : 0);
             from = comma + 1;
         }
     }
@@ -263,7 +318,7 @@ void EmulatedMouse::Reset() {
     std::unique_lock lock(impl_->mutex);
     for (Transport t :
          {Transport::kCable, Transport::kReceiver, Transport::kReceiver4k, Transport::kBluetooth})
-        impl_->SetPresent(lock, t, false);
+        for (int unit : {0, 1}) impl_->SetPresent(lock, t, false, unit);
     impl_->firmware = Firmware();
     impl_->withholdAcks = false;
     impl_->failWrites = 0;
@@ -272,14 +327,14 @@ void EmulatedMouse::Reset() {
     for (hid_device* d : impl_->handles) d->input.clear();
 }
 
-void EmulatedMouse::Plug(Transport transport) {
+void EmulatedMouse::Plug(Transport transport, int unit) {
     std::unique_lock lock(impl_->mutex);
-    impl_->SetPresent(lock, transport, true);
+    impl_->SetPresent(lock, transport, true, unit);
 }
 
-void EmulatedMouse::Unplug(Transport transport) {
+void EmulatedMouse::Unplug(Transport transport, int unit) {
     std::unique_lock lock(impl_->mutex);
-    impl_->SetPresent(lock, transport, false);
+    impl_->SetPresent(lock, transport, false, unit);
 }
 
 bool EmulatedMouse::IsPlugged(Transport transport) const {
@@ -385,6 +440,11 @@ std::vector<HostWrite> EmulatedMouse::Writes() const {
     return impl_->writes;
 }
 
+void EmulatedMouse::SetWriteLog(std::string path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->logPath = std::move(path);
+}
+
 void EmulatedMouse::ClearWrites() {
     std::lock_guard lock(impl_->mutex);
     impl_->writes.clear();
@@ -483,8 +543,9 @@ int EmulatedMouse::Write(hid_device* device, const std::uint8_t* data, std::size
     std::lock_guard lock(impl_->mutex);
     if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
     const std::size_t node = device->node;
-    if (node != k4kA && node != k4kB) return -1;
+    if (node != k4kA && node != k4kB && node != k4kA2 && node != k4kB2) return -1;
     if (!impl_->LogWrite(device, false, data, length)) return -1;
+    if (IsIdleUnit(node)) return static_cast<int>(length);
     auto reply = impl_->firmware.AnswerWrappedQuery({data, length});
     if (reply) {
         // The receiver first echoes the wrapped query, then sends the answer; the host reads
@@ -502,8 +563,9 @@ int EmulatedMouse::SendFeatureReport(hid_device* device, const std::uint8_t* dat
     std::lock_guard lock(impl_->mutex);
     if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
     const std::size_t node = device->node;
-    if (node != kCableConfig && node != kReceiverNode) return -1;
+    if (node != kCableConfig && node != kReceiverNode && node != kReceiverNode2) return -1;
     if (!impl_->LogWrite(device, true, data, length)) return -1;
+    if (node == kReceiverNode2) return static_cast<int>(length);
     const Firmware::Outcome outcome = impl_->firmware.Write({data, length});
     if (node == kReceiverNode && outcome == Firmware::Outcome::kAccepted && !impl_->withholdAcks)
         impl_->Queue(kReceiverNode, Status(kEventAck, 0, 0));

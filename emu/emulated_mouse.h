@@ -68,13 +68,17 @@ struct HostWrite {
     bool feature;  // feature report; false: output report (hid_write)
     bool failed;   // refused by FailNextWrites; the firmware never saw it
     std::vector<std::uint8_t> bytes;
+    int unit = 0;  // the receiver it reached (see Plug)
 };
 
 class EmulatedMouse {
   public:
     // Made on first use. For a preloaded demo, the environment can set it up:
     // VAROK_EMU_PLUG = comma-separated transports plugged from the start ("cable", "receiver",
-    // "receiver4k", "bluetooth"); VAROK_EMU_HEARTBEAT_MS = the heartbeat period.
+    // "receiver4k", "bluetooth"; a receiver named twice plugs a second one of its kind);
+    // VAROK_EMU_HEARTBEAT_MS = the heartbeat period; VAROK_EMU_LOG = a file to which every
+    // report received is appended as one line: the route as VAROK_EMU_PLUG names it, a space,
+    // and the bytes in lower-case hex separated by spaces.
     static EmulatedMouse& Instance();
 
     // Factory firmware, every transport unplugged (with removal events), heartbeat and failure
@@ -83,8 +87,12 @@ class EmulatedMouse {
 
     // Attach and detach: the transport's interfaces appear in or vanish from hid_enumerate,
     // hotplug events are raised, and handles opened on a detached interface fail from then on.
-    void Plug(Transport transport);
-    void Unplug(Transport transport);
+    // `unit` 1 is a second receiver of the same kind, listed after the first: the mouse is not
+    // linked to it, so it sends no status reports and answers no report or query (what it is
+    // sent is still recorded). The 4K receiver comes with a device under vendor 0x331A,
+    // product 0x5043, as the real one does.
+    void Plug(Transport transport, int unit = 0);
+    void Unplug(Transport transport, int unit = 0);
     bool IsPlugged(Transport transport) const;
 
     // The mouse's own events, sent as status reports on every plugged transport in the form
@@ -116,6 +124,8 @@ class EmulatedMouse {
 
     std::vector<HostWrite> Writes() const;
     void ClearWrites();
+    // Where every report received is appended, as VAROK_EMU_LOG says; empty: nowhere.
+    void SetWriteLog(std::string path);
     std::size_t OpenHandleCount() const;
     std::vector<HidNode> PresentNodes() const;
 

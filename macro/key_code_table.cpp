@@ -1,7 +1,5 @@
 #include "macro/key_code_table.h"
 
-#include "os/text.h"
-#include "os/trace.h"
 #include "os/virtual_keys.h"
 
 namespace macro {
@@ -264,7 +262,6 @@ std::u16string UsageText(std::uint8_t code, const TextLookup& lookup,
     } else if (const char* key = UsageTextKey(code)) {
         text = Lookup(lookup, key);
     }
-    os::Trace("m_key = %s\r\n", os::Utf16ToUtf8(text).c_str());
     return text;
 }
 

@@ -49,8 +49,8 @@ struct KeyUsage {
 // usage on every layout.
 KeyUsage VirtualKeyToUsage(std::uint32_t virtualKey, const os::KeyboardLayout* layout = nullptr);
 
-// The display text of a key or button byte; empty for bytes that have none. Traced as
-// "m_key = %s\r\n".
+// The display text of a key or button byte; empty for bytes that have none. Not traced: the
+// keys shown are often keys just captured or recorded, and the trace must not log them.
 std::u16string UsageText(std::uint8_t code, const TextLookup& lookup,
                          const os::KeyboardLayout* layout = nullptr);
 

@@ -5,6 +5,7 @@
 
 #include "macro/unique_name.h"
 #include "os/atomic_file.h"
+#include "os/trace.h"
 
 namespace macro {
 
@@ -25,31 +26,48 @@ std::string MacroStore::FilePath() const {
 }
 
 bool MacroStore::LoadMacros() {
+    return Load(true);
+}
+
+bool MacroStore::ReadMacros() {
+    return Load(false);
+}
+
+bool MacroStore::Load(bool keepDamagedCopy) {
     records_.clear();
-    std::ifstream in(FilePath(), std::ios::binary);
-    if (!in) return false;
-    std::array<char, kMacroRecordSize> chunk{};
-    for (;;) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) break;
-        auto record = std::make_unique<MacroRecord>(MacroRecord::FromBytes(
-            std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), got)));
+    keptAside_.clear();
+    std::vector<std::uint8_t> bytes;
+    const os::ReadResult read = os::ReadWholeFile(FilePath(), bytes);
+    unreadable_ = read == os::ReadResult::kUnreadable;
+    if (read != os::ReadResult::kRead) return false;
+    // The next save writes the cut-short record out in full; what was there is kept first.
+    if (keepDamagedCopy && bytes.size() % kMacroRecordSize != 0)
+        keptAside_ = os::KeepDamagedCopy(FilePath(), bytes);
+    const std::span<const std::uint8_t> all(bytes);
+    for (std::size_t at = 0; at < all.size(); at += kMacroRecordSize) {
+        auto record = std::make_unique<MacroRecord>(
+            MacroRecord::FromBytes(all.subspan(at, std::min(kMacroRecordSize, all.size() - at))));
         BoundActionCount(*record);
         records_.push_back(std::move(record));
-        if (got < chunk.size()) break;
+    }
+    return true;
+}
+
+bool MacroStore::WriteMacros(os::AtomicFile& file) const {
+    for (const auto& record : records_) {
+        if (!file.Write(record->ToBytes())) return false;
     }
     return true;
 }
 
 bool MacroStore::SaveMacros() const {
+    if (unreadable_) {
+        os::Trace("SaveMacros: %s was not readable and is not replaced\n", FilePath().c_str());
+        return false;
+    }
     if (!os::EnsureDirectory(dataFolder_ + kStoreFolder)) return false;
     os::AtomicFile file;
-    if (!file.Open(FilePath())) return false;
-    for (const auto& record : records_) {
-        if (!file.Write(record->ToBytes())) return false;
-    }
-    return file.Commit();
+    return file.Open(FilePath(), os::FileAccess::kOwnerOnly) && WriteMacros(file) && file.Commit();
 }
 
 bool MacroStore::NameExists(std::u16string_view name) const {

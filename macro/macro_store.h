@@ -3,8 +3,12 @@
 // slots refer to. Names are unique without regard to case.
 //
 // Loading bounds every record's actionCount to 0-190, so that no reader of the steps runs
-// past them whatever a damaged file says. Saves are all or nothing: a failed save leaves
-// the previous file and the store in memory as they were.
+// past them whatever a damaged file says. A file whose length is no whole number of records
+// is first kept as it was, as "macro.data.damaged-N" beside it. A file that is there but
+// cannot be read is never saved over: the store stays empty and every save fails until a
+// later load succeeds. Saves are all or nothing (a failed save leaves the previous file and
+// the store in memory as they were) and leave the file readable by its owner only: recorded
+// macros hold what the user typed.
 //
 // Threads: UI thread only.
 #pragma once
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "macro/macro_record.h"
+#include "os/atomic_file.h"
 #include "os/file_dialog.h"
 
 namespace macro {
@@ -35,11 +40,21 @@ class MacroStore {
     const std::string& DataFolder() const { return dataFolder_; }
 
     // Empties the store and fills it from the file. A final record that the file cuts short
-    // is kept with its missing bytes zero. False when the file could not be opened (the
+    // is kept with its missing bytes zero. False when the file is missing or unreadable (the
     // store is then empty).
     bool LoadMacros();
-    // Writes every record in order, creating the folder "rv_5" when needed.
+    // The same for a tool that only looks: no copy of a damaged file is kept.
+    bool ReadMacros();
+    // Writes every record in order, creating the folder "rv_5" when needed. False, with the
+    // file untouched, after a load found it unreadable.
     bool SaveMacros() const;
+    // Writes every record's bytes into `file` (a save that a FileTransaction commits).
+    bool WriteMacros(os::AtomicFile& file) const;
+
+    // Whether the last load found the file there but unreadable, and the damaged file's copy
+    // that it kept (empty when none).
+    bool Unreadable() const { return unreadable_; }
+    const std::string& KeptAside() const { return keptAside_; }
 
     std::size_t Size() const { return records_.size(); }
     bool Empty() const { return records_.empty(); }
@@ -78,8 +93,12 @@ class MacroStore {
                          const MacroRecord& record) const;
 
   private:
+    bool Load(bool keepDamagedCopy);
+
     std::string dataFolder_;
     std::vector<std::unique_ptr<MacroRecord>> records_;
+    bool unreadable_ = false;
+    std::string keptAside_;
 };
 
 }  // namespace macro

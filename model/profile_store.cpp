@@ -5,6 +5,7 @@
 #include "macro/unique_name.h"
 #include "os/atomic_file.h"
 #include "os/byte_order.h"
+#include "os/file_transaction.h"
 #include "os/trace.h"
 
 namespace model {
@@ -20,6 +21,31 @@ std::size_t ReadUpTo(std::ifstream& in, std::vector<std::uint8_t>& buffer, std::
     buffer.resize(size);
     in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(size));
     return static_cast<std::size_t>(in.gcount());
+}
+
+// A length that the layout cannot produce: no header, or a record cut short.
+bool LengthDamaged(std::size_t size) {
+    return size > 0 && (size < kStoreHeaderSize || (size - kStoreHeaderSize) % kProfileSize != 0);
+}
+
+// Parses a whole store. False when the header is not all there; a cut-short last record is
+// dropped and reported in `repaired`.
+bool ParseStore(std::span<const std::uint8_t> bytes, ProfileList& list, StoreHeader& header,
+                bool& repaired) {
+    list.clear();
+    repaired = false;
+    if (bytes.size() < kStoreHeaderSize) return false;
+    header = StoreHeader::FromBytes(bytes.first(kStoreHeaderSize));
+    std::size_t at = kStoreHeaderSize;
+    for (; at + kProfileSize <= bytes.size(); at += kProfileSize) {
+        list.push_back(std::make_unique<ProfileSettings>());
+        *list.back() = ProfileSettings::FromBytes(bytes.subspan(at, kProfileSize));
+    }
+    if (at < bytes.size()) {
+        os::Trace("LoadStore: dropped a record of %zu bytes\n", bytes.size() - at);
+        repaired = true;
+    }
+    return true;
 }
 
 std::u16string UniqueProfileName(const ProfileList& list, std::u16string_view wanted) {
@@ -61,31 +87,35 @@ std::string ProfileStore::FilePath() const {
     return dataFolder_ + macro::kStoreFolder + "/" + kProfileStoreFile;
 }
 
-bool ProfileStore::ReadStore(ProfileList& list, StoreHeader& header, bool* repaired) const {
+bool ProfileStore::ReadStore(ProfileList& list, StoreHeader& header, bool* repaired,
+                             bool* unreadable) const {
     list.clear();
-    if (repaired) *repaired = false;
-    std::ifstream in(FilePath(), std::ios::binary);
-    std::vector<std::uint8_t> buffer;
-    if (!in || ReadUpTo(in, buffer, kStoreHeaderSize) < kStoreHeaderSize) return false;
-    header = StoreHeader::FromBytes(buffer);
-    for (;;) {
-        const std::size_t got = ReadUpTo(in, buffer, kProfileSize);
-        if (got < kProfileSize) {
-            if (got > 0) {
-                os::Trace("LoadStore: dropped a record of %zu bytes\n", got);
-                if (repaired) *repaired = true;
-            }
-            return true;
-        }
-        list.push_back(std::make_unique<ProfileSettings>());
-        *list.back() = ProfileSettings::FromBytes(buffer);
-    }
+    std::vector<std::uint8_t> bytes;
+    const os::ReadResult read = os::ReadWholeFile(FilePath(), bytes);
+    if (unreadable) *unreadable = read == os::ReadResult::kUnreadable;
+    bool cut = false;
+    const bool parsed = read == os::ReadResult::kRead && ParseStore(bytes, list, header, cut);
+    if (repaired) *repaired = cut;
+    return parsed;
 }
 
 ProfileStore::LoadResult ProfileStore::LoadStore(ProfileList& list, StoreHeader& header,
-                                                 std::u16string_view addProfileText) const {
+                                                 std::u16string_view addProfileText) {
+    keptAside_.clear();
+    std::vector<std::uint8_t> bytes;
+    const os::ReadResult read = os::ReadWholeFile(FilePath(), bytes);
+    unreadable_ = read == os::ReadResult::kUnreadable;
+    if (unreadable_) {
+        // Saving over it would replace every profile it holds with this one.
+        list.clear();
+        header = StoreHeader{};
+        AddProfile(list, addProfileText);
+        return LoadResult::kUnreadable;
+    }
+    // What the repaired store would drop is kept before anything replaces it.
+    if (LengthDamaged(bytes.size())) keptAside_ = os::KeepDamagedCopy(FilePath(), bytes);
     bool repaired = false;
-    if (!ReadStore(list, header, &repaired)) {
+    if (!ParseStore(bytes, list, header, repaired)) {
         // Missing, empty or cut inside the header: nothing in it can be used.
         list.clear();
         header = StoreHeader{};
@@ -101,16 +131,41 @@ ProfileStore::LoadResult ProfileStore::LoadStore(ProfileList& list, StoreHeader&
     return repaired ? LoadResult::kRepaired : LoadResult::kLoaded;
 }
 
-bool ProfileStore::SaveStore(const ProfileList& list, const StoreHeader& header) const {
-    if (!os::EnsureDirectory(dataFolder_ + macro::kStoreFolder)) return false;
-    os::AtomicFile file;
-    if (!file.Open(FilePath()) || !file.Write(header.ToBytes())) return false;
+bool ProfileStore::WriteStore(os::AtomicFile& file, const ProfileList& list,
+                              const StoreHeader& header) {
+    if (!file.Write(header.ToBytes())) return false;
     std::vector<std::uint8_t> bytes(kProfileSize);
     for (const auto& profile : list) {
         profile->ToBytes(bytes);
         if (!file.Write(bytes)) return false;
     }
-    return file.Commit();
+    return true;
+}
+
+bool ProfileStore::SaveStore(const ProfileList& list, const StoreHeader& header) const {
+    if (unreadable_) {
+        os::Trace("SaveStore: %s was not readable and is not replaced\n", FilePath().c_str());
+        return false;
+    }
+    if (!os::EnsureDirectory(dataFolder_ + macro::kStoreFolder)) return false;
+    os::AtomicFile file;
+    return file.Open(FilePath(), os::FileAccess::kOwnerOnly) && WriteStore(file, list, header) &&
+           file.Commit();
+}
+
+bool ProfileStore::SaveStores(const ProfileList& list, const StoreHeader& header,
+                              const macro::MacroStore& macros) const {
+    if (unreadable_ || macros.Unreadable()) {
+        os::Trace("SaveStores: a store was not readable; neither is replaced\n");
+        return false;
+    }
+    const std::string folder = dataFolder_ + macro::kStoreFolder;
+    if (!os::EnsureDirectory(folder)) return false;
+    os::FileTransaction transaction(folder);
+    os::AtomicFile* profiles = transaction.Add(kProfileStoreFile, os::FileAccess::kOwnerOnly);
+    os::AtomicFile* macroFile = transaction.Add(macro::kMacroStoreFile, os::FileAccess::kOwnerOnly);
+    return profiles != nullptr && macroFile != nullptr && WriteStore(*profiles, list, header) &&
+           macros.WriteMacros(*macroFile) && transaction.Commit();
 }
 
 ProfileSettings& ProfileStore::AddProfile(ProfileList& list, std::u16string_view addProfileText) {
@@ -124,15 +179,27 @@ ProfileSettings& ProfileStore::AddProfile(ProfileList& list, std::u16string_view
     return *list.back();
 }
 
+bool ProfileStore::ReadProfileFile(const std::string& path, ProfileSettings& out) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (!in || ReadUpTo(in, bytes, kProfileSize) < kProfileSize) return false;
+    out = ProfileSettings::FromBytes(bytes);
+    return true;
+}
+
 ProfileStore::ImportResult ProfileStore::ImportProfileFromFile(const std::string& path,
                                                                ProfileList& list,
                                                                macro::MacroStore& macros) {
+    ProfileSettings profile;
+    if (!ReadProfileFile(path, profile)) return {};
+    return AppendProfile(profile, list, macros);
+}
+
+ProfileStore::ImportResult ProfileStore::AppendProfile(const ProfileSettings& imported,
+                                                       ProfileList& list,
+                                                       macro::MacroStore& macros) {
     ImportResult result;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (!in || ReadUpTo(in, bytes, kProfileSize) < kProfileSize) return result;
-    auto profile = std::make_unique<ProfileSettings>();
-    *profile = ProfileSettings::FromBytes(bytes);
+    auto profile = std::make_unique<ProfileSettings>(imported);
     profile->SetName(UniqueProfileName(list, profile->Name()));
     list.push_back(std::move(profile));
     ProfileSettings& added = *list.back();
@@ -155,7 +222,6 @@ ProfileStore::ImportResult ProfileStore::ImportProfileFromFile(const std::string
         slot.macroIndex = static_cast<std::int32_t>(macros.Size() - 1);
         ++result.macrosAdded;
     }
-    if (result.macrosAdded > 0) result.macrosSaved = macros.SaveMacros();
     return result;
 }
 

@@ -7,9 +7,14 @@
 //
 // Damaged stores never leave the list empty or a record partly filled: a missing, empty or
 // header-short file gives a new store with one factory profile (saved at once), and a last
-// record that the file cuts short is dropped. Saves are all or nothing.
+// record that the file cuts short is dropped. A file whose length is damaged is first kept
+// as it was, as "pro.data.damaged-N" beside it. A store that is there but cannot be read
+// (another user's file, an I/O error) is never saved over: the loaded list is one factory
+// profile in memory, and every save of this object fails until a later load succeeds.
+// Saves are all or nothing and leave the file readable by its owner only.
 //
-// Threads: one at a time per store; the device hub writes pro.data from copies of its list.
+// Threads: loads on one thread; saves on any, one at a time per store (the device hub writes
+// pro.data from copies of its list).
 #pragma once
 
 #include <cstddef>
@@ -22,6 +27,7 @@
 
 #include "macro/macro_store.h"
 #include "model/profile_settings.h"
+#include "os/atomic_file.h"
 #include "os/file_dialog.h"
 
 namespace model {
@@ -55,15 +61,15 @@ bool NameExists(const ProfileList& list, std::u16string_view name);
 class ProfileStore {
   public:
     enum class LoadResult {
-        kLoaded,    // read as it was
-        kCreated,   // no usable store: a new one with one profile was made and saved
-        kRepaired,  // read, but a cut-short record was dropped or a profile had to be added
+        kLoaded,      // read as it was
+        kCreated,     // no usable store: a new one with one profile was made and saved
+        kRepaired,    // read, but a cut-short record was dropped or a profile had to be added
+        kUnreadable,  // there but not readable: one profile in memory, and saves refused
     };
     struct ImportResult {
         bool imported = false;
         std::size_t profileIndex = 0;  // the new profile's position in the list
         int macrosAdded = 0;           // macros created for its macro buttons
-        bool macrosSaved = false;      // the macro store was saved after adding them
     };
 
     // `dataFolder`: the Data folder; a '/' is added when a non-empty one lacks it.
@@ -73,22 +79,38 @@ class ProfileStore {
     // Fills an empty `list` and `header` from pro.data. `addProfileText` is the language
     // text of "add_profile_text", used when a profile has to be created.
     LoadResult LoadStore(ProfileList& list, StoreHeader& header,
-                         std::u16string_view addProfileText) const;
+                         std::u16string_view addProfileText);
     // Reads pro.data as it is, creating and saving nothing (a tool that only looks). False
-    // when the file is missing or shorter than the header; a cut-short last record is
-    // dropped and `repaired` set.
-    bool ReadStore(ProfileList& list, StoreHeader& header, bool* repaired = nullptr) const;
-    // Writes the header and every record, creating the folder "rv_5" when needed.
+    // when the file is missing, unreadable (`unreadable` set) or shorter than the header; a
+    // cut-short last record is dropped and `repaired` set.
+    bool ReadStore(ProfileList& list, StoreHeader& header, bool* repaired = nullptr,
+                   bool* unreadable = nullptr) const;
+    // Writes the header and every record, creating the folder "rv_5" when needed. False, with
+    // the file untouched, after a load found it unreadable.
     bool SaveStore(const ProfileList& list, const StoreHeader& header) const;
+    // pro.data and macro.data as one (see os::FileTransaction): both are replaced, or neither
+    // is. False, with both untouched, when either store was found unreadable.
+    bool SaveStores(const ProfileList& list, const StoreHeader& header,
+                    const macro::MacroStore& macros) const;
+
+    // Whether the last load found pro.data there but unreadable, and the damaged file's copy
+    // that it kept (empty when none).
+    bool Unreadable() const { return unreadable_; }
+    const std::string& KeptAside() const { return keptAside_; }
 
     // A new factory profile named `addProfileText` followed by list size + 1 (made unique),
     // appended to the list.
     static ProfileSettings& AddProfile(ProfileList& list, std::u16string_view addProfileText);
 
-    // Appends the profile of a .pro file under a unique name; for each of its macro buttons a
-    // macro is appended to `macros` under a unique name and the button is pointed at it; the
-    // macro store is saved when macros were added. The profile store is not saved (the apply
-    // that follows saves it). A file shorter than one record changes nothing.
+    // Appends `profile` under a unique name; for each of its macro buttons a macro is appended
+    // to `macros` under a unique name and the button is pointed at it. Nothing is saved: the
+    // caller saves both stores together (SaveStores), so that no macro is left that no
+    // profile uses.
+    static ImportResult AppendProfile(const ProfileSettings& profile, ProfileList& list,
+                                      macro::MacroStore& macros);
+    // The first record of a .pro file; false when it holds less than one record.
+    static bool ReadProfileFile(const std::string& path, ProfileSettings& out);
+    // ReadProfileFile, then AppendProfile. A file shorter than one record changes nothing.
     static ImportResult ImportProfileFromFile(const std::string& path, ProfileList& list,
                                               macro::MacroStore& macros);
     // Writes one record's 101540 bytes, all or nothing.
@@ -102,7 +124,15 @@ class ProfileStore {
                               const ProfileSettings& profile);
 
   private:
+    // Writes the header and the records into `file`.
+    static bool WriteStore(os::AtomicFile& file, const ProfileList& list,
+                           const StoreHeader& header);
+
     std::string dataFolder_;
+    // Set by loads, which come before the saves of other threads (the hub loads before it
+    // hands anything to its worker).
+    bool unreadable_ = false;
+    std::string keptAside_;
 };
 
 }  // namespace model

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -21,15 +23,19 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string TempPrefixOf(const std::string& name) {
+    return "." + name + ".tmp-";
+}
+
 std::string TempNameFor(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", static_cast<long>(getpid()),
+    std::snprintf(suffix, sizeof suffix, "%ld-%u", static_cast<long>(getpid()),
                   counter.fetch_add(1));
-    return folder + "." + base + suffix;
+    return folder + TempPrefixOf(base) + suffix;
 }
 
 }  // namespace
@@ -38,20 +44,30 @@ AtomicFile::~AtomicFile() {
     Discard();
 }
 
-bool AtomicFile::Open(const std::string& targetPath) {
+bool AtomicFile::Open(const std::string& targetPath, FileAccess access) {
     Discard();
     failed_ = false;
+    sealed_ = false;
     target_ = targetPath;
+    // Owner-only files are made so from the start: no other user may open the temporary file
+    // before its mode is set and read what is written later.
+    const mode_t mode = access == FileAccess::kOwnerOnly ? 0600 : 0666;
     // O_EXCL: a leftover or planted file of the same name is never written through.
     for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
         temp_ = TempNameFor(targetPath);
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
         Trace("AtomicFile: cannot create %s (errno %d)\n", temp_.c_str(), errno);
         temp_.clear();
         return false;
+    }
+    if (access == FileAccess::kOwnerOnly) {
+        // Exactly 0600 whatever the umask took away; and an older file that others could read
+        // is closed to them by its next save, as nothing of its mode is kept.
+        (void)::fchmod(fd_, 0600);
+        return true;
     }
     // Keep the permissions a user gave the old file.
     struct stat old {};
@@ -82,7 +98,8 @@ bool AtomicFile::Write(std::string_view text) {
                                                text.size()));
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Seal() {
+    if (sealed_) return true;
     if (fd_ < 0) return false;
     if (failed_ || ::fsync(fd_) != 0) {
         Discard();
@@ -90,7 +107,19 @@ bool AtomicFile::Commit() {
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (::close(fd) != 0) {
+        Trace("AtomicFile: cannot close %s (errno %d)\n", temp_.c_str(), errno);
+        Discard();
+        return false;
+    }
+    sealed_ = true;
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (!Seal()) return false;
+    sealed_ = false;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         Trace("AtomicFile: cannot replace %s (errno %d)\n", target_.c_str(), errno);
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -107,6 +136,7 @@ bool AtomicFile::Commit() {
 }
 
 void AtomicFile::Discard() {
+    sealed_ = false;
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -117,14 +147,73 @@ void AtomicFile::Discard() {
     }
 }
 
-bool SaveFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool SaveFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                        FileAccess access) {
     AtomicFile file;
-    return file.Open(path) && file.Write(bytes) && file.Commit();
+    return file.Open(path, access) && file.Write(bytes) && file.Commit();
 }
 
-bool SaveFileAtomically(const std::string& path, std::string_view text) {
+bool SaveFileAtomically(const std::string& path, std::string_view text, FileAccess access) {
     AtomicFile file;
-    return file.Open(path) && file.Write(text) && file.Commit();
+    return file.Open(path, access) && file.Write(text) && file.Commit();
+}
+
+ReadResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::kMissing;
+        Trace("cannot open %s (errno %d)\n", path.c_str(), errno);
+        return ReadResult::kUnreadable;
+    }
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            // A folder of that name reads as EISDIR: it is in the way, not missing.
+            Trace("cannot read %s (errno %d)\n", path.c_str(), errno);
+            ::close(fd);
+            bytes.clear();
+            return ReadResult::kUnreadable;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return ReadResult::kRead;
+}
+
+std::string KeepDamagedCopy(const std::string& path, std::span<const std::uint8_t> bytes) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string copy = path + ".damaged-" + std::to_string(n);
+        struct stat st {};
+        if (::lstat(copy.c_str(), &st) == 0 || errno != ENOENT) continue;
+        if (!SaveFileAtomically(copy, bytes, FileAccess::kOwnerOnly)) return {};
+        Trace("kept a copy of the damaged %s as %s\n", path.c_str(), copy.c_str());
+        return copy;
+    }
+    return {};
+}
+
+int RemoveStaleTemporaries(const std::string& folder, const std::string& targetName) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    const std::string prefix = TempPrefixOf(targetName);
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        struct stat st {};
+        const std::string path = base + name;
+        // Only files: a folder or a link of that name is nothing a save made.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    if (removed > 0) Trace("removed %d stale temporary files of %s\n", removed, targetName.c_str());
+    return removed;
 }
 
 bool EnsureDirectory(const std::string& path) {

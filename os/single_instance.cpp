@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "os/byte_order.h"
 #include "os/trace.h"
@@ -30,6 +32,27 @@ static_assert(kFrameLParam + 4 == kFrameSize);
 constexpr std::uint8_t kAck = 1;
 // A later copy that connects and then stalls must not hold up the listener for long.
 constexpr int kClientReadTimeoutMs = 1000;
+
+// Request and answer frames (see the header).
+constexpr std::uint32_t Magic(const char (&tag)[5]) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[0])) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[3])) << 24;
+}
+constexpr std::uint32_t kRequestMagic = Magic("VRKQ");
+constexpr std::uint32_t kReplyMagic = Magic("VRKA");
+static_assert(kRequestMagic != kMsgShowRunningCopy);
+constexpr std::size_t kHeadMagic = 0;
+constexpr std::size_t kHeadVersion = 4;
+constexpr std::size_t kHeadKindOrStatus = 6;
+constexpr std::size_t kHeadLength = 8;
+constexpr std::size_t kHeadReserved = 12;
+constexpr std::size_t kHeadSize = 16;
+static_assert(kHeadReserved + 4 == kHeadSize);
+// How long a request may wait for the window's thread to take it (a modal dialog still
+// dispatches, so this is only reached when the program hangs).
+constexpr auto kServeTimeout = std::chrono::seconds(30);
 
 std::string WithSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path.push_back('/');
@@ -71,7 +94,45 @@ bool WriteAll(int fd, const std::uint8_t* in, std::size_t size) {
     return true;
 }
 
+std::vector<std::uint8_t> Frame(std::uint32_t magic, std::uint16_t kindOrStatus,
+                                const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> frame(kHeadSize + payload.size());
+    PutLe32(frame, kHeadMagic, magic);
+    PutLe16(frame, kHeadVersion, kLocalRequestVersion);
+    PutLe16(frame, kHeadKindOrStatus, kindOrStatus);
+    PutLe32(frame, kHeadLength, static_cast<std::uint32_t>(payload.size()));
+    PutLe32(frame, kHeadReserved, 0);
+    std::copy(payload.begin(), payload.end(), frame.begin() + kHeadSize);
+    return frame;
+}
+
+bool SameUser(int fd) {
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == ::getuid();
+}
+
+// Requests waiting for the window's thread, by ticket. One mutex and one condition for all:
+// there is one listener per process and it serves one request at a time.
+struct Registry {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<WParam, std::shared_ptr<SingleInstance::Pending>> waiting;
+    WParam lastTicket = 0;
+};
+
+Registry& Requests() {
+    static Registry registry;
+    return registry;
+}
+
 }  // namespace
+
+struct SingleInstance::Pending {
+    LocalRequest request;
+    LocalReply reply;
+    bool answered = false;
+};
 
 std::string SingleInstance::DefaultFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
@@ -142,9 +203,18 @@ bool SingleInstance::StartListening(WindowHandle target) {
 
 void SingleInstance::StopListening() {
     if (!listener_.joinable()) return;
+    {
+        std::lock_guard lock(Requests().mutex);
+        stopping_ = true;
+    }
+    Requests().changed.notify_all();
     const std::uint8_t stop = 1;
     (void)!::write(stopPipe_[1], &stop, 1);
     listener_.join();
+    {
+        std::lock_guard lock(Requests().mutex);
+        stopping_ = false;
+    }
     ::close(listenFd_);
     ::close(stopPipe_[0]);
     ::close(stopPipe_[1]);
@@ -163,19 +233,125 @@ void SingleInstance::Listen() {
         if (!(p[0].revents & POLLIN)) continue;
         const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        // Only a copy run by the same user may bring this one to the front.
-        ucred peer{};
-        socklen_t len = sizeof peer;
-        std::array<std::uint8_t, kFrameSize> frame{};
-        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 &&
-            peer.uid == ::getuid() &&
-            ReadAll(client, frame.data(), frame.size(), kClientReadTimeoutMs) &&
-            GetLe32(frame, kFrameMessage) == kMsgShowRunningCopy) {
-            PostMessage(target_, kMsgShowRunningCopy, 0, 0);
-            WriteAll(client, &kAck, 1);
-        }
+        // Only a program or tool run by the same user may bring this one to the front or
+        // change its stores.
+        if (SameUser(client)) ServeClient(client);
         ::close(client);
     }
+}
+
+void SingleInstance::ServeClient(int client) {
+    // Both frames are at least as long as a later copy's, which is read whole either way, so
+    // that closing on an unknown one resets nothing the peer still waits to read.
+    static_assert(kFrameSize <= kHeadSize);
+    std::array<std::uint8_t, kHeadSize> head{};
+    if (!ReadAll(client, head.data(), kFrameSize, kClientReadTimeoutMs)) return;
+    const std::uint32_t magic = GetLe32(head, kHeadMagic);
+    if (magic == kMsgShowRunningCopy) {
+        // The later copy's frame: the message and its two parameters (ignored).
+        PostMessage(target_, kMsgShowRunningCopy, 0, 0);
+        WriteAll(client, &kAck, 1);
+        return;
+    }
+    if (magic != kRequestMagic ||
+        !ReadAll(client, head.data() + kFrameSize, kHeadSize - kFrameSize, kClientReadTimeoutMs))
+        return;
+    const std::uint32_t length = GetLe32(head, kHeadLength);
+    if (GetLe16(head, kHeadVersion) != kLocalRequestVersion) {
+        // The payload of an unknown version is left unread: its limits may differ.
+        const auto reply = Frame(kReplyMagic, kLocalUnsupported, {});
+        WriteAll(client, reply.data(), reply.size());
+        return;
+    }
+    if (length > kMaxRequestPayload) return;
+    LocalRequest request;
+    request.kind = GetLe16(head, kHeadKindOrStatus);
+    request.payload.resize(length);
+    if (!ReadAll(client, request.payload.data(), length, kClientReadTimeoutMs)) return;
+    AnswerRequest(client, request);
+}
+
+void SingleInstance::AnswerRequest(int client, const LocalRequest& request) {
+    Registry& r = Requests();
+    auto pending = std::make_shared<Pending>();
+    pending->request = request;
+    WParam ticket = 0;
+    {
+        std::lock_guard lock(r.mutex);
+        ticket = ++r.lastTicket;
+        r.waiting[ticket] = pending;
+    }
+    LocalReply reply;
+    reply.status = kLocalNotServed;
+    if (!PostMessage(target_, kMsgLocalRequest, ticket, 0)) {
+        std::lock_guard lock(r.mutex);
+        r.waiting.erase(ticket);
+    } else {
+        std::unique_lock lock(r.mutex);
+        r.changed.wait_for(lock, kServeTimeout, [&] { return pending->answered || stopping_; });
+        while (!pending->answered) {
+            // Not taken yet: withdrawn, and the caller learns that nothing was done.
+            if (r.waiting.erase(ticket) != 0) break;
+            // Taken: the handler is running on the window's thread; its answer follows.
+            r.changed.wait(lock, [&] { return pending->answered; });
+        }
+        if (pending->answered) reply = std::move(pending->reply);
+    }
+    if (reply.payload.size() > kMaxReplyPayload) {
+        Trace("SingleInstance: reply of %zu bytes not sent\n", reply.payload.size());
+        reply = LocalReply{kLocalNotServed, {}};
+    }
+    const auto frame = Frame(kReplyMagic, reply.status, reply.payload);
+    WriteAll(client, frame.data(), frame.size());
+}
+
+bool SingleInstance::ServeRequest(WParam ticket, const RequestHandler& handler) {
+    Registry& r = Requests();
+    std::shared_ptr<Pending> pending;
+    {
+        std::lock_guard lock(r.mutex);
+        const auto it = r.waiting.find(ticket);
+        if (it == r.waiting.end()) return false;
+        pending = it->second;
+        r.waiting.erase(it);
+    }
+    LocalReply reply = handler ? handler(pending->request) : LocalReply{kLocalUnsupported, {}};
+    {
+        std::lock_guard lock(r.mutex);
+        pending->reply = std::move(reply);
+        pending->answered = true;
+    }
+    r.changed.notify_all();
+    return true;
+}
+
+SendResult SingleInstance::SendRequest(const LocalRequest& request, LocalReply& reply,
+                                       int timeoutMs) {
+    reply = {};
+    if (request.payload.size() > kMaxRequestPayload) return SendResult::kNoProgram;
+    sockaddr_un addr{};
+    if (!FillAddress(socketPath_, addr)) return SendResult::kNoProgram;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return SendResult::kNoProgram;
+    // A socket that another user put there is no program of ours.
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !SameUser(fd)) {
+        ::close(fd);
+        return SendResult::kNoProgram;
+    }
+    const auto frame = Frame(kRequestMagic, request.kind, request.payload);
+    std::array<std::uint8_t, kHeadSize> head{};
+    bool ok = WriteAll(fd, frame.data(), frame.size()) &&
+              ReadAll(fd, head.data(), head.size(), timeoutMs) &&
+              GetLe32(head, kHeadMagic) == kReplyMagic &&
+              GetLe16(head, kHeadVersion) == kLocalRequestVersion &&
+              GetLe32(head, kHeadLength) <= kMaxReplyPayload;
+    if (ok) {
+        reply.status = GetLe16(head, kHeadKindOrStatus);
+        reply.payload.resize(GetLe32(head, kHeadLength));
+        ok = ReadAll(fd, reply.payload.data(), reply.payload.size(), timeoutMs);
+    }
+    ::close(fd);
+    return ok ? SendResult::kAnswered : SendResult::kNoAnswer;
 }
 
 bool SingleInstance::SignalFirstCopy(int timeoutMs) {

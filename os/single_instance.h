@@ -3,19 +3,62 @@
 // only this user may use) until it ends, and listens on a local socket beside it; a later
 // copy finds the lock taken, sends message 1281 through the socket and ends.
 //
-// Threads: Acquire and SignalFirstCopy on any one thread; the listener runs its own thread
-// and only posts to the window it was given.
+// The same socket takes requests of other tools of the same user (varokctl's store
+// commands), so that they change what the running program owns through it. A request frame:
+// "VRKQ", version (16 bits), kind (16 bits), payload length (32 bits), 4 reserved bytes, then
+// the payload; the answer: "VRKA", version, status, length, reserved, payload. Little-endian
+// throughout. A frame with another version, or longer than the limits below, is answered with
+// kLocalUnsupported or closed unanswered, so that a frame of a later version never does
+// harm here.
+//
+// Threads: Acquire, SignalFirstCopy and SendRequest on any one thread; the listener runs its
+// own thread and only posts to the window it was given; requests are served on that window's
+// thread (ServeRequest), one at a time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "os/message.h"
 
 namespace os {
 
 inline constexpr std::uint32_t kMsgShowRunningCopy = 1281;
+// Posted to the listener's window for each request; wParam is the ticket for ServeRequest.
+inline constexpr std::uint32_t kMsgLocalRequest = kMsgUser + 0x310;
+
+inline constexpr std::uint16_t kLocalRequestVersion = 1;
+inline constexpr std::size_t kMaxRequestPayload = 1 << 20;
+inline constexpr std::size_t kMaxReplyPayload = 1 << 16;
+
+// Statuses of every answer; the request's own meanings start at kLocalFirstOwnStatus.
+inline constexpr std::uint16_t kLocalOk = 0;
+inline constexpr std::uint16_t kLocalUnsupported = 1;  // unknown version or kind
+inline constexpr std::uint16_t kLocalNotServed = 2;  // nothing was done: the window did not take it
+inline constexpr std::uint16_t kLocalFirstOwnStatus = 16;
+
+struct LocalRequest {
+    std::uint16_t kind = 0;
+    std::vector<std::uint8_t> payload;
+};
+
+struct LocalReply {
+    std::uint16_t status = kLocalOk;
+    std::vector<std::uint8_t> payload;
+};
+
+// What SendRequest found.
+enum class SendResult {
+    kAnswered,   // the reply holds the first copy's answer
+    kNoProgram,  // nobody listens: nothing was sent, the caller may work on its own
+    kNoAnswer,   // sent, but no answer came: whether it was done is unknown
+};
 
 class SingleInstance {
   public:
@@ -34,13 +77,26 @@ class SingleInstance {
     Role Acquire();
 
     // First copy: accepts connections from later copies of the same user and posts 1281
-    // (wParam 0, lParam 0) to `target` for each. False when the socket cannot be made.
+    // (wParam 0, lParam 0) to `target` for each, and kMsgLocalRequest for each request. False
+    // when the socket cannot be made.
     bool StartListening(WindowHandle target);
+    // Answers a request that is still waiting with kLocalNotServed, then stops. On the
+    // target's thread.
     void StopListening();
 
     // Second copy: delivers 1281 to the first copy and waits (at most `timeoutMs`) until it
     // has been handed on. False when no first copy answers (it may still be starting).
     bool SignalFirstCopy(int timeoutMs = 2000);
+
+    // Another tool of the user: hands `request` to the first copy and waits at most
+    // `timeoutMs` for its answer.
+    SendResult SendRequest(const LocalRequest& request, LocalReply& reply, int timeoutMs);
+
+    // On the thread of the listener's window, for kMsgLocalRequest: runs `handler` on the
+    // request of `ticket` and sends its reply. False when the ticket is unknown (the request
+    // was answered already, or the listener stopped).
+    using RequestHandler = std::function<LocalReply(const LocalRequest&)>;
+    static bool ServeRequest(WParam ticket, const RequestHandler& handler);
 
     const std::string& LockPath() const { return lockPath_; }
     const std::string& SocketPath() const { return socketPath_; }
@@ -48,8 +104,12 @@ class SingleInstance {
     // $XDG_RUNTIME_DIR/, else /tmp/varok-<uid>/ made with mode 0700 and checked to be ours.
     static std::string DefaultFolder();
 
+    struct Pending;
+
   private:
     void Listen();
+    void ServeClient(int client);
+    void AnswerRequest(int client, const LocalRequest& request);
 
     std::string lockPath_;
     std::string socketPath_;
@@ -58,6 +118,10 @@ class SingleInstance {
     int stopPipe_[2] = {-1, -1};
     WindowHandle target_ = 0;
     std::thread listener_;
+    // The request the listener waits on, so that StopListening can end the wait.
+    std::mutex pendingMutex_;
+    std::shared_ptr<Pending> pending_;
+    bool stopping_ = false;
 };
 
 }  // namespace os

@@ -1,14 +1,36 @@
 #include "page/button_section.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
+#include "macro/macro_store.h"
+#include "macro/select_macro_wnd.h"
+#include "macro/shortcut_wnd.h"
 #include "os/trace.h"
 #include "page/button_functions.h"
+#include "ui/menu_wnd.h"
+#include "ui/view.h"
 
 namespace page {
 
-void ButtonSection::Bind(const NotifyBinder& bind) const {
+namespace {
+
+constexpr char kMenuSkin[] = "RV/RV_5/rv_5_menu.xml";
+// The slots whose functions the mouse reads for the one-left-click rule.
+constexpr std::size_t kRuleSlots = 16;
+
+}  // namespace
+
+ButtonSection::~ButtonSection() {
+    CloseMenu();
+}
+
+void ButtonSection::Bind(const NotifyBinder& bind) {
     ctx_.BindSectionSwitch(bind, "rv_5_check_button", "rv_5_hor_button");
+    for (int k = 0; k < kMenuButtons; ++k)
+        bind(ui::kNotifyClick, Numbered("rv_5_btn_key_%d", k + 1),
+             [this, k](ui::TNotifyUI&) { OpenMenu(k); });
 }
 
 void ButtonSection::Refresh(const model::ProfileSettings& profile) const {
@@ -25,9 +47,115 @@ void ButtonSection::UpdateButtonCaption(int k, const model::ButtonSlot& slot) co
     caption->SetText(shown.text);
 }
 
-void ButtonSection::AssignButtonFunction(const std::string& name) const {
-    // The button-function catalogue binds here; until then a menu choice changes nothing.
+os::WindowHandle ButtonSection::MenuWindow() const {
+    return ui::CWindowWnd::FromHandle(menu_) != nullptr ? menu_ : 0;
+}
+
+void ButtonSection::CloseMenu() {
+    if (auto* menu = dynamic_cast<ui::CMenuWnd*>(ui::CWindowWnd::FromHandle(menu_)))
+        menu->DestroyMenu();
+    menu_ = 0;
+}
+
+void ButtonSection::OpenMenu(int k) {
+    if (k < 0 || k >= kMenuButtons) return;
+    lastButton_ = k;
+    CloseMenu();
+    const ui::CControlUI* caption = ctx_.Find(Numbered("rv_5_btn_key_%d", k + 1));
+    const ui::CWindowWnd* window = ui::CWindowWnd::FromHandle(ctx_.MainWindow());
+    if (caption == nullptr || window == nullptr) return;
+    const ui::Rect page = window->GetWindowRect();
+    const ui::Rect at = caption->GetPos();
+    const ui::Point anchor{page.left + at.right, page.top + at.top};
+    ui::CMenuWnd* menu = ui::CMenuWnd::CreateMenu(nullptr, kMenuSkin, anchor, ctx_.PaintManager(),
+                                                  nullptr, ui::eMenuAlignment_Left | ui::eMenuAlignment_Top);
+    if (menu == nullptr) return;
+    menu_ = menu->GetHWND();
+    const int n = menu->GetVisibleItemCount();
+    const int height = kMenuItemHeight * n + kMenuFrame;
+    ui::Point topLeft = anchor;
+    // Near the bottom of the screen the menu goes up, so that its bottom edge lies a little
+    // below the button's top edge.
+    if (anchor.y + height >= ui::GetView().GetScreenSize().cy)
+        topLeft.y = page.top + at.top - kMenuItemHeight * n + 21;
+    // Whatever the screen, the menu stays on it.
+    const ui::Rect work = ui::GetView().GetWorkArea();
+    const ui::Rect placed = menu->GetWindowRect();
+    topLeft.y = std::clamp(topLeft.y, work.top, std::max(work.top, work.bottom - placed.Height()));
+    topLeft.x = std::clamp(topLeft.x, work.left, std::max(work.left, work.right - placed.Width()));
+    if (topLeft.x != placed.left || topLeft.y != placed.top) menu->MoveMenu(topLeft);
+}
+
+void ButtonSection::AssignButtonFunction(const std::string& name) {
     os::Trace("AssignButtonFunction %s\r\n", name.c_str());
+    const std::optional<std::uint8_t> code = FunctionOfMenuItem(name);
+    if (!code) return;
+    const int k = lastButton_;
+    const auto at = static_cast<std::size_t>(k);
+    model::ProfileSettings copy;
+    if (!ctx_.CopyCurrent(copy)) return;
+
+    // One left click must remain among the buttons the mouse reads, before any dialog.
+    std::array<std::uint8_t, kRuleSlots> codes{};
+    for (std::size_t i = 0; i < kRuleSlots; ++i) codes[i] = copy.buttons[i].function;
+    codes[at] = *code;
+    if (std::find(codes.begin(), codes.end(), kFunctionLeftClick) == codes.end()) {
+        ctx_.Tell("warning_title_text", "one_click_text");
+        return;
+    }
+
+    model::ButtonSlot slot = copy.buttons[at];
+    if (*code == model::kFunctionKeyCombo) {
+        if (slot.function != model::kFunctionKeyCombo) {
+            slot.keyCode = 0;
+            ctx_.EditCurrent([&](model::ProfileSettings& p) { p.buttons[at].keyCode = 0; });
+        }
+        if (!AskKeyCombination(slot)) return;
+    } else if (*code == model::kFunctionMacro) {
+        if (!AskMacro(slot)) return;
+    }
+    slot.function = *code;
+    if (!ctx_.EditCurrent([&](model::ProfileSettings& p) { p.buttons[at] = slot; })) return;
+    ctx_.RequestApply();
+    UpdateButtonCaption(k, slot);
+}
+
+bool ButtonSection::AskKeyCombination(model::ButtonSlot& slot) const {
+    macro::ShortcutChoice choice;
+    choice.modifiers = slot.keyModifiers & 0x0F;
+    choice.key = static_cast<std::uint8_t>(slot.keyCode & 0xFF);
+    if (!macro::EditShortcut(ctx_.MainWindow(), hooks_, choice)) return false;
+    slot.keyCode = (slot.keyCode & ~0xFFu) | choice.key;
+    slot.keyModifiers = choice.modifiers;
+    // No key and no modifier is no combination.
+    return choice.modifiers != 0 || choice.key != 0;
+}
+
+bool ButtonSection::AskMacro(model::ButtonSlot& slot) const {
+    const macro::MacroStore& macros = ctx_.Hub().Macros();
+    macro::MacroChoice choice;
+    if (slot.function == model::kFunctionMacro) {
+        choice.index = slot.macroIndex;
+        choice.loopMode = slot.macroLoopMode;
+        choice.loopCount = slot.macroLoopCount;
+    }
+    if (!macro::PickMacro(ctx_.MainWindow(), macros, choice)) return false;
+    if (choice.index < 0 || static_cast<std::size_t>(choice.index) >= macros.Size()) return false;
+    const macro::MacroRecord& picked = macros.At(static_cast<std::size_t>(choice.index));
+    slot.macroLoopMode = choice.loopMode;
+    slot.macroLoopCount = choice.loopCount;
+    slot.macroIndex = choice.index;
+    model::SetFixedText(slot.macroName, picked.Name());
+    slot.macroActionCount = static_cast<std::uint16_t>(picked.ValidActionCount());
+    slot.macroActions = picked.actions;
+    return true;
+}
+
+void ButtonSection::RebindMacroButtons() const {
+    if (!ctx_.Hub().RebindMacroButtons()) return;
+    model::ProfileSettings copy;
+    if (ctx_.CopyCurrent(copy)) Refresh(copy);
+    ctx_.RequestApply();
 }
 
 }  // namespace page

@@ -5,6 +5,7 @@
 
 #include "device/link_messages.h"
 #include "page/dpi_color_wnd.h"
+#include "ui/msg_wnd.h"
 #include "ui/option_ui.h"
 #include "ui/resource_manager.h"
 #include "ui/window_wnd.h"
@@ -48,6 +49,12 @@ bool PageContext::CopyCurrent(model::ProfileSettings& out) const {
     if (state.current == nullptr) return false;
     out = *state.current;
     return true;
+}
+
+bool PageContext::Ask(const char* titleKey, const char* textKey) const {
+    const int answer = messageBox_ ? messageBox_(mainWindow_, titleKey, textKey)
+                                   : ui::CMsgWnd::Ask(mainWindow_, titleKey, textKey);
+    return answer == 1;
 }
 
 void PageContext::RequestApply() const {

@@ -41,6 +41,7 @@ class PageContext {
     os::WindowHandle MainWindow() const { return mainWindow_; }
     void SetMainWindow(os::WindowHandle window) { mainWindow_ = window; }
     void SetPaintManager(ui::CPaintManagerUI* manager) { pm_ = manager; }
+    ui::CPaintManagerUI* PaintManager() const { return pm_; }
 
     template <class T = ui::CControlUI>
     T* Find(const std::string& name) const {
@@ -66,6 +67,16 @@ class PageContext {
         std::lock_guard lock(state.mutex);
         return state.current != nullptr ? read(*state.current) : none;
     }
+    // The message box: `textKey` under `titleKey`, both language keys; 1 for OK. The window
+    // library's own unless another is set (tests answer through theirs).
+    using MessageBoxFn = std::function<int(os::WindowHandle owner, const std::string& titleKey,
+                                           const std::string& textKey)>;
+    void SetMessageBox(MessageBoxFn box) { messageBox_ = std::move(box); }
+    // A question: true for OK.
+    bool Ask(const char* titleKey, const char* textKey) const;
+    // A notice.
+    void Tell(const char* titleKey, const char* textKey) const { Ask(titleKey, textKey); }
+
     // Runs `edit` on the current record under the state lock; false when there is none.
     template <class Edit>
     bool EditCurrent(Edit edit) const {
@@ -95,6 +106,7 @@ class PageContext {
     os::WindowHandle mainWindow_ = 0;
     ui::CPaintManagerUI* pm_ = nullptr;
     std::function<void()> refreshPage_;
+    MessageBoxFn messageBox_;
 };
 
 }  // namespace page

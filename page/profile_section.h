@@ -1,6 +1,9 @@
-// The profiles section of the device page: its switch and the list of the hub's profiles
-// with the current one selected. UI thread only.
+// The profiles section of the device page: the list of the hub's profiles and the buttons that
+// select, add, delete, rename, import, export and restore them. The list always shows the
+// hub's list, with the current profile selected. UI thread only.
 #pragma once
+
+#include <cstddef>
 
 #include "page/page_context.h"
 
@@ -15,6 +18,17 @@ class ProfileSection {
     void FillProfileList() const;
 
   private:
+    // Makes profile `index` current and the list show it, loads the page from it and asks for
+    // an apply, which writes it to the mouse in full and saves the store.
+    void Choose(std::size_t index) const;
+    void AppendRow(const std::u16string& name) const;
+    void Add() const;
+    void Delete() const;
+    void Rename() const;
+    void Import() const;
+    void Export() const;
+    void Restore() const;
+
     const PageContext& ctx_;
 };
 

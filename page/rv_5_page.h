@@ -44,7 +44,10 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
 
     void SetMainWindow(os::WindowHandle window) { ctx_.SetMainWindow(window); }
     void SetPaintManager(ui::CPaintManagerUI* manager) { ctx_.SetPaintManager(manager); }
-    void SetHookLibrary(const platform::HookEntryPoints* hooks) { hooks_ = hooks; }
+    void SetHookLibrary(const platform::HookEntryPoints* hooks) {
+        hooks_ = hooks;
+        buttons_.SetHookLibrary(hooks);
+    }
 
     // Binds the notification handlers and initialises the hub (its worker thread only with an
     // event loop to hand its results to, and the driver library).
@@ -65,7 +68,13 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
     bool OnTimer(std::uintptr_t id);
     // A menu item whose name begins with "rv_5" (the button menus).
     void AssignButtonFunction(const std::string& name);
+    // After the macro list has been edited: every profile's macro buttons bound to it again.
+    void RebindMacroButtons() { buttons_.RebindMacroButtons(); }
+    // The button function menu open now; 0 when none.
+    os::WindowHandle MenuWindow() const { return buttons_.MenuWindow(); }
 
+    // The message box the page asks and tells through; the window library's by default.
+    void SetMessageBox(PageContext::MessageBoxFn box) { ctx_.SetMessageBox(std::move(box)); }
     // What "rv_5_btn_mouse_attribute" opens; the default is the desktop's mouse settings.
     void SetMouseSettingsOpener(std::function<void()> open) {
         settings_.SetMouseSettingsOpener(std::move(open));

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,7 +98,67 @@ TEST_F(EmulatedHidapiTest, EachInterfaceIsListedOncePerCollectionUnderOnePath) {
     ASSERT_EQ(ble.size(), 1u);
     EXPECT_EQ(ble[0].bus, HID_API_BUS_BLUETOOTH);
     EXPECT_TRUE(List(emu::kMakerVendorId, emu::kCableProductId).empty());
-    EXPECT_EQ(List(0, 0).size(), 7u);
+    // With the 4K receiver's device under another vendor id.
+    EXPECT_EQ(List(0, 0).size(), 8u);
+}
+
+TEST_F(EmulatedHidapiTest, ASecondReceiverOfAKindIsListedAfterTheFirstAndStaysSilent) {
+    for (Transport kind : {Transport::kReceiver, Transport::kReceiver4k}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        mouse.Reset();
+        const std::uint16_t pid =
+            kind == Transport::kReceiver ? emu::kReceiverProductId : emu::kReceiver4kProductId;
+        mouse.Plug(kind);
+        const auto one = List(emu::kMakerVendorId, pid);
+        mouse.Plug(kind, 1);
+        const auto two = List(emu::kMakerVendorId, pid);
+        ASSERT_EQ(two.size(), 2 * one.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(two[i].path, one[i].path);
+            EXPECT_EQ(two[one.size() + i].page, one[i].page);
+            EXPECT_NE(two[one.size() + i].path, one[i].path);
+        }
+        mouse.Unplug(kind, 1);
+        EXPECT_EQ(List(emu::kMakerVendorId, pid).size(), one.size());
+    }
+    // The second 2.4 GHz receiver takes a report without answering, and hears no event.
+    mouse.Reset();
+    mouse.Plug(Transport::kReceiver);
+    mouse.Plug(Transport::kReceiver, 1);
+    const auto entries = List(emu::kMakerVendorId, emu::kReceiverProductId);
+    hid_device* command = hid_open_path(entries[2].path.c_str());
+    hid_device* status = hid_open_path(entries[3].path.c_str());
+    opened = {command, status};
+    hid_set_nonblocking(status, 1);
+    EXPECT_EQ(hid_send_feature_report(command, kLighting.data(), kLighting.size()), 15);
+    mouse.PressDpiButton();
+    EXPECT_TRUE(ReadOne(status).empty());
+    EXPECT_EQ(mouse.AcceptedReports(), 0u);
+    ASSERT_EQ(mouse.Writes().size(), 1u);
+    EXPECT_EQ(mouse.Writes()[0].unit, 1);
+}
+
+TEST_F(EmulatedHidapiTest, TheWriteLogHasOneLinePerReportReceived) {
+    const std::string log = ::testing::TempDir() + "emu-write-log.txt";
+    std::remove(log.c_str());
+    mouse.SetWriteLog(log);
+    mouse.Plug(Transport::kCable);
+    mouse.Plug(Transport::kReceiver);
+    mouse.Plug(Transport::kReceiver4k);
+    const Bytes query = {0x04, 0x0C, 0xA0, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB9};
+    hid_send_feature_report(Open(emu::kCableProductId, 0xFF00, 1), kLighting.data(), 3);
+    hid_send_feature_report(Open(emu::kReceiverProductId, 0x000B, 0), kLighting.data(), 15);
+    hid_write(Open(emu::kReceiver4kProductId, 0x000A, 0), query.data(), query.size());
+    mouse.FailNextWrites(1);  // refused at the boundary: never received
+    hid_send_feature_report(Open(emu::kReceiverProductId, 0x000B, 0), kLighting.data(), 15);
+    mouse.SetWriteLog("");
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_THAT(lines, ElementsAre("cable 05 0f 01",
+                                   "receiver 05 0f 01 00 03 a8 00 ff 00 01 04 01 af 00 00",
+                                   "receiver4k 04 0c a0 01 08 00 00 00 00 00 00 b9"));
+    std::remove(log.c_str());
 }
 
 TEST_F(EmulatedHidapiTest, UnplugKillsHandlesAndWakesABlockedReader) {

@@ -26,7 +26,7 @@ const std::map<std::string, Names> kAllowed = {
     {"platform", {"os"}},
     {"ui", {"os"}},
     {"ui/qt", {"os", "ui"}},
-    {"macro", {"os", "ui"}},
+    {"macro", {"os", "platform", "ui"}},
     {"model", {"os", "macro"}},
     {"device", {"os", "platform", "macro", "model"}},
     {"page", {"os", "platform", "ui", "macro", "model", "device"}},

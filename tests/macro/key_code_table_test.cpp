@@ -150,12 +150,14 @@ TEST_F(KeyCodeTableTest, VirtualKeyTextsOfNamedKeys) {
     EXPECT_EQ(macro::VirtualKeyText(vk::kMediaPlayPause, language.Lookup(), us.get()), u"");
 }
 
-TEST_F(KeyCodeTableTest, TheTextIsTraced) {
+// The texts shown are those of keys just captured or recorded: the trace must not log them.
+TEST_F(KeyCodeTableTest, NoKeyOrTextIsTraced) {
     std::vector<std::string> traces;
     os::SetTraceSink([&](const std::string& t) { traces.push_back(t); });
     UsageText(0x04, language.Lookup(), fr.get());
+    VirtualKeyToUsage('A', fr.get());
     os::SetTraceSink(nullptr);
-    EXPECT_EQ(traces, std::vector<std::string>{"m_key = Q\r\n"});
+    EXPECT_TRUE(traces.empty()) << traces.front();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "os/text.h"
 #include "tests/os/temp_folder.h"
+#include "tests/os/unreadable_file.h"
 
 namespace {
 
@@ -102,6 +103,60 @@ TEST_F(MacroStoreTest, ALastRecordCutShortIsKeptWithZeros) {
     EXPECT_EQ(store.At(2).Name(), u"Cut");
     EXPECT_EQ(store.At(2).actionCount, 0) << "the count was past the cut";
     EXPECT_EQ(store.At(2).actions[0], MacroAction{});
+}
+
+TEST_F(MacroStoreTest, ACutShortStoreIsKeptAsItWasBeforeTheNextSaveFillsItOut) {
+    Install("macro_cut_short.data");
+    const auto original = ReadBytes(Fixture("macro_cut_short.data"));
+    // A tool that only looks leaves the folder alone.
+    ASSERT_TRUE(store.ReadMacros());
+    EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"macro.data"});
+    ASSERT_TRUE(store.LoadMacros());
+    EXPECT_EQ(store.KeptAside(), dir / "rv_5/macro.data.damaged-1");
+    ASSERT_TRUE(store.SaveMacros());
+    EXPECT_EQ(std::filesystem::file_size(dir / "rv_5/macro.data"), 3 * macro::kMacroRecordSize);
+    EXPECT_EQ(ReadBytes(dir / "rv_5/macro.data.damaged-1"), original);
+    // A second damage does not overwrite the first copy.
+    testing_support::WriteBytes(dir / "rv_5/macro.data", original);
+    ASSERT_TRUE(store.LoadMacros());
+    EXPECT_EQ(store.KeptAside(), dir / "rv_5/macro.data.damaged-2");
+    // A whole store keeps nothing aside.
+    ASSERT_TRUE(store.SaveMacros());
+    ASSERT_TRUE(store.LoadMacros());
+    EXPECT_EQ(store.KeptAside(), "");
+}
+
+TEST_F(MacroStoreTest, AStoreThatCannotBeReadIsNeverSavedOver) {
+    for (int i = 0; i < 77; ++i)
+        store.Append(
+            Named(u"m" + std::u16string(1, u'A' + i % 26) + std::u16string(1, u'a' + i / 26)));
+    ASSERT_TRUE(store.SaveMacros());
+    const auto before = ReadBytes(dir / "rv_5/macro.data");
+    {
+        testing_support::UnreadableFile unreadable(dir / "rv_5/macro.data");
+        EXPECT_FALSE(store.LoadMacros());
+        EXPECT_TRUE(store.Unreadable());
+        EXPECT_TRUE(store.Empty());
+        store.AddMacro(u"Macro ");  // the editor's add saves the store at once
+        EXPECT_FALSE(store.SaveMacros());
+    }
+    EXPECT_EQ(ReadBytes(dir / "rv_5/macro.data"), before) << "all 77 macros are still there";
+    EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"macro.data"});
+    // Readable again: the next load lifts the refusal.
+    ASSERT_TRUE(store.LoadMacros());
+    EXPECT_EQ(store.Size(), 77u);
+    EXPECT_TRUE(store.SaveMacros());
+}
+
+TEST_F(MacroStoreTest, TheStoreIsReadableByItsOwnerOnly) {
+    ASSERT_TRUE(store.SaveMacros());
+    EXPECT_EQ(std::filesystem::status(dir / "rv_5/macro.data").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // A store that an older version left open to others is closed by its next save.
+    std::filesystem::permissions(dir / "rv_5/macro.data", std::filesystem::perms(0644));
+    ASSERT_TRUE(store.SaveMacros());
+    EXPECT_EQ(std::filesystem::status(dir / "rv_5/macro.data").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(MacroStoreTest, CountsAndNamesOfDamagedRecordsAreBounded) {

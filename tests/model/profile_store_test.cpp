@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/os/temp_folder.h"
+#include "tests/os/unreadable_file.h"
 
 namespace {
 
@@ -135,6 +136,98 @@ TEST_F(ProfileStoreTest, ASaveThatFailsPartWayKeepsThePreviousStore) {
     EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"pro.data"});
 }
 
+TEST_F(ProfileStoreTest, AStoreOfDamagedLengthIsKeptAsItWasBeforeTheRepairedOneReplacesIt) {
+    const auto partial = ReadBytes(Fixture("pro_partial_record.data"));
+    const auto shortHeader = ReadBytes(Fixture("pro_short_header.data"));
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        bool keptAside;
+    } cases[] = {
+        {"last record cut short", partial, true},
+        {"cut in the header", shortHeader, true},
+        {"empty: nothing to keep", {}, false},
+        {"whole records",
+         std::vector<std::uint8_t>(partial.begin(), partial.begin() + kOneProfileStore), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "rv_5");
+        Install(c.file);
+        ProfileStore fresh(dir.Path());
+        fresh.LoadStore(list, header, kAddProfileText);
+        ASSERT_TRUE(fresh.SaveStore(list, header));
+        if (!c.keptAside) {
+            EXPECT_EQ(fresh.KeptAside(), "");
+            EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"pro.data"});
+            continue;
+        }
+        EXPECT_EQ(fresh.KeptAside(), dir / "rv_5/pro.data.damaged-1");
+        EXPECT_EQ(ReadBytes(dir / "rv_5/pro.data.damaged-1"), c.file) << "what was dropped";
+        const auto repaired = std::filesystem::file_size(StorePath());
+        EXPECT_EQ((repaired - model::kStoreHeaderSize) % model::kProfileSize, 0u);
+    }
+}
+
+TEST_F(ProfileStoreTest, AStoreThatCannotBeReadIsNeverSavedOver) {
+    ProfileList twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve.push_back(std::make_unique<ProfileSettings>());
+        twelve.back()->ResetToFactory();
+        twelve.back()->SetName(u"P" + std::u16string(1, u'a' + i));
+    }
+    ASSERT_TRUE(store.SaveStore(twelve, header));
+    const auto before = ReadBytes(StorePath());
+    {
+        testing_support::UnreadableFile unreadable(StorePath());
+        EXPECT_EQ(store.LoadStore(list, header, kAddProfileText), LoadResult::kUnreadable);
+        EXPECT_EQ(list.size(), 1u) << "the page still has a profile to show";
+        EXPECT_TRUE(store.Unreadable());
+        EXPECT_FALSE(store.SaveStore(list, header));
+        EXPECT_FALSE(store.SaveStores(list, header, macros));
+        bool unreadableSeen = false;
+        ProfileList looked;
+        EXPECT_FALSE(store.ReadStore(looked, header, nullptr, &unreadableSeen));
+        EXPECT_TRUE(unreadableSeen);
+    }
+    EXPECT_EQ(ReadBytes(StorePath()), before) << "all 12 profiles are still there";
+    EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"pro.data"});
+    EXPECT_FALSE(std::filesystem::exists(dir / "rv_5/macro.data"));
+    list.clear();
+    EXPECT_EQ(store.LoadStore(list, header, kAddProfileText), LoadResult::kLoaded);
+    EXPECT_EQ(list.size(), 12u);
+}
+
+TEST_F(ProfileStoreTest, BothStoresAreReadableByTheirOwnerOnly) {
+    list = Named({u"a"});
+    ASSERT_TRUE(store.SaveStore(list, header));
+    std::filesystem::permissions(StorePath(), std::filesystem::perms(0644));
+    ASSERT_TRUE(store.SaveStores(list, header, macros));
+    for (const char* file : {"rv_5/pro.data", "rv_5/macro.data"}) {
+        EXPECT_EQ(std::filesystem::status(dir / file).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << file;
+    }
+}
+
+TEST_F(ProfileStoreTest, SavingBothStoresReplacesBothOrNeither) {
+    list = Named({u"a"});
+    macros.Append(macro::MacroRecord{});
+    ASSERT_TRUE(store.SaveStores(list, header, macros));
+    const auto profilesBefore = ReadBytes(StorePath());
+    const auto macrosBefore = ReadBytes(dir / "rv_5/macro.data");
+    list = Named({u"a", u"b"});
+    macros.Append(macro::MacroRecord{});
+    {
+        // Room for the new macro store but not for the new profile store.
+        FileSizeLimit limit(kOneProfileStore + 1000);
+        EXPECT_FALSE(store.SaveStores(list, header, macros));
+    }
+    EXPECT_EQ(ReadBytes(StorePath()), profilesBefore);
+    EXPECT_EQ(ReadBytes(dir / "rv_5/macro.data"), macrosBefore);
+    EXPECT_EQ(dir.Entries("rv_5"), (std::vector<std::string>{"macro.data", "pro.data"}));
+}
+
 TEST_F(ProfileStoreTest, TheCurrentIndexIsBoundedBeforeItSelects) {
     struct Case {
         std::int32_t stored;
@@ -187,7 +280,6 @@ TEST_F(ProfileStoreTest, ImportingTheSameFileTwiceGivesNumberedCopiesAndTheirMac
         ASSERT_TRUE(result.imported);
         EXPECT_EQ(result.profileIndex, static_cast<std::size_t>(copy));
         EXPECT_EQ(result.macrosAdded, 1);
-        EXPECT_TRUE(result.macrosSaved);
         const std::u16string suffix = u"_" + std::u16string(1, u'0' + copy);
         const ProfileSettings& imported = *list[result.profileIndex];
         EXPECT_EQ(imported.Name(), u"Gaming" + suffix);
@@ -206,10 +298,14 @@ TEST_F(ProfileStoreTest, ImportingTheSameFileTwiceGivesNumberedCopiesAndTheirMac
         expected.buttons[3].macroIndex = copy;
         EXPECT_EQ(imported, expected);
     }
+    EXPECT_TRUE(dir.Entries("rv_5").empty()) << "an import saves nothing by itself";
+    ASSERT_TRUE(store.SaveStores(list, header, macros));
     macro::MacroStore saved(dir.Path());
     ASSERT_TRUE(saved.LoadMacros());
-    EXPECT_EQ(saved.Size(), 3u) << "the macro store was saved";
-    EXPECT_FALSE(std::filesystem::exists(StorePath())) << "pro.data waits for the apply";
+    EXPECT_EQ(saved.Size(), 3u);
+    ProfileList reread;
+    ASSERT_TRUE(store.ReadStore(reread, header));
+    EXPECT_EQ(reread.size(), 3u);
 }
 
 TEST_F(ProfileStoreTest, TwoMacroButtonsOfOneImportGetMacrosOfTheirOwn) {

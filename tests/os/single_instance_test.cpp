@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
 #include "os/message_queue.h"
 #include "tests/os/temp_folder.h"
@@ -103,6 +104,124 @@ TEST_F(SingleInstanceTest, OtherMessagesAndGarbageArePostedNowhere) {
     queue.DispatchPending();
     EXPECT_TRUE(window.received.empty());
     os::DestroyWindowHandle(handle);
+}
+
+// A window that serves requests as the main window does.
+class Server : public os::MessageTarget {
+  public:
+    os::LResult HandleMessage(std::uint32_t message, os::WParam w, os::LParam) override {
+        if (message != os::kMsgLocalRequest) return 0;
+        taken = os::SingleInstance::ServeRequest(w, [this](const os::LocalRequest& r) {
+            servedOn = std::this_thread::get_id();
+            seen.push_back(r);
+            os::LocalReply reply{os::kLocalFirstOwnStatus, r.payload};
+            std::reverse(reply.payload.begin(), reply.payload.end());
+            return reply;
+        });
+        return 0;
+    }
+    std::vector<os::LocalRequest> seen;
+    std::thread::id servedOn;
+    bool taken = false;
+};
+
+class LocalRequestTest : public SingleInstanceTest {
+  protected:
+    void SetUp() override {
+        handle = os::CreateWindowHandle(&server, queue);
+        ASSERT_EQ(first.Acquire(), Role::kFirst);
+        ASSERT_TRUE(first.StartListening(handle));
+    }
+    void TearDown() override {
+        first.StopListening();
+        os::DestroyWindowHandle(handle);
+    }
+    // Sends from a thread of its own, as another process would, while this thread is the
+    // window's. Returns once the request is queued for the window.
+    void SendInBackground(os::LocalRequest request) {
+        client = std::thread([this, request] {
+            os::SingleInstance tool("app", dir.Path());
+            result = tool.SendRequest(request, reply, 5000);
+        });
+        ASSERT_TRUE(queue.Get(pending));
+        ASSERT_EQ(pending.message, os::kMsgLocalRequest);
+    }
+
+    Server server;
+    os::WindowHandle handle = 0;
+    os::SingleInstance first{"app", dir.Path()};
+    std::thread client;
+    os::Message pending;
+    os::SendResult result = os::SendResult::kNoProgram;
+    os::LocalReply reply;
+};
+
+TEST_F(LocalRequestTest, ARequestIsServedOnTheWindowsThreadAndAnswered) {
+    SendInBackground({7, {1, 2, 3}});
+    os::DispatchMessage(pending);
+    client.join();
+    EXPECT_TRUE(server.taken);
+    ASSERT_EQ(server.seen.size(), 1u);
+    EXPECT_EQ(server.seen[0].kind, 7);
+    EXPECT_EQ(server.servedOn, std::this_thread::get_id());
+    ASSERT_EQ(result, os::SendResult::kAnswered);
+    EXPECT_EQ(reply.status, os::kLocalFirstOwnStatus);
+    EXPECT_EQ(reply.payload, (std::vector<std::uint8_t>{3, 2, 1}));
+}
+
+TEST_F(LocalRequestTest, ARequestStillQueuedWhenTheListenerStopsIsAnsweredAsNotDone) {
+    SendInBackground({7, {1}});
+    first.StopListening();
+    client.join();
+    ASSERT_EQ(result, os::SendResult::kAnswered);
+    EXPECT_EQ(reply.status, os::kLocalNotServed);
+    os::DispatchMessage(pending);
+    EXPECT_FALSE(server.taken);
+    EXPECT_TRUE(server.seen.empty()) << "withdrawn requests are never carried out";
+}
+
+TEST_F(LocalRequestTest, FramesOfAnotherVersionOrBeyondTheLimitsAreNotServed) {
+    struct Case {
+        const char* name;
+        std::uint16_t version;
+        std::uint32_t length;
+        std::uint16_t answer;  // 0xFFFF: closed without one
+    } cases[] = {
+        {"a later version", 2, 4, os::kLocalUnsupported},
+        {"too long", 1, os::kMaxRequestPayload + 1, 0xFFFF},
+        {"shorter than it says", 1, 100, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, first.SocketPath().c_str());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        std::uint8_t frame[20] = {'V', 'R', 'K', 'Q', static_cast<std::uint8_t>(c.version),
+                                  0,   7,   0};
+        for (int i = 0; i < 4; ++i) frame[8 + i] = static_cast<std::uint8_t>(c.length >> 8 * i);
+        ASSERT_EQ(::write(fd, frame, sizeof frame), 20);
+        // The listener waits for a stalled sender only for a while: this one says no more.
+        ::shutdown(fd, SHUT_WR);
+        std::uint8_t answer[16] = {};
+        const ssize_t got = ::read(fd, answer, sizeof answer);
+        if (c.answer == 0xFFFF) {
+            EXPECT_LE(got, 0);
+        } else {
+            ASSERT_EQ(got, 16);
+            EXPECT_EQ(answer[6], c.answer);
+        }
+        ::close(fd);
+    }
+    queue.DispatchPending();
+    EXPECT_TRUE(server.seen.empty());
+}
+
+TEST_F(SingleInstanceTest, ARequestWithNoProgramListeningIsNotSent) {
+    os::SingleInstance tool("app", dir.Path());
+    os::LocalReply reply;
+    EXPECT_EQ(tool.SendRequest({1, {}}, reply, 100), os::SendResult::kNoProgram);
 }
 
 TEST(SingleInstanceFolderTest, ThePrivateFallbackFolderIsOnlyOurs) {

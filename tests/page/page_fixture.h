@@ -79,6 +79,11 @@ class PageTest : public ::testing::Test {
         options.writeProfiles = std::move(writeProfiles);
         hub_ = std::make_unique<device::DeviceHub>(std::move(options));
         page_ = std::make_unique<page::CRV_5_Page>(*hub_);
+        // The message box answers as the test says and keeps what it was asked.
+        page_->SetMessageBox([this](os::WindowHandle, const std::string&, const std::string& text) {
+            boxes_.push_back(text);
+            return boxAnswer_;
+        });
         host_ = std::make_unique<PageHost>(*page_);
         host_->Create(0, {}, ui::kWsPopup, 0, 0, 0, 800, 572);
         return *page_;
@@ -104,6 +109,8 @@ class PageTest : public ::testing::Test {
     std::unique_ptr<device::DeviceHub> hub_;
     std::unique_ptr<page::CRV_5_Page> page_;
     std::unique_ptr<PageHost> host_;
+    std::vector<std::string> boxes_;  // the text keys of the message boxes shown
+    int boxAnswer_ = 1;
 };
 
 }  // namespace testing_support

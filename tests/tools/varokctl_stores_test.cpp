@@ -8,6 +8,7 @@
 #include "macro/macro_store.h"
 #include "model/profile_store.h"
 #include "tests/os/temp_folder.h"
+#include "tests/os/unreadable_file.h"
 
 namespace {
 
@@ -22,12 +23,18 @@ struct Result {
 
 class VarokctlStores : public ::testing::Test {
   protected:
-    Result Run(const std::string& args) {
-        const std::string cmd = "VAROK_DATA_DIR='" + data.Path() + "' " VAROKCTL_PATH " " + args +
-                                " >'" + (work / "out") + "' 2>'" + (work / "err") + "'";
-        const int status = std::system(cmd.c_str());
+    Result Run(const std::string& args, const std::string& prefix = "") {
+        // No running program of the user may take the commands: a runtime folder of our own.
+        const std::string cmd = prefix + "VAROK_DATA_DIR='" + data.Path() + "' XDG_RUNTIME_DIR='" +
+                                runtime.Path() + "' " + wrapper + VAROKCTL_PATH " " + args + " >'" +
+                                (work / "out") + "' 2>'" + (work / "err") + "'";
+        const int status = std::system(("sh -c \"" + cmd + "\"").c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(work / "out"),
                 ReadText(work / "err")};
+    }
+    std::vector<std::string> StoreFolder() const { return data.Entries("rv_5"); }
+    std::vector<std::uint8_t> Bytes(const std::string& file) const {
+        return testing_support::ReadBytes(data / ("rv_5/" + file));
     }
     // A profile whose button 5 holds a two-step macro named `macroName`.
     std::string WriteProfile(const std::string& file, std::u16string_view name,
@@ -48,6 +55,8 @@ class VarokctlStores : public ::testing::Test {
 
     TempFolder data;
     TempFolder work;
+    TempFolder runtime;
+    std::string wrapper;  // put before varokctl, e.g. to run it without root's overrides
 };
 
 TEST_F(VarokctlStores, ImportListExportRoundTrip) {
@@ -104,6 +113,92 @@ TEST_F(VarokctlStores, BadArgumentsAndFilesExitWithTwo) {
     const Result r = Run("export 0 '" + (work / "no/such/folder/a.pro") + "'");
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.empty());
+}
+
+TEST_F(VarokctlStores, ImportsRunAtOnceLoseNoProfileAndNoMacro) {
+    constexpr int kImports = 8;
+    std::string script;
+    for (int i = 0; i < kImports; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        const std::u16string wide(name.begin(), name.end());
+        const std::string file = WriteProfile(name + ".pro", wide, u"m" + wide);
+        script += "(VAROK_DATA_DIR='" + data.Path() + "' XDG_RUNTIME_DIR='" + runtime.Path() +
+                  "' " VAROKCTL_PATH " import '" + file + "' >/dev/null 2>&1; echo $? >'" +
+                  (work / (name + ".rc")) + "') & ";
+    }
+    script += "wait";
+    ASSERT_EQ(std::system(("sh -c \"" + script + "\"").c_str()), 0);
+    for (int i = 0; i < kImports; ++i)
+        EXPECT_EQ(ReadText(work / ("p" + std::to_string(i) + ".rc")), "0\n") << i;
+
+    model::ProfileList list;
+    model::StoreHeader header;
+    ASSERT_TRUE(model::ProfileStore(data.Path()).ReadStore(list, header));
+    macro::MacroStore macros(data.Path());
+    ASSERT_TRUE(macros.LoadMacros());
+    ASSERT_EQ(list.size(), 1u + kImports) << "one factory profile and every import";
+    ASSERT_EQ(macros.Size(), static_cast<std::size_t>(kImports));
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        // Each profile's macro button points at the macro made for it.
+        const model::ButtonSlot& slot = list[i]->buttons[5];
+        ASSERT_LT(static_cast<std::size_t>(slot.macroIndex), macros.Size());
+        EXPECT_EQ(macros.At(static_cast<std::size_t>(slot.macroIndex)).Name(),
+                  u"m" + list[i]->Name());
+    }
+    EXPECT_EQ(StoreFolder(), (std::vector<std::string>{"macro.data", "pro.data"}));
+}
+
+// A kill in the middle of an import: the file-size limit ends varokctl with SIGXFSZ once a
+// write goes past it, here inside the larger pro.data.
+TEST_F(VarokctlStores, AnImportKilledPartWayLeavesBothStoresAsTheyWereAndNoLeftovers) {
+    ASSERT_EQ(Run("import '" + WriteProfile("a.pro", u"A", u"MacroA") + "'").code, 0);
+    const auto profiles = Bytes("pro.data");
+    const auto macrosBefore = Bytes("macro.data");
+    const std::string big = WriteProfile("b.pro", u"B", u"MacroB");
+    // Blocks of 1024 bytes: room for the macro store but not for a pro.data with one more
+    // profile.
+    const std::string limit =
+        "ulimit -f " + std::to_string((profiles.size() + 50000) / 1024) + "; ";
+    for (int kill = 0; kill < 3; ++kill) {
+        const Result r = Run("import '" + big + "'", limit);
+        EXPECT_NE(r.code, 0) << "killed";
+        EXPECT_EQ(Bytes("pro.data"), profiles);
+        EXPECT_EQ(Bytes("macro.data"), macrosBefore) << "no macro that no profile uses";
+    }
+    // The next run clears what the killed ones left and imports once.
+    const Result r = Run("import '" + big + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "2\tB\t1 macros\n");
+    EXPECT_EQ(StoreFolder(), (std::vector<std::string>{"macro.data", "pro.data"}));
+    EXPECT_EQ(Bytes("macro.data").size(), 2 * macro::kMacroRecordSize);
+}
+
+TEST_F(VarokctlStores, AStoreThatCannotBeReadIsLeftAsItIsAndTheImportFails) {
+    const std::string file = WriteProfile("a.pro", u"A", u"MacroA");
+    ASSERT_EQ(Run("import '" + file + "'").code, 0);
+    ASSERT_EQ(Run("import '" + file + "'").code, 0);
+    wrapper = testing_support::WithoutFileOverrides();
+    for (const char* store : {"pro.data", "macro.data"}) {
+        SCOPED_TRACE(store);
+        const auto profiles = Bytes("pro.data");
+        const auto macros = Bytes("macro.data");
+        ::chmod((data / ("rv_5/" + std::string(store))).c_str(), 0);
+        const Result r = Run("import '" + file + "'");
+        ::chmod((data / ("rv_5/" + std::string(store))).c_str(), 0600);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(store), std::string::npos) << r.err;
+        EXPECT_EQ(Bytes("pro.data"), profiles);
+        EXPECT_EQ(Bytes("macro.data"), macros);
+    }
+}
+
+TEST_F(VarokctlStores, TheStoresAreReadableByTheirOwnerOnly) {
+    ASSERT_EQ(Run("import '" + WriteProfile("a.pro", u"A", u"MacroA") + "'").code, 0);
+    for (const char* store : {"rv_5/pro.data", "rv_5/macro.data"}) {
+        EXPECT_EQ(std::filesystem::status(data / store).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << store;
+    }
 }
 
 }  // namespace

@@ -1,14 +1,23 @@
 // The store commands: they work on the stores of the Data folder the program uses
-// ($VAROK_DATA_DIR chooses another one).
+// ($VAROK_DATA_DIR chooses another one). A command that changes a store goes through the
+// running program when it owns that folder, and otherwise holds the folder's lock for its
+// read-modify-write, so that two writers never undo each other's saves.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "device/store_request.h"
 #include "macro/macro_store.h"
 #include "model/profile_store.h"
 #include "os/app_folders.h"
+#include "os/data_folder_lock.h"
+#include "os/file_transaction.h"
+#include "os/product.h"
+#include "os/single_instance.h"
 #include "os/text.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/commands.h"
@@ -35,11 +44,108 @@ bool ParseIndex(const char* text, std::size_t& out) {
     return true;
 }
 
+// How long a store command waits for the Data folder: another varokctl's read-modify-write
+// takes milliseconds, a program that is starting takes it for good and then answers.
+constexpr auto kFolderWait = std::chrono::seconds(10);
+constexpr auto kFolderRetry = std::chrono::milliseconds(20);
+// The program answers once both stores are written.
+constexpr int kProgramAnswerMs = 30000;
+
 bool ReadExistingStore(const model::ProfileStore& store, model::ProfileList& list,
                        model::StoreHeader& header) {
-    if (store.ReadStore(list, header)) return true;
-    std::fprintf(stderr, "varokctl: no profile store at %s\n", store.FilePath().c_str());
+    bool unreadable = false;
+    if (store.ReadStore(list, header, nullptr, &unreadable)) return true;
+    if (unreadable) {
+        std::fprintf(stderr, "varokctl: cannot read %s\n", store.FilePath().c_str());
+    } else {
+        std::fprintf(stderr, "varokctl: no profile store at %s\n", store.FilePath().c_str());
+    }
     return false;
+}
+
+int PrintImported(std::size_t index, const std::string& name, int macros) {
+    std::printf("%zu\t%s\t%d macros\n", index, name.c_str(), macros);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+// The import on the stores themselves, under the Data folder's lock.
+int ImportUnderLock(const std::string& data, const model::ProfileSettings& profile) {
+    // A save that a killed process left half done is finished or undone first.
+    os::FileTransaction::Recover(data + macro::kStoreFolder,
+                                 {model::kProfileStoreFile, macro::kMacroStoreFile});
+    model::ProfileStore store(data);
+    model::ProfileList list;
+    model::StoreHeader header;
+    if (store.LoadStore(list, header, kAddProfileText) ==
+        model::ProfileStore::LoadResult::kUnreadable) {
+        std::fprintf(stderr, "varokctl: cannot read %s; it is left as it is\n",
+                     store.FilePath().c_str());
+        return kExitFailed;
+    }
+    macro::MacroStore macros(data);
+    macros.LoadMacros();
+    if (macros.Unreadable()) {
+        std::fprintf(stderr, "varokctl: cannot read %s; it is left as it is\n",
+                     macros.FilePath().c_str());
+        return kExitFailed;
+    }
+    for (const std::string& kept : {store.KeptAside(), macros.KeptAside()}) {
+        if (!kept.empty())
+            std::fprintf(stderr, "varokctl: a damaged store was kept as %s\n", kept.c_str());
+    }
+    const auto result = model::ProfileStore::AppendProfile(profile, list, macros);
+    // As the program does after an import: the new profile becomes the current one.
+    header.currentIndex = static_cast<std::int32_t>(result.profileIndex);
+    if (!store.SaveStores(list, header, macros)) {
+        std::fprintf(stderr, "varokctl: cannot write %s and %s; both are left as they were\n",
+                     store.FilePath().c_str(), macros.FilePath().c_str());
+        return kExitFailed;
+    }
+    return PrintImported(result.profileIndex, Utf8(list[result.profileIndex]->Name()),
+                         result.macrosAdded);
+}
+
+// The import through the running program. kExitOk or kExitFailed when it answered; -1 when
+// no program that owns `data` took it, so that nothing was done.
+int ImportThroughProgram(const std::string& data, const model::ProfileSettings& profile) {
+    os::SingleInstance program(os::kProductString);
+    os::LocalReply reply;
+    switch (program.SendRequest(device::StoreRequest::ImportProfile(data, profile), reply,
+                                kProgramAnswerMs)) {
+        case os::SendResult::kNoProgram:
+            return -1;
+        case os::SendResult::kNoAnswer:
+            std::fprintf(stderr,
+                         "varokctl: the running program did not answer; see its profile list "
+                         "before importing again\n");
+            return kExitFailed;
+        case os::SendResult::kAnswered:
+            break;
+    }
+    device::StoreRequest::Imported imported;
+    if (device::StoreRequest::ParseImported(reply, imported))
+        return PrintImported(imported.profileIndex, imported.name, imported.macrosAdded);
+    switch (reply.status) {
+        case os::kLocalNotServed:
+        case device::kStoreOtherDataFolder:
+            return -1;
+        case device::kStoreUnreadable:
+            std::fprintf(stderr,
+                         "varokctl: the running program cannot read the stores of %s and "
+                         "leaves them as they are\n",
+                         data.c_str());
+            return kExitFailed;
+        case device::kStoreNotSaved:
+            std::fprintf(stderr,
+                         "varokctl: the running program could not save the stores of %s; "
+                         "both are left as they were\n",
+                         data.c_str());
+            return kExitFailed;
+        default:
+            std::fprintf(stderr, "varokctl: the running program refused the import (%u)\n",
+                         static_cast<unsigned>(reply.status));
+            return kExitFailed;
+    }
 }
 
 }  // namespace
@@ -88,33 +194,29 @@ int CmdImport(int argc, char** argv) {
         std::fprintf(stderr, "usage: varokctl import FILE.pro\n");
         return kExitBadInput;
     }
-    model::ProfileSettings checked;
-    if (!ReadProfileFile(argv[0], checked)) return kExitBadInput;
+    model::ProfileSettings profile;
+    if (!ReadProfileFile(argv[0], profile)) return kExitBadInput;
     const std::string data = os::GetDataFolder();
-    const model::ProfileStore store(data);
-    model::ProfileList list;
-    model::StoreHeader header;
-    store.LoadStore(list, header, kAddProfileText);
-    macro::MacroStore macros(data);
-    macros.LoadMacros();
-    const auto result = model::ProfileStore::ImportProfileFromFile(argv[0], list, macros);
-    if (!result.imported) {
-        std::fprintf(stderr, "varokctl: cannot read %s\n", argv[0]);
-        return kExitBadInput;
+    const auto deadline = std::chrono::steady_clock::now() + kFolderWait;
+    for (;;) {
+        os::DataFolderLock lock(data);
+        switch (lock.TryLock()) {
+            case os::DataFolderLock::Result::kLocked:
+                return ImportUnderLock(data, profile);
+            case os::DataFolderLock::Result::kFailed:
+                std::fprintf(stderr, "varokctl: cannot lock %s\n", lock.LockPath().c_str());
+                return kExitFailed;
+            case os::DataFolderLock::Result::kHeld:
+                break;
+        }
+        if (const int code = ImportThroughProgram(data, profile); code >= 0) return code;
+        // Held by another varokctl for a moment, or by a program that is still starting.
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "varokctl: %s is in use by another process\n", data.c_str());
+            return kExitFailed;
+        }
+        std::this_thread::sleep_for(kFolderRetry);
     }
-    // As the program does after an import: the new profile becomes the current one.
-    header.currentIndex = static_cast<std::int32_t>(result.profileIndex);
-    if (!store.SaveStore(list, header)) {
-        std::fprintf(stderr, "varokctl: cannot write %s\n", store.FilePath().c_str());
-        return kExitFailed;
-    }
-    if (result.macrosAdded > 0 && !result.macrosSaved) {
-        std::fprintf(stderr, "varokctl: cannot write %s\n", macros.FilePath().c_str());
-        return kExitFailed;
-    }
-    std::printf("%zu\t%s\t%d macros\n", result.profileIndex,
-                Utf8(list[result.profileIndex]->Name()).c_str(), result.macrosAdded);
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
 int CmdMacros(int argc, char**) {
@@ -123,8 +225,10 @@ int CmdMacros(int argc, char**) {
         return kExitBadInput;
     }
     macro::MacroStore macros(os::GetDataFolder());
-    if (!macros.LoadMacros()) {
-        std::fprintf(stderr, "varokctl: no macro store at %s\n", macros.FilePath().c_str());
+    if (!macros.ReadMacros()) {
+        std::fprintf(stderr, "varokctl: %s %s\n",
+                     macros.Unreadable() ? "cannot read" : "no macro store at",
+                     macros.FilePath().c_str());
         return kExitFailed;
     }
     for (std::size_t i = 0; i < macros.Size(); ++i) {

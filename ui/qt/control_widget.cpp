@@ -706,7 +706,33 @@ void ControlWidget::leaveEvent(QEvent* event) {
     update();
 }
 
+void ControlWidget::keyPressEvent(QKeyEvent* event) {
+    // An edit's keys were offered to the window before its field saw them (eventFilter); what
+    // the field leaves must not reach the window a second time through the window's widget.
+    if (kind_ == Kind::Edit) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ControlWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (kind_ == Kind::Edit) {
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
 bool ControlWidget::eventFilter(QObject* watched, QEvent* event) {
+    // The window is offered each key of its focused field first, so that it can take keys the
+    // field would otherwise type or ignore (a key field, Escape).
+    if (watched == edit_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        ui::CPaintManagerUI* pm = control_->GetManager();
+        if (pm != nullptr && view_->OfferKey(pm->GetPaintWindow(), *static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     // A popup over the field (its own context menu) only lends the focus for a while; the field
     // keeps being edited.
     const bool popup = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&

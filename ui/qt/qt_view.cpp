@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <QWidgetAction>
 #include <QWindow>
 
+#include "os/keyboard_layout.h"
+#include "os/virtual_keys.h"
 #include "ui/combo_ui.h"
 #include "ui/container_ui.h"
 #include "ui/event_loop.h"
@@ -30,6 +33,75 @@
 #include "ui/window_wnd.h"
 
 namespace ui::qt {
+
+namespace {
+
+// The Windows virtual key of a key event. A platform with a keyboard (xcb, wayland) gives the
+// key's X key code, the evdev code + 8, which the keyboard layer maps on the current layout as
+// the hook library maps the keys it captures, so that a key reads the same whichever of the two
+// reports it. Without one (offscreen) the Qt key decides, for letters, digits and named keys.
+std::uint32_t VirtualKeyOf(const QKeyEvent& event) {
+    namespace vk = os::vk;
+    if (const quint32 xcode = event.nativeScanCode(); xcode > 8) {
+        const std::uint32_t scan = os::KeyboardLayout::EvdevToScanCode(xcode - 8);
+        if (scan != 0) {
+            if (const std::uint32_t key = os::KeyboardLayout::Current()->ScanCodeToVirtualKey(scan))
+                return key;
+        }
+    }
+    const int key = event.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return vk::kA + static_cast<std::uint32_t>(key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return vk::k0 + static_cast<std::uint32_t>(key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return vk::kF1 + static_cast<std::uint32_t>(key - Qt::Key_F1);
+    switch (key) {
+        case Qt::Key_Escape:
+            return vk::kEscape;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return vk::kReturn;
+        case Qt::Key_Tab:
+            return vk::kTab;
+        case Qt::Key_Backspace:
+            return vk::kBack;
+        case Qt::Key_Space:
+            return vk::kSpace;
+        case Qt::Key_Insert:
+            return vk::kInsert;
+        case Qt::Key_Delete:
+            return vk::kDelete;
+        case Qt::Key_Home:
+            return vk::kHome;
+        case Qt::Key_End:
+            return vk::kEnd;
+        case Qt::Key_PageUp:
+            return vk::kPrior;
+        case Qt::Key_PageDown:
+            return vk::kNext;
+        case Qt::Key_Left:
+            return vk::kLeft;
+        case Qt::Key_Right:
+            return vk::kRight;
+        case Qt::Key_Up:
+            return vk::kUp;
+        case Qt::Key_Down:
+            return vk::kDown;
+        case Qt::Key_Shift:
+            return vk::kLShift;
+        case Qt::Key_Control:
+            return vk::kLControl;
+        case Qt::Key_Alt:
+            return vk::kLMenu;
+        case Qt::Key_Meta:
+            return vk::kLWin;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
 
 CQtView::CQtView() = default;
 
@@ -54,6 +126,16 @@ QMenu* CQtView::MenuOf(const ui::CMenuWnd* menu) const {
 
 void CQtView::AfterInput() {
     if (auto* loop = dynamic_cast<CQtEventLoop*>(ui::GetEventLoop())) loop->Pump();
+}
+
+bool CQtView::OfferKey(os::WindowHandle window, const QKeyEvent& event) {
+    const std::uint32_t key = VirtualKeyOf(event);
+    if (window == 0 || key == 0) return false;
+    const std::uint32_t message =
+        event.type() == QEvent::KeyPress ? ui::kMsgKeyDown : ui::kMsgKeyUp;
+    const bool taken = os::SendMessage(window, message, key, 0) != 0;
+    AfterInput();
+    return taken;
 }
 
 void CQtView::Activate(ui::CControlUI* control) {
@@ -177,6 +259,9 @@ void CQtView::OnWindowShow(ui::CWindowWnd* window, bool visible) {
     if (w == nullptr) return;
     w->SyncGeometry();
     w->setVisible(visible);
+    // A window shown while a popup menu closes would otherwise go under the window the menu
+    // hands the focus back to.
+    if (visible) w->raise();
 }
 
 void CQtView::OnWindowMove(ui::CWindowWnd* window, ui::Rect) {

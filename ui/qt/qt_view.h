@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <string>
 
+#include "os/message.h"
 #include "ui/view.h"
 
+class QKeyEvent;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
@@ -63,6 +65,10 @@ class CQtView final : public ui::IView {
     void Activate(ui::CControlUI* control);
     // After every user input: lets the event loop dispatch what the input posted.
     void AfterInput();
+    // Offers a key press or release to `window` as kMsgKeyDown / kMsgKeyUp with the key's
+    // Windows virtual key; true when the window took it (the caller then drops the event).
+    // Keys without a virtual key are offered to nobody.
+    bool OfferKey(os::WindowHandle window, const QKeyEvent& event);
     // The menu look, from a menu skin's root or a combo box's attributes.
     void StyleMenu(QMenu* menu, const ui::CControlUI* source);
     void LayoutWindow(ui::CWindowWnd* window);

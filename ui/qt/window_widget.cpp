@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,6 +93,14 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent*) {
     dragging_ = false;
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (!view_->OfferKey(window_->GetHWND(), *event)) event->ignore();
+}
+
+void WindowWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (!view_->OfferKey(window_->GetHWND(), *event)) event->ignore();
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {

@@ -1,13 +1,13 @@
-#include "app/msg_wnd.h"
+#include "ui/msg_wnd.h"
 
-namespace app {
+namespace ui {
 
 int CMsgWnd::Ask(os::WindowHandle owner, const std::string& titleKey,
                  const std::string& messageKey) {
     CMsgWnd box;
     box.SetTitle(titleKey);
     box.SetMessage(messageKey);
-    box.Create(owner, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800);
+    box.Create(owner, {}, kUiWndStyleDialog, kWsExToolWindow, 0, 0, 800, 800);
     if (!box.IsWindow()) return 0;
     box.CenterWindow();
     box.SetForeground();
@@ -20,14 +20,14 @@ int CMsgWnd::Ask(os::WindowHandle owner, const std::string& titleKey,
 void CMsgWnd::InitWindow() {
     ok_ = m_pm.FindControl("btn_ok");
     cancel_ = m_pm.FindControl("btn_cancel");
-    if (ui::CControlUI* title = m_pm.FindControl("warning_title")) title->SetText(title_);
-    if (ui::CControlUI* message = m_pm.FindControl("warning")) message->SetText(message_);
+    if (CControlUI* title = m_pm.FindControl("warning_title")) title->SetText(title_);
+    if (CControlUI* message = m_pm.FindControl("warning")) message->SetText(message_);
 }
 
-void CMsgWnd::Notify(ui::TNotifyUI& msg) {
-    if (msg.sType != ui::kNotifyClick || msg.pSender == nullptr) return;
+void CMsgWnd::Notify(TNotifyUI& msg) {
+    if (msg.sType != kNotifyClick || msg.pSender == nullptr) return;
     if (msg.pSender == ok_) Close(1);
     if (msg.pSender == cancel_) Close(0);
 }
 
-}  // namespace app
+}  // namespace ui

@@ -1,0 +1,22 @@
+// How the running program carries out the store commands that other tools of its user hand
+// it over the single-instance socket (device::StoreRequest): on the hub's stores, so that the
+// change is the program's own and no later save of it undoes the change. UI thread only.
+#pragma once
+
+#include "device/device_hub.h"
+#include "device/store_request.h"
+#include "os/single_instance.h"
+
+namespace app {
+
+class StoreRequestServer {
+  public:
+    // Carries out `request` on `hub`'s stores and gives the answer. A request for another
+    // Data folder than the hub's is answered kStoreOtherDataFolder, one while a store could
+    // not be read kStoreUnreadable, and neither changes anything. `changed` is set when the
+    // profile list changed: the page must show the new current profile and apply it.
+    static os::LocalReply Serve(device::DeviceHub& hub, const os::LocalRequest& request,
+                                bool& changed);
+};
+
+}  // namespace app

@@ -1,0 +1,125 @@
+// The receivers' cost and speed against the emulated mouse. An idle reader wakes every 10 ms
+// for one non-blocking read: its CPU time over 30 s of a linked but quiet mouse should stay
+// below one percent of one core (the emulated read is cheaper than a hidraw poll, so this is
+// the reader's own share). A DPI press should show on screen within about one poll period:
+// the report waits for the next poll (10 ms at most), then one hand-over to the UI thread.
+#include <benchmark/benchmark.h>
+#include <hidapi.h>
+#include <time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "app/main_wnd.h"
+#include "app/program.h"
+#include "device/receiver_listener.h"
+#include "emu/emulated_mouse.h"
+#include "os/message_queue.h"
+#include "ui/label_ui.h"
+#include "ui/manual_event_loop.h"
+#include "ui/paint_manager_ui.h"
+
+namespace {
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct NoWindow : os::MessageTarget {
+    os::LResult HandleMessage(std::uint32_t, os::WParam, os::LParam) override { return 0; }
+};
+
+// The process's CPU time while one reader polls an interface that sends nothing, for 30 s.
+void BM_IdleReaderCpu(benchmark::State& state) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    mouse.Reset();
+    mouse.Plug(emu::Transport::kReceiver);
+    hid_init();
+    os::MessageQueue queue;
+    NoWindow main;
+    const os::WindowHandle window = os::CreateWindowHandle(&main, queue);
+    device::RouteHandle handle;
+    std::atomic<bool> stopping{false};
+    for (auto _ : state) {
+        device::ReceiverListener listener(device::WirelessListenerConfig(), handle, window, queue,
+                                          {}, stopping);
+        listener.OpenListener();
+        const double before = ProcessCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        const double cpu = ProcessCpuMs() - before;
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        state.SetIterationTime(wall / 1e3);
+        state.counters["cpu_ms"] = cpu;
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    }
+    os::DestroyWindowHandle(window);
+    mouse.Reset();
+}
+BENCHMARK(BM_IdleReaderCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// From the mouse's DPI report on the receiver's status interface to the DPI display's label
+// holding the new text, in the main window with its listeners' reader threads.
+void BM_DpiReportToDisplay(benchmark::State& state) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    mouse.Reset();
+    mouse.Plug(emu::Transport::kReceiver);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "varok-receiver-bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "Data");
+    os::VirtualClock clock;
+    ui::CManualEventLoop loop(clock);
+    ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
+    app::CMainWnd::Options o;
+    o.settings.configIni = folder / "Data/CONFIG.ini";
+    o.settings.autostartFolder = folder / "autostart/";
+    o.hookFolder = folder / "no-hook/";
+    o.device.dataFolder = (folder / "Data/").string();
+    o.device.driverFolder = (folder / "no-driver/").string();
+    o.device.worker = false;
+    o.deviceNotices = false;
+    {
+        app::CMainWnd wnd(o);
+        wnd.Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
+                   app::kMainWindowHeight);
+        mouse.SetBattery(80, false);
+        while (!wnd.Hub().AnyLink()) loop.RunUntilIdle();
+        std::mt19937 random(14);
+        std::uniform_int_distribution<int> phase(0, 9999);
+        for (auto _ : state) {
+            // Pressed at any moment of the reader's 10 ms, not just after the poll that saw
+            // the previous press.
+            std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
+            const std::string before =
+                wnd.DpiDisplay() != nullptr ? wnd.DpiDisplay()->Text() : std::string();
+            const auto start = std::chrono::steady_clock::now();
+            mouse.PressDpiButton();
+            for (;;) {
+                loop.RunUntilIdle();
+                app::CDPIMsg* d = wnd.DpiDisplay();
+                auto* label = d != nullptr
+                                  ? d->GetPaintManager()->FindControl<ui::CLabelUI>("dpi_label")
+                                  : nullptr;
+                if (label != nullptr && label->GetText() != before) break;
+            }
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        wnd.DestroyWindow();
+        loop.RunUntilIdle();
+    }
+    ui::CPaintManagerUI::Term();
+    mouse.Reset();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_DpiReportToDisplay)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The hub as the one writer of its Data folder's stores: what a killed save left is cleared at
+// the start, an import saves both stores as one, and a store that cannot be read is never
+// saved over.
+#include "device/device_hub.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/os/temp_folder.h"
+#include "tests/os/unreadable_file.h"
+
+namespace {
+
+using testing_support::FileSizeLimit;
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+
+constexpr std::u16string_view kAddProfileText = u"Profile ";
+
+model::ProfileSettings WithMacroButton(std::u16string_view name) {
+    model::ProfileSettings p;
+    p.ResetToFactory();
+    p.SetName(name);
+    p.buttons[2].function = model::kFunctionMacro;
+    model::SetFixedText(p.buttons[2].macroName, u"Burst");
+    p.buttons[2].macroActionCount = 1;
+    return p;
+}
+
+class HubStoreTest : public ::testing::Test {
+  protected:
+    device::DeviceHub::Options HubOptions() {
+        device::DeviceHub::Options o;
+        o.dataFolder = dir.Path();
+        o.worker = false;
+        o.receiverReaders = false;
+        return o;
+    }
+    std::string Store(const std::string& file) const { return dir / ("rv_5/" + file); }
+
+    TempFolder dir;
+};
+
+TEST_F(HubStoreTest, TheStartClearsWhatKilledSavesLeft) {
+    {
+        device::DeviceHub hub(HubOptions());
+        hub.LoadStores(kAddProfileText);
+    }
+    const auto profiles = ReadBytes(Store("pro.data"));
+    for (const char* left : {".pro.data.tmp-4242-0", ".macro.data.tmp-4242-1"})
+        testing_support::WriteBytes(Store(left), std::vector<std::uint8_t>(600000, 0xEE));
+    device::DeviceHub hub(HubOptions());
+    const device::DeviceHub::StoreLoad load = hub.LoadStores(kAddProfileText);
+    EXPECT_FALSE(load.AnyUnreadable());
+    EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"pro.data"});
+    EXPECT_EQ(ReadBytes(Store("pro.data")), profiles);
+}
+
+TEST_F(HubStoreTest, AnImportThatCannotSaveBothStoresChangesNothing) {
+    device::DeviceHub hub(HubOptions());
+    hub.LoadStores(kAddProfileText);
+    const auto profiles = ReadBytes(Store("pro.data"));
+    {
+        // A full disk: the new macro store fits, the new profile store does not.
+        FileSizeLimit limit(profiles.size() + 1000);
+        EXPECT_FALSE(hub.ImportProfileRecord(WithMacroButton(u"Full")).imported);
+    }
+    EXPECT_EQ(hub.Profiles().size(), 1u);
+    EXPECT_EQ(hub.CurrentIndex(), 0u);
+    EXPECT_EQ(hub.Macros().Size(), 0u) << "no macro that no profile uses";
+    EXPECT_EQ(ReadBytes(Store("pro.data")), profiles);
+    EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"pro.data"});
+
+    const auto result = hub.ImportProfileRecord(WithMacroButton(u"Room"));
+    ASSERT_TRUE(result.imported);
+    EXPECT_EQ(result.profileIndex, 1u);
+    EXPECT_EQ(hub.CurrentIndex(), 1u);
+    EXPECT_EQ(hub.State().current, hub.Profiles()[1].get());
+    model::ProfileList onDisk;
+    model::StoreHeader header;
+    ASSERT_TRUE(model::ProfileStore(dir.Path()).ReadStore(onDisk, header));
+    ASSERT_EQ(onDisk.size(), 2u);
+    EXPECT_EQ(onDisk[1]->Name(), u"Room");
+    EXPECT_EQ(header.currentIndex, 1);
+    EXPECT_EQ(std::filesystem::file_size(Store("macro.data")), macro::kMacroRecordSize);
+}
+
+TEST_F(HubStoreTest, AStoreThatCannotBeReadIsNotSavedOverForTheRun) {
+    {
+        device::DeviceHub hub(HubOptions());
+        hub.LoadStores(kAddProfileText);
+        for (int i = 0; i < 11; ++i) hub.AddProfile(u"more");
+        ASSERT_TRUE(hub.SaveProfiles());
+    }
+    const auto twelve = ReadBytes(Store("pro.data"));
+    device::DeviceHub hub(HubOptions());
+    {
+        testing_support::UnreadableFile unreadable(Store("pro.data"));
+        EXPECT_TRUE(hub.LoadStores(kAddProfileText).AnyUnreadable());
+    }
+    EXPECT_TRUE(hub.LastLoad().AnyUnreadable());
+    ASSERT_EQ(hub.Profiles().size(), 1u) << "one profile to show and edit";
+    EXPECT_FALSE(hub.SaveProfiles());
+    EXPECT_FALSE(hub.RenameCurrentProfile(u"renamed"));
+    EXPECT_FALSE(hub.ImportProfileRecord(WithMacroButton(u"x")).imported);
+    EXPECT_EQ(ReadBytes(Store("pro.data")), twelve) << "all 12 profiles are still there";
+    EXPECT_FALSE(std::filesystem::exists(Store("macro.data")));
+}
+
+}  // namespace

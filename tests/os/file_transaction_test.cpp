@@ -1,0 +1,92 @@
+#include "os/file_transaction.h"
+
+#include <gtest/gtest.h>
+
+#include "os/data_folder_lock.h"
+#include "tests/os/temp_folder.h"
+
+namespace {
+
+using testing_support::FileSizeLimit;
+using testing_support::ReadText;
+using testing_support::TempFolder;
+using testing_support::WriteText;
+
+bool WriteBoth(const TempFolder& dir, const std::string& a, const std::string& b) {
+    os::FileTransaction t(dir.Path());
+    os::AtomicFile* fa = t.Add("a");
+    os::AtomicFile* fb = t.Add("b");
+    return fa && fb && fa->Write(a) && fb->Write(b) && t.Commit();
+}
+
+TEST(FileTransactionTest, ReplacesEveryFileOrNone) {
+    TempFolder dir;
+    ASSERT_TRUE(WriteBoth(dir, "a1", "b1"));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a", "b"})) << "no journal left";
+    {
+        FileSizeLimit limit(1000);
+        EXPECT_FALSE(WriteBoth(dir, "a2", std::string(5000, 'x')));
+    }
+    EXPECT_EQ(ReadText(dir / "a"), "a1");
+    EXPECT_EQ(ReadText(dir / "b"), "b1");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a", "b"}));
+    {
+        // Dropped before its commit: nothing changes either.
+        os::FileTransaction t(dir.Path());
+        ASSERT_NE(t.Add("a"), nullptr);
+        t.Add("a")->Write(std::string_view("never"));
+    }
+    EXPECT_EQ(ReadText(dir / "a"), "a1");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(os::FileTransaction(dir.Path()).Add("../escape"), nullptr);
+}
+
+// What a process killed after the journal was saved leaves: the journal and the temporary
+// files it names, some of them renamed already.
+TEST(FileTransactionTest, RecoveryFinishesAJournaledSaveAndDropsUnjournaledOnes) {
+    TempFolder dir;
+    WriteText(dir / "pro.data", "old profiles");
+    WriteText(dir / "macro.data", "old macros");
+    WriteText(dir / ".pro.data.tmp-77-0", "new profiles");
+    WriteText(dir / ".macro.data.tmp-77-1", "new macros");
+    WriteText(dir / os::kTransactionJournal,
+              ".pro.data.tmp-77-0\tpro.data\n"
+              ".macro.data.tmp-77-1\tmacro.data\n"
+              ".gone.tmp-1-1\tgone\n"   // renamed before the kill
+              "../outside\tpro.data\n"  // nothing a save writes
+              ".macro.data.tmp-9-9\t../escape\n");
+    // A save killed before its journal: its temporary files only.
+    WriteText(dir / ".macro.data.tmp-88-0", "half");
+    WriteText(dir / "..transaction.tmp-88-1", "half a journal");
+    EXPECT_TRUE(os::FileTransaction::Recover(dir.Path(), {"pro.data", "macro.data"}));
+    EXPECT_EQ(ReadText(dir / "pro.data"), "new profiles");
+    EXPECT_EQ(ReadText(dir / "macro.data"), "new macros");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"macro.data", "pro.data"}));
+    EXPECT_FALSE(os::FileTransaction::Recover(dir.Path(), {"pro.data", "macro.data"}));
+}
+
+TEST(FileTransactionTest, StaleTemporariesOfOtherNamesAndFoldersStay) {
+    TempFolder dir;
+    WriteText(dir / ".pro.data.tmp-1-0", "stale");
+    WriteText(dir / ".CONFIG.ini.tmp-1-0", "not ours to judge");
+    std::filesystem::create_directory(dir / ".pro.data.tmp-folder");
+    EXPECT_EQ(os::RemoveStaleTemporaries(dir.Path(), "pro.data"), 1);
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{".CONFIG.ini.tmp-1-0", ".pro.data.tmp-folder"}));
+}
+
+TEST(DataFolderLockTest, OneHolderAtATimeUntilItLetsGo) {
+    TempFolder dir;
+    os::DataFolderLock first(dir / "Data");
+    os::DataFolderLock second(dir / "Data");
+    EXPECT_EQ(first.TryLock(), os::DataFolderLock::Result::kLocked);
+    EXPECT_EQ(second.TryLock(), os::DataFolderLock::Result::kHeld);
+    first.Unlock();
+    EXPECT_EQ(second.TryLock(), os::DataFolderLock::Result::kLocked);
+    EXPECT_EQ(std::filesystem::status(second.LockPath()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    WriteText(dir / "file", "x");
+    EXPECT_EQ(os::DataFolderLock(dir / "file").TryLock(), os::DataFolderLock::Result::kFailed);
+}
+
+}  // namespace

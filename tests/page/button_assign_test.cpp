@@ -1,0 +1,321 @@
+// Assigning functions to buttons: the function menu beside a caption, the catalogue's codes, the
+// one-left-click rule, the key-combination and macro dialogs, and the macro buttons bound again
+// after the macro list has changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+
+#include "macro/macro_store.h"
+#include "os/keyboard_layout.h"
+#include "page/button_functions.h"
+#include "platform/hook_entry_points.h"
+#include "tests/page/page_fixture.h"
+#include "ui/check_box_ui.h"
+#include "ui/edit_ui.h"
+#include "ui/list_ui.h"
+#include "ui/menu_wnd.h"
+#include "ui/view.h"
+
+namespace {
+
+using testing_support::PageTest;
+
+// A headless view with a screen of a given size.
+struct ScreenView : ui::IView {
+    ui::Size screen{1920, 1080};
+    ui::Size GetScreenSize() override { return screen; }
+    ui::Rect GetWorkArea() override { return {0, 0, screen.cx, screen.cy}; }
+};
+
+class AssignTest : public PageTest {
+  protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        ui::SetView(&view_);
+    }
+    void TearDown() override {
+        loop_.SetIdleHandler(nullptr);
+        PageTest::TearDown();
+        ui::SetView(nullptr);
+    }
+    model::ProfileSettings Current() {
+        std::lock_guard lock(hub_->State().mutex);
+        return *hub_->State().current;
+    }
+    void Edit(const std::function<void(model::ProfileSettings&)>& edit) {
+        {
+            std::lock_guard lock(hub_->State().mutex);
+            edit(*hub_->State().current);
+        }
+        page_->RefreshPage();
+    }
+    int Applies() {
+        loop_.RunUntilIdle();
+        const int n = static_cast<int>(
+            std::count(host_->messages.begin(), host_->messages.end(), device::kMsgRequestApply));
+        host_->messages.clear();
+        return n;
+    }
+    // Clicks caption k + 1 and then the menu item `name`, as the main window hands it on.
+    void Assign(int k, const std::string& name) {
+        ASSERT_TRUE(Find(page::Numbered("rv_5_btn_key_%d", k + 1))->Activate());
+        ASSERT_NE(page_->MenuWindow(), 0u);
+        page_->AssignButtonFunction(name);
+    }
+    // Acts once on the dialog that is open now.
+    void OnDialog(std::function<void(ui::CPaintManagerUI&)> act) {
+        loop_.SetIdleHandler([act, done = false](int) mutable {
+            ui::CWindowWnd* dialog = ui::CWindowWnd::CurrentModal();
+            if (dialog == nullptr || done) return false;
+            done = true;
+            act(*dialog->GetPaintManager());
+            return true;
+        });
+    }
+    std::string Caption(int k) {
+        return Find(page::Numbered("rv_5_btn_key_%d", k + 1))->GetText();
+    }
+
+    ScreenView view_;
+};
+
+TEST_F(AssignTest, MenuOpensBesideTheCaptionOfButtonsOneToTwelve) {
+    view_.screen = {1920, 3000};  // room below every button
+    Started();
+    const ui::Rect window = host_->GetWindowRect();
+    ASSERT_TRUE(Find("rv_5_btn_key_2")->Activate());
+    const os::WindowHandle first = page_->MenuWindow();
+    ASSERT_NE(first, 0u);
+    auto* menu = dynamic_cast<ui::CMenuWnd*>(ui::CWindowWnd::FromHandle(first));
+    ASSERT_NE(menu, nullptr);
+    const ui::Rect caption = Find("rv_5_btn_key_2")->GetPos();
+    EXPECT_EQ(menu->GetWindowRect().left, window.left + caption.right);
+    EXPECT_EQ(menu->GetWindowRect().top, window.top + caption.top);
+
+    // Another click closes the first menu: there is only ever one.
+    ASSERT_TRUE(Find("rv_5_btn_key_12")->Activate());
+    EXPECT_NE(page_->MenuWindow(), first);
+    EXPECT_EQ(ui::CWindowWnd::FromHandle(first), nullptr);
+    // Buttons 13-18 only show their captions.
+    for (int k = 13; k <= 18; ++k) {
+        if (auto* m = ui::CWindowWnd::FromHandle(page_->MenuWindow())) m->DestroyWindow();
+        Find(page::Numbered("rv_5_btn_key_%d", k))->Activate();
+        EXPECT_EQ(page_->MenuWindow(), 0u) << k;
+    }
+}
+
+TEST_F(AssignTest, NearTheBottomOfTheScreenTheMenuGoesUpAndStaysOnScreen) {
+    Started();
+    const ui::Rect caption = Find("rv_5_btn_key_12")->GetPos();
+    ASSERT_TRUE(Find("rv_5_btn_key_12")->Activate());
+    auto* menu = dynamic_cast<ui::CMenuWnd*>(ui::CWindowWnd::FromHandle(page_->MenuWindow()));
+    ASSERT_NE(menu, nullptr);
+    const int n = menu->GetVisibleItemCount();
+    const int height = menu->GetWindowRect().Height();
+    menu->DestroyMenu();
+
+    // A screen on which the menu fits above the button but not below it.
+    const ui::Rect window = host_->GetWindowRect();
+    const int up = window.top + caption.top - page::kMenuItemHeight * n + 21;
+    view_.screen = {1920, up + height + 40};
+    host_->MoveWindow(window.left, window.top + std::max(0, -up) + 10, window.Width(),
+                      window.Height());
+    const ui::Rect moved = host_->GetWindowRect();
+    const int expected = moved.top + caption.top - page::kMenuItemHeight * n + 21;
+    view_.screen = {1920, std::max(expected + height, moved.top + caption.top + 1)};
+    ASSERT_TRUE(Find("rv_5_btn_key_12")->Activate());
+    menu = dynamic_cast<ui::CMenuWnd*>(ui::CWindowWnd::FromHandle(page_->MenuWindow()));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetWindowRect().top, expected);
+    menu->DestroyMenu();
+
+    // A screen lower than the menu: it starts at the top of the screen.
+    view_.screen = {1920, height / 2};
+    ASSERT_TRUE(Find("rv_5_btn_key_12")->Activate());
+    menu = dynamic_cast<ui::CMenuWnd*>(ui::CWindowWnd::FromHandle(page_->MenuWindow()));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetWindowRect().top, 0);
+}
+
+TEST_F(AssignTest, EveryMenuItemStoresItsCodeAndCaption) {
+    Started();
+    for (const page::ButtonFunctionEntry& entry : page::kButtonFunctions) {
+        if (entry.menuItem == nullptr || entry.captionKey == nullptr) continue;
+        SCOPED_TRACE(entry.menuItem);
+        Assign(1, entry.menuItem);  // button 2: button 1 keeps the left click
+        EXPECT_EQ(Current().buttons[1].function, entry.code);
+        EXPECT_EQ(Find("rv_5_btn_key_2")->GetTextKey(), entry.captionKey);
+        EXPECT_EQ(Applies(), 1);
+    }
+}
+
+TEST_F(AssignTest, OneLeftClickMustRemain) {
+    struct Case {
+        int leftClickSlot;  // the only slot that holds the left click; -1 none
+        int button;
+        const char* item;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, 0, "rv_5_button_off", true},
+        {0, 0, "rv_5_shortcut", true},
+        {0, 0, "rv_5_select_macro", true},
+        {0, 0, "rv_5_click", false},
+        {0, 1, "rv_5_button_off", false},
+        {12, 0, "rv_5_button_off", false},  // a left click on slot 13 counts
+        {15, 0, "rv_5_button_off", false},
+        {16, 0, "rv_5_button_off", true},   // one on slot 17 does not
+        {-1, 3, "rv_5_forward", true},
+    };
+    Started();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.leftClickSlot << " " << c.button << " " << c.item);
+        Edit([&](model::ProfileSettings& p) {
+            for (auto& slot : p.buttons) slot.function = 0;
+            if (c.leftClickSlot >= 0) p.buttons[static_cast<std::size_t>(c.leftClickSlot)].function = 1;
+        });
+        const model::ProfileSettings before = Current();
+        Applies();
+        boxes_.clear();
+        Assign(c.button, c.item);
+        if (c.refused) {
+            EXPECT_EQ(boxes_, std::vector<std::string>{"one_click_text"});
+            EXPECT_TRUE(Current() == before);
+            EXPECT_EQ(Applies(), 0);
+            EXPECT_EQ(ui::CWindowWnd::CurrentModal(), nullptr);
+        } else {
+            EXPECT_TRUE(boxes_.empty());
+            EXPECT_EQ(Applies(), 1);
+        }
+    }
+}
+
+// A hook library that captures: the editor takes the keys it posts.
+std::int32_t HookOk() {
+    return 1;
+}
+std::int32_t HookOkFor(os::WindowHandle) {
+    return 1;
+}
+std::int32_t HookOkWith(std::int32_t) {
+    return 1;
+}
+
+TEST_F(AssignTest, KeyCombinationComesFromTheShortcutEditor) {
+    platform::HookEntryPoints hooks;
+    hooks.installhook = HookOkFor;
+    hooks.removehook = HookOk;
+    hooks.enablehook = HookOkWith;
+    Started().SetHookLibrary(&hooks);
+    os::KeyboardLayout::SetCurrent(os::KeyboardLayout::FromNames("us"));
+    // Ctrl and Alt checked, S taken by a key press through the hook.
+    OnDialog([](ui::CPaintManagerUI& pm) {
+        static_cast<ui::CCheckBoxUI*>(pm.FindControl("check_flag_1"))->SetCheck(true, true);
+        static_cast<ui::CCheckBoxUI*>(pm.FindControl("check_flag_3"))->SetCheck(true, true);
+        pm.FindControl("edit_key")->SetFocus();
+        os::SendMessage(pm.GetPaintWindow(), platform::kMsgHookEvent, 'S', 0);
+        pm.FindControl("btn_ok")->Activate();
+    });
+    Assign(4, "rv_5_shortcut");
+    model::ButtonSlot slot = Current().buttons[4];
+    EXPECT_EQ(slot.function, model::kFunctionKeyCombo);
+    EXPECT_EQ(slot.keyModifiers, 0x05);
+    EXPECT_EQ(slot.keyCode & 0xFF, 0x16u);
+    EXPECT_EQ(Caption(4), "Ctrl+Alt+S");
+    EXPECT_EQ(Applies(), 1);
+
+    // Cancel changes nothing; OK with neither key nor modifier leaves the function alone.
+    for (const char* button : {"btn_cancel", "btn_ok"}) {
+        SCOPED_TRACE(button);
+        Edit([](model::ProfileSettings& p) {
+            p.buttons[5].function = 4;
+            p.buttons[5].keyModifiers = 0;
+        });
+        Applies();
+        OnDialog([button](ui::CPaintManagerUI& pm) { pm.FindControl(button)->Activate(); });
+        Assign(5, "rv_5_shortcut");
+        EXPECT_EQ(Current().buttons[5].function, 4);
+        EXPECT_EQ(Caption(5), "Forward");
+        EXPECT_EQ(Applies(), 0);
+    }
+    os::KeyboardLayout::SetCurrent(nullptr);
+}
+
+TEST_F(AssignTest, MacroComesFromThePicker) {
+    Started();
+    for (const char16_t* name : {u"Reload", u"Build"}) {
+        macro::MacroRecord record;
+        record.SetName(name);
+        record.actionCount = 3;
+        record.actions[2].delay = 77;
+        hub_->Macros().Append(record);
+    }
+    OnDialog([](ui::CPaintManagerUI& pm) {
+        static_cast<ui::CListUI*>(pm.FindControl("list_macro"))->SelectItem(1, false, true);
+        auto* count = static_cast<ui::CEditUI*>(pm.FindControl("edit_loop_time"));
+        count->SetFocus();
+        count->UserSetText("3");
+        pm.FindControl("btn_ok")->SetFocus();
+        pm.FindControl("btn_ok")->Activate();
+    });
+    Assign(6, "rv_5_select_macro");
+    const model::ButtonSlot slot = Current().buttons[6];
+    EXPECT_EQ(slot.function, model::kFunctionMacro);
+    EXPECT_EQ(slot.macroIndex, 1);
+    EXPECT_EQ(slot.macroLoopMode, 0);
+    EXPECT_EQ(slot.macroLoopCount, 3);
+    EXPECT_EQ(model::FixedText(slot.macroName), u"Build");
+    EXPECT_EQ(slot.macroActionCount, 3);
+    EXPECT_EQ(slot.macroActions[2].delay, 77);
+    EXPECT_EQ(Caption(6), "Macro: Build");
+    EXPECT_EQ(Applies(), 1);
+
+    // OK without a row, and Cancel, change nothing.
+    for (const char* button : {"btn_ok", "btn_cancel"}) {
+        SCOPED_TRACE(button);
+        OnDialog([button](ui::CPaintManagerUI& pm) { pm.FindControl(button)->Activate(); });
+        Assign(7, "rv_5_select_macro");
+        EXPECT_EQ(Current().buttons[7].function, 0);
+        EXPECT_EQ(Applies(), 0);
+    }
+}
+
+TEST_F(AssignTest, MacroButtonsFollowTheMacroList) {
+    Started();
+    macro::MacroRecord kept;
+    kept.SetName(u"Kept");
+    kept.actionCount = 2;
+    kept.actions[1].delay = 55;
+    hub_->Macros().Append(kept);
+    auto bind = [](model::ButtonSlot& slot, const char16_t* name) {
+        slot.function = model::kFunctionMacro;
+        model::SetFixedText(slot.macroName, name);
+        slot.macroIndex = 4;
+        slot.macroLoopCount = 9;
+    };
+    Edit([&](model::ProfileSettings& p) {
+        bind(p.buttons[2], u"kept");   // found without regard to case
+        bind(p.buttons[3], u"Gone");   // no such macro: back to its factory function
+        bind(p.buttons[14], u"Gone");  // buttons 13-18 keep their copies
+    });
+    Applies();
+    page_->RebindMacroButtons();
+    const model::ProfileSettings p = Current();
+    EXPECT_EQ(model::FixedText(p.buttons[2].macroName), u"Kept");
+    EXPECT_EQ(p.buttons[2].macroActionCount, 2);
+    EXPECT_EQ(p.buttons[2].macroActions[1].delay, 55);
+    EXPECT_EQ(p.buttons[2].macroIndex, 4);
+    EXPECT_EQ(p.buttons[2].macroLoopCount, 9);
+    model::ButtonSlot factory;
+    factory.function = model::kDefaultFunctions[3];
+    factory.macroIndex = -1;
+    EXPECT_TRUE(p.buttons[3] == factory);
+    EXPECT_EQ(model::FixedText(p.buttons[14].macroName), u"Gone");
+    EXPECT_EQ(Caption(2), "Macro: Kept");
+    EXPECT_EQ(Caption(3), "Back");
+    EXPECT_EQ(Applies(), 1);
+}
+
+}  // namespace

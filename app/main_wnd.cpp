@@ -420,10 +420,7 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
                 os::LocalReply reply = StoreRequestServer::Serve(hub_, request, changed);
                 // As after an import of the page's own: the new current profile is shown and
                 // written to the mouse.
-                if (changed) {
-                    page_.RefreshPage();
-                    page_.RequestApply();
-                }
+                if (changed) page_.ProfilesChanged();
                 return reply;
             });
             return 0;

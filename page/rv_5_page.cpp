@@ -59,6 +59,12 @@ void CRV_5_Page::RequestApply() {
     ctx_.RequestApply();
 }
 
+void CRV_5_Page::ProfilesChanged() {
+    profiles_.FillProfileList();
+    RefreshPage();
+    RequestApply();
+}
+
 void CRV_5_Page::UpdateLightSections() {
     settings_.UpdateLightSections();
 }

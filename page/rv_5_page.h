@@ -60,6 +60,9 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
     void RefreshPage() override;
     // Posts the apply request (1621, 0 / 0) to the main window.
     void RequestApply();
+    // The hub's profile list changed behind the page (an import over the local socket): the
+    // list shown again, the page loaded from the current profile, and an apply requested.
+    void ProfilesChanged();
     // Shows the lighting rows the current lightMode uses.
     void UpdateLightSections();
 

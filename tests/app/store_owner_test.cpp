@@ -11,6 +11,7 @@
 #include "os/data_folder_lock.h"
 #include "tests/app/app_fixture.h"
 #include "tests/os/unreadable_file.h"
+#include "ui/list_ui.h"
 #include "ui/msg_wnd.h"
 
 extern char** environ;
@@ -117,6 +118,13 @@ TEST_F(StoreOwnerTest, AnImportByVarokctlGoesThroughTheProgramAndNoLaterSaveUndo
             EXPECT_EQ(hub.Profiles().size(), 2u);
             EXPECT_EQ(hub.CurrentIndex(), 1u);
             EXPECT_EQ(hub.Macros().Size(), 1u);
+            // And the window shows it in the list, selected.
+            auto* list = wnd->GetPaintManager()->FindControl<ui::CListUI>("rv_5_list_profile");
+            EXPECT_EQ(list->GetCount(), 2);
+            EXPECT_EQ(list->GetCurSel(), 1);
+            if (list->GetCount() == 2) {
+                EXPECT_EQ(list->GetItemAt(1)->GetText(), "FPS");
+            }
             // A later save of the program keeps it.
             EXPECT_TRUE(hub.SaveProfiles());
             model::ProfileList onDisk;

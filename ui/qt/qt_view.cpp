@@ -259,9 +259,6 @@ void CQtView::OnWindowShow(ui::CWindowWnd* window, bool visible) {
     if (w == nullptr) return;
     w->SyncGeometry();
     w->setVisible(visible);
-    // A window shown while a popup menu closes would otherwise go under the window the menu
-    // hands the focus back to.
-    if (visible) w->raise();
 }
 
 void CQtView::OnWindowMove(ui::CWindowWnd* window, ui::Rect) {

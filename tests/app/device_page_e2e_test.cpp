@@ -5,12 +5,19 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <set>
 #include <thread>
 
 #include "device/link_messages.h"
+#include "model/profile_store.h"
+#include "page/page_context.h"
 #include "tests/app/app_fixture.h"
+#include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/edit_ui.h"
+#include "ui/list_ui.h"
+#include "ui/menu_wnd.h"
 #include "ui/slider_ui.h"
 
 namespace {
@@ -119,4 +126,99 @@ TEST_F(DevicePageEndToEnd, ALanguageChangeKeepsEditsAndRewritesComposedTexts) {
     EXPECT_EQ(Find<ui::CEditUI>("rv_5_edit_dpi_3")->GetText(), "4300");
     EXPECT_EQ(Find<ui::CComboUI>("rv_5_combo_light")->GetCurSel(), 2);
     EXPECT_TRUE(Find("rv_5_ver_breathspeed")->IsVisible());
+}
+
+// Choosing another profile in the list writes every section of it to the mouse and keeps the
+// choice in the store.
+TEST_F(DevicePageEndToEnd, ChoosingAProfileWritesItWhole) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    model::ProfileList list;
+    for (const char16_t* name : {u"Office", u"Arena"}) {
+        auto profile = std::make_unique<model::ProfileSettings>();
+        profile->ResetToFactory();
+        profile->SetName(name);
+        list.push_back(std::move(profile));
+    }
+    list[1]->dpiX[0] = 30;  // 1500 DPI
+    list[1]->lightMode = 1;
+    list[1]->lightBrightness = 5;
+    list[1]->reportRate = 1;
+    list[1]->buttons[4].function = 9;  // double click, 07 00 00 on the wire
+    ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").SaveStore(list, model::StoreHeader{}));
+    StartWithWorker();
+    mouse.ClearWrites();
+
+    ASSERT_TRUE(Find<ui::CListUI>("rv_5_list_profile")->GetItemAt(1)->Activate());
+    ASSERT_TRUE(WaitFor([&] { return mouse.State().stageDpi[0] == 1500 && !Busy(); }));
+    std::set<std::uint8_t> sent;
+    for (const emu::HostWrite& w : mouse.Writes())
+        if (!w.failed && !w.bytes.empty()) sent.insert(w.bytes[0]);
+    for (const std::uint8_t report : {0x04, 0x05, 0x06, 0x08})
+        EXPECT_TRUE(sent.contains(report)) << int{report};
+    EXPECT_EQ(mouse.State().lightMode, 1);
+    EXPECT_EQ(mouse.State().lightBrightness, 5);
+    EXPECT_EQ(mouse.State().buttons[4], (std::array<std::uint8_t, 3>{0x07, 0x00, 0x00}));
+
+    model::ProfileList saved;
+    model::StoreHeader header;
+    ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").ReadStore(saved, header));
+    EXPECT_EQ(header.currentIndex, 1);
+}
+
+// A key combination and a macro chosen through the button menu and its dialogs reach the mouse.
+TEST_F(DevicePageEndToEnd, AssignedKeyCombinationAndMacroReachTheMouse) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    app::CMainWnd& wnd = StartWithWorker();
+    macro::MacroRecord burst;
+    burst.SetName(u"Burst");
+    burst.actionCount = 2;
+    burst.actions[0].code = 0x04;
+    burst.actions[0].kind = macro::kKindPress;
+    burst.actions[0].delay = 30;
+    burst.actions[1].code = 0x04;
+    burst.actions[1].kind = macro::kKindRelease;
+    burst.actions[1].delay = 30;
+    wnd.Hub().Macros().Append(burst);
+
+    // Caption, menu item, dialog: as the user clicks them.
+    auto choose = [&](int button, const char* item,
+                      std::function<void(ui::CPaintManagerUI&)> answer) {
+        ASSERT_TRUE(Find(page::Numbered("rv_5_btn_key_%d", button))->Activate());
+        auto* menu =
+            dynamic_cast<ui::CMenuWnd*>(ui::CWindowWnd::FromHandle(wnd.Page().MenuWindow()));
+        ASSERT_NE(menu, nullptr);
+        loop_->SetIdleHandler([answer, done = false](int) mutable {
+            ui::CWindowWnd* dialog = ui::CWindowWnd::CurrentModal();
+            if (dialog == nullptr || done) return false;
+            done = true;
+            answer(*dialog->GetPaintManager());
+            return true;
+        });
+        ASSERT_TRUE(menu->ClickItem(item));
+        loop_->RunUntilIdle();
+        loop_->SetIdleHandler(nullptr);
+    };
+    // No hook library in the test's folder: the editor takes the key that reaches its window.
+    choose(5, "rv_5_shortcut", [](ui::CPaintManagerUI& pm) {
+        static_cast<ui::CCheckBoxUI*>(pm.FindControl("check_flag_1"))->SetCheck(true, true);
+        static_cast<ui::CCheckBoxUI*>(pm.FindControl("check_flag_2"))->SetCheck(true, true);
+        pm.FindControl("edit_key")->SetFocus();
+        os::SendMessage(pm.GetPaintWindow(), ui::kMsgKeyDown, 'S', 0);
+        pm.FindControl("btn_ok")->Activate();
+    });
+    choose(7, "rv_5_select_macro", [](ui::CPaintManagerUI& pm) {
+        static_cast<ui::CListUI*>(pm.FindControl("list_macro"))->SelectItem(0, false, true);
+        static_cast<ui::CEditUI*>(pm.FindControl("edit_loop_time"))->UserSetText("3");
+        pm.FindControl("btn_ok")->Activate();
+    });
+    EXPECT_EQ(Find("rv_5_btn_key_5")->GetText(), "Ctrl+Shift+S");
+    EXPECT_EQ(Find("rv_5_btn_key_7")->GetText(), "Macro: Burst");
+
+    ASSERT_TRUE(WaitFor([&] { return mouse.MacroOfButton(6).complete && !Busy(); }));
+    EXPECT_EQ(mouse.State().buttons[4], (std::array<std::uint8_t, 3>{0x11, 0x03, 0x16}));
+    const emu::StoredMacro macro = mouse.MacroOfButton(6);
+    EXPECT_EQ(macro.loopCount, 3);
+    ASSERT_EQ(macro.steps.size(), 2u);
+    EXPECT_EQ(macro.steps[0].code, 0x04);
+    EXPECT_TRUE(macro.steps[1].release);
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -49,7 +50,8 @@ class ProfilePageTest : public PageTest {
     ui::CListUI* List() { return Find<ui::CListUI>("rv_5_list_profile"); }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        for (int i = 0; i < List()->GetCount(); ++i) rows.push_back(List()->GetItemAt(i)->GetText());
+        for (int i = 0; i < List()->GetCount(); ++i)
+            rows.push_back(List()->GetItemAt(i)->GetText());
         return rows;
     }
     std::vector<std::string> Names() {
@@ -202,6 +204,15 @@ TEST_F(ProfilePageTest, ImportAddsTheFileUnderAFreeNameAndExportWritesTheRecord)
     files_.Answer(file);
     ASSERT_TRUE(Find("rv_5_profile_export_btn")->Activate());
     ASSERT_EQ(std::filesystem::file_size(file), model::kProfileSize);
+    {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+        const auto record = hub_->Profiles()[1]->ToBytes();
+        EXPECT_TRUE(
+            std::equal(bytes.begin(), bytes.end(), record.begin(), record.end(),
+                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    }
 
     for (const char* expected : {"Beta_1", "Beta_2"}) {
         files_.Answer(file);

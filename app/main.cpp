@@ -5,8 +5,10 @@
 #include <string>
 
 #include "app/program.h"
+#include "os/file_dialog.h"
 #include "ui/event_loop.h"
 #include "ui/qt/qt_event_loop.h"
+#include "ui/qt/qt_file_dialog.h"
 #include "ui/qt/qt_view.h"
 #include "ui/view.h"
 
@@ -23,12 +25,15 @@ int main(int argc, char** argv) {
     ui::qt::CQtEventLoop loop;
     ui::qt::CQtView view;
     ui::SetView(&view);
+    ui::qt::CQtFileDialog files(view);
+    os::SetFileDialog(&files);
 
     app::CProgram::Options options;
     options.main.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     app::CProgram program(std::move(options));
     const int code = program.Run(arguments);
 
+    os::SetFileDialog(nullptr);
     ui::SetView(nullptr);
     return code;
 }

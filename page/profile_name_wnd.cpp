@@ -44,6 +44,17 @@ void CRV_5_ProfileName::InitWindow() {
     title_ = m_pm.FindControl("title_string");
     edit_ = m_pm.FindControl<ui::CEditUI>("edit_name");
     if (title_ != nullptr) title_->SetText(titleKey_);
+    // The name can be typed at once.
+    if (edit_ != nullptr) edit_->SetFocus();
+}
+
+void CRV_5_ProfileName::Notify(ui::TNotifyUI& msg) {
+    // Enter in the field is OK.
+    if (msg.sType == ui::kNotifyReturn && msg.pSender != nullptr && msg.pSender == edit_) {
+        OnOk();
+        return;
+    }
+    WindowImplBase::Notify(msg);
 }
 
 void CRV_5_ProfileName::OnClick(ui::TNotifyUI& msg) {

@@ -1,8 +1,8 @@
 // The profile name dialog: asks for the name of a new profile, or the new name of the current
 // one, and refuses a name that is empty (or blank) or that some profile of the list already
 // bears in any letter case, with a message box owned by the dialog; the dialog then stays open
-// until the user corrects the name or cancels. "btn_ok" ends it with 1 once a name is
-// accepted; "btn_cancel", "btn_exit" and the window's own close end it with 0.
+// until the user corrects the name or cancels. "btn_ok" (or Enter in the field, which has the
+// focus from the start) ends it with 1 once a name is accepted; "btn_cancel", "btn_exit" and the window's own close end it with 0.
 //
 // The accepted name is the field's text without leading or trailing blanks (spaces, tabs and
 // the no-break and ideographic spaces), which the list would not show, cut to what a profile's
@@ -46,6 +46,7 @@ class CRV_5_ProfileName : public ui::WindowImplBase {
   protected:
     void InitWindow() override;
     void OnClick(ui::TNotifyUI& msg) override;
+    void Notify(ui::TNotifyUI& msg) override;
     std::string GetSkinFile() override { return "RV/RV_5/profilename.xml"; }
 
   private:

@@ -181,6 +181,24 @@ TEST_F(ProfileNameTest, AfterAWarningTheUserCanCorrectTheName) {
     EXPECT_EQ(run.name, u"Alpha 2");
 }
 
+// The field has the focus when the dialog opens, and Enter in it is OK, refusals included.
+TEST_F(ProfileNameTest, TheNameIsTypedAtOnceAndEnterConfirmsIt) {
+    const model::ProfileList profiles = Profiles({u"Alpha"});
+    auto typeAndEnter = [](std::string text) -> Turn {
+        return [text](ui::CPaintManagerUI& pm) {
+            ui::CEditUI& edit = NameEdit(pm);
+            EXPECT_TRUE(edit.IsFocused());
+            edit.SetSelAll();
+            edit.UserTypeText(text);
+            edit.UserReturn();
+        };
+    };
+    const Run run = Ask(profiles, {typeAndEnter("alpha"), typeAndEnter("Bravo")});
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ(run.warnings, std::vector<std::string>{"warn_name_2_text"});
+    EXPECT_EQ(run.name, u"Bravo");
+}
+
 TEST_F(ProfileNameTest, OpensTitledAndCentredOnItsOwner) {
     const model::ProfileList profiles = Profiles({u"Alpha"});
     for (const char* key : {"profile_name_1_text", "profile_name_2_text"}) {

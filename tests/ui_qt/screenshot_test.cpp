@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "ui/qt/control_widget.h"
 #include "ui/qt/offscreen_session.h"
 #include "ui/qt/qt_event_loop.h"
+#include "ui/qt/qt_file_dialog.h"
 #include "ui/qt/qt_view.h"
 #include "ui/qt/skin_look.h"
 #include "ui/resource_manager.h"
@@ -925,3 +928,46 @@ INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("EN", "PL", "CN",
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+// The program's file dialogs on Qt's: modal to the request's window, with its filter and
+// default extension; Cancel is no answer.
+TEST_F(QtViewTest, FileDialogsAnswerWithTheChosenPath) {
+    SkinWindow owner("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(owner.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+    const QString folder = QDir::tempPath();
+    ui::qt::CQtFileDialog files(view_);
+    struct Case {
+        bool save;
+        const char* typed;  // nullptr: cancel
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {true, "export", (folder + "/export.pro").toStdString()},
+        {true, nullptr, std::nullopt},
+        {false, nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed != nullptr ? c.typed : "cancel");
+        QStringList seenFilters;
+        QWidget* seenParent = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seenFilters = dialog->nameFilters();
+            seenParent = dialog->parentWidget();
+            if (c.typed == nullptr) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(folder);
+            dialog->selectFile(QString::fromLatin1(c.typed));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const os::FileFilter filter{"Profile Flie", "*.pro;*.PRO"};
+        const os::FileDialogRequest request =
+            c.save ? os::SaveFileRequest(owner, filter, "pro") : os::OpenFileRequest(owner, filter);
+        EXPECT_EQ(files.Run(request), c.answer);
+        EXPECT_EQ(seenFilters, QStringList{"Profile Flie (*.pro *.PRO)"});
+        EXPECT_EQ(seenParent, view_.WindowWidgetOf(&owner));
+    }
+}

@@ -40,23 +40,12 @@ class AssignTest : public PageTest {
         PageTest::TearDown();
         ui::SetView(nullptr);
     }
-    model::ProfileSettings Current() {
-        std::lock_guard lock(hub_->State().mutex);
-        return *hub_->State().current;
-    }
     void Edit(const std::function<void(model::ProfileSettings&)>& edit) {
         {
             std::lock_guard lock(hub_->State().mutex);
             edit(*hub_->State().current);
         }
         page_->RefreshPage();
-    }
-    int Applies() {
-        loop_.RunUntilIdle();
-        const int n = static_cast<int>(
-            std::count(host_->messages.begin(), host_->messages.end(), device::kMsgRequestApply));
-        host_->messages.clear();
-        return n;
     }
     // Clicks caption k + 1 and then the menu item `name`, as the main window hands it on.
     void Assign(int k, const std::string& name) {

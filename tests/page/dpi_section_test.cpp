@@ -57,17 +57,6 @@ class DpiPageTest : public PageTest {
     std::string Label(int stage) {
         return Find(page::Numbered("rv_5_label_dpi_%d", stage))->GetText();
     }
-    model::ProfileSettings Current() {
-        std::lock_guard lock(hub_->State().mutex);
-        return *hub_->State().current;
-    }
-    int Applies() {
-        loop_.RunUntilIdle();
-        const int n = static_cast<int>(
-            std::count(host_->messages.begin(), host_->messages.end(), device::kMsgRequestApply));
-        host_->messages.clear();
-        return n;
-    }
     // Types into the edit of `stage` as a user would: focus, select all, type.
     void Type(int stage, const std::string& text) {
         ui::CEditUI* edit = Edit(stage);

@@ -19,17 +19,6 @@ using Field = std::int32_t model::ProfileSettings::*;
 
 class SettingsPageTest : public PageTest {
   protected:
-    model::ProfileSettings Current() {
-        std::lock_guard lock(hub_->State().mutex);
-        return *hub_->State().current;
-    }
-    int Applies() {
-        loop_.RunUntilIdle();
-        const int n = static_cast<int>(
-            std::count(host_->messages.begin(), host_->messages.end(), device::kMsgRequestApply));
-        host_->messages.clear();
-        return n;
-    }
     void Move(const char* slider, int value) { Find<ui::CSliderUI>(slider)->UserSetValue(value); }
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,19 @@ class PageTest : public ::testing::Test {
         p.StartPage();
         loop_.RunUntilIdle();
         return p;
+    }
+    // A copy of the current record.
+    model::ProfileSettings Current() {
+        std::lock_guard lock(hub_->State().mutex);
+        return *hub_->State().current;
+    }
+    // The apply requests the page has posted since the last call.
+    int Applies() {
+        loop_.RunUntilIdle();
+        const int n = static_cast<int>(
+            std::count(host_->messages.begin(), host_->messages.end(), device::kMsgRequestApply));
+        host_->messages.clear();
+        return n;
     }
     template <class T = ui::CControlUI>
     T* Find(const std::string& name) const {

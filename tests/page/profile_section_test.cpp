@@ -67,13 +67,6 @@ class ProfilePageTest : public PageTest {
         for (const auto& p : saved) names.push_back(os::Utf16ToUtf8(p->Name()));
         return names;
     }
-    int Applies() {
-        loop_.RunUntilIdle();
-        const int n = static_cast<int>(
-            std::count(host_->messages.begin(), host_->messages.end(), device::kMsgRequestApply));
-        host_->messages.clear();
-        return n;
-    }
     // The list, the current index and the current record agree, and the page shows it.
     void ExpectCurrent(std::size_t index) {
         EXPECT_EQ(hub_->CurrentIndex(), index);

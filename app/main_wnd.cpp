@@ -98,6 +98,8 @@ void CMainWnd::InitWindow() {
     page_.SetHookLibrary(&hooks_.EntryPoints());
     page_.SetPaintManager(&m_pm);
     page_.Initialise();
+    // Not shown yet: the window shows after this, when its style says so.
+    hub_.SetWindowShown(false);
 
     SetIcon(kIcon);
     ui::CResourceManager::GetInstance()->SetTextQueryInterface(this);
@@ -192,6 +194,10 @@ void CMainWnd::ChangeStartup(int value) {
         settings_.WriteStartupSetting(0);
         settings_.DisableAutostart();
     }
+}
+
+void CMainWnd::OnShowStateChanged() {
+    hub_.SetWindowShown(IsVisible() && !IsMinimized());
 }
 
 void CMainWnd::ShowFromTray() {

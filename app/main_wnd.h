@@ -115,6 +115,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     os::LResult HandleCustomMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam,
                                     bool& handled) override;
     os::LResult OnDestroy(bool& handled) override;
+    // The hub's animation runs only while the window can be seen.
+    void OnShowStateChanged() override;
 
   private:
     void LoadAppSettings();

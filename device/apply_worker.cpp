@@ -75,6 +75,10 @@ void ApplyWorker::HandleRequest(os::WParam wParam) {
     }
 }
 
+bool ApplyWorker::OnlyBluetooth() const {
+    return links_.bleLink != 0 && links_.wiredLink != kWiredAttached && links_.wirelessLink == 0;
+}
+
 void ApplyWorker::StopWatchdogs() {
     for (auto id : kWatchdogs) os::KillTimer(main_, id);
 }
@@ -83,11 +87,11 @@ void ApplyWorker::StartWatchdogs() {
     for (auto id : kWatchdogs) os::SetTimer(main_, id, kWatchdogMs);
 }
 
-void ApplyWorker::Apply() {
+bool ApplyWorker::Apply() {
     StopWatchdogs();
     host_.ShowBusy(BusyIndicator::kApply, true);
     model::ProfileSettings snapshot;
-    std::vector<Report> reports;
+    std::vector<SectionReport> reports;
     bool haveProfile = false;
     {
         std::lock_guard lock(state_.mutex);
@@ -96,11 +100,22 @@ void ApplyWorker::Apply() {
             snapshot = *state_.current;
             state_.marks = state_.writeAll ? model::MarkAll()
                                            : model::CompareRecords(snapshot, state_.deviceCopy);
-            reports = ApplyReports(snapshot, state_.marks);
+            state_.marks |= state_.unwritten;
+            reports = ApplySectionReports(snapshot, state_.marks);
         }
     }
     // Sent without the lock, so the page stays responsive through a long write.
-    for (const Report& r : reports) channel_.SendReport(r);
+    model::SectionMarks unwritten;
+    std::size_t failed = 0;
+    for (const SectionReport& r : reports) {
+        if (channel_.SendReport(r.report)) continue;
+        unwritten |= r.section;
+        // Bluetooth cannot carry the report rate, and the page offers no rate control over it:
+        // the section waits for the cable or a receiver without making the apply a failure.
+        if (r.report[0] == kCmdReportRate && OnlyBluetooth()) continue;
+        ++failed;
+    }
+    if (failed != 0) os::Trace("Apply: %zu of %zu reports not written\r\n", failed, reports.size());
     {
         std::lock_guard lock(state_.mutex);
         state_.writeAll = false;
@@ -110,31 +125,38 @@ void ApplyWorker::Apply() {
         {
             std::lock_guard lock(state_.mutex);
             state_.deviceCopy = snapshot;
+            state_.unwritten = unwritten;
         }
         host_.SaveStore();
     }
+    host_.ShowApplyOutcome(failed == 0);
     host_.ShowBusy(BusyIndicator::kApply, false);
+    return failed == 0;
 }
 
-int ApplyWorker::ReadBack() {
+ReadBackBlocks ApplyWorker::ReadBack() {
     if (links_.bleLink) {
         host_.ShowBusy(BusyIndicator::kQuery, true);
         // The answer ends the read-back; a query that never left ends it at once, so the
         // busy indicator does not stay up waiting for nothing.
         if (!ble_.WriteValue(kBleReadBackQuery)) host_.ShowBusy(BusyIndicator::kQuery, false);
         StartWatchdogs();
-        return 0;
+        return {};
     }
     StopWatchdogs();
     host_.ShowBusy(BusyIndicator::kQuery, true);
-    const int answered = ReadBackOverReports();
+    const ReadBackBlocks answered = ReadBackOverReports();
+    if (!answered.All()) {
+        os::Trace("ReadBack: unanswered%s%s%s\r\n", answered.reportRate ? "" : " rate",
+                  answered.dpi ? "" : " dpi", answered.lighting ? "" : " lighting");
+    }
     FinishReadBack();
     StartWatchdogs();
     return answered;
 }
 
-int ApplyWorker::ReadBackOverReports() {
-    int answered = 0;
+ReadBackBlocks ApplyWorker::ReadBackOverReports() {
+    ReadBackBlocks answered;
     ReplyBuffer reply{};
     auto prepare = [&reply](std::uint8_t id) {
         reply.fill(0);
@@ -144,13 +166,17 @@ int ApplyWorker::ReadBackOverReports() {
     for (int i = 0; i < kReadBackTries; ++i) {
         const bool sent = channel_.SendQuery(kCmdReportRate, kReportRateLength, kQueryValue);
         prepare(kCmdReportRate);
-        const bool read = sent && channel_.ReadReply(reply, kReportRateLength);
+        // A reply of another block (a stale or status report) is no answer to this one.
+        const bool read =
+            sent && channel_.ReadReply(reply, kReportRateLength) && reply[0] == kCmdReportRate;
         os::Trace("QueryPollRateSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
         if (read) {
             std::lock_guard lock(state_.mutex);
-            if (state_.current) ParseReportRateReply(reply, *state_.current);
+            if (state_.current && !PendingLocked().rateDirty) {
+                ParseReportRateReply(reply, *state_.current);
+            }
             ParseReportRateReply(reply, state_.deviceCopy);
-            ++answered;
+            answered.reportRate = true;
             break;
         }
     }
@@ -166,27 +192,36 @@ int ApplyWorker::ReadBackOverReports() {
         if (!good) continue;
         std::lock_guard lock(state_.mutex);
         const auto payload = std::span(reply).subspan(kReplyPayloadOffset);
-        if (state_.current) ParseDpiPayload(payload, *state_.current);
+        if (state_.current && !PendingLocked().dpiDirty) ParseDpiPayload(payload, *state_.current);
         ParseDpiPayload(payload, state_.deviceCopy);
-        ++answered;
+        answered.dpi = true;
         break;
     }
 
     for (int i = 0; i < kReadBackTries; ++i) {
         const bool sent = channel_.SendQuery(kCmdLighting, kLightingLength, kQueryValue);
         prepare(kCmdLighting);
-        const bool read = sent && channel_.ReadReply(reply, kLightingLength);
+        const bool read =
+            sent && channel_.ReadReply(reply, kLightingLength) && reply[0] == kCmdLighting;
         os::Trace("QueryLightSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
         if (read) {
             std::lock_guard lock(state_.mutex);
             const auto payload = std::span(reply).subspan(kReplyPayloadOffset);
-            if (state_.current) ParseLightingPayload(payload, *state_.current);
+            if (state_.current && !PendingLocked().lightDirty) {
+                ParseLightingPayload(payload, *state_.current);
+            }
             ParseLightingPayload(payload, state_.deviceCopy);
-            ++answered;
+            answered.lighting = true;
             break;
         }
     }
     return answered;
+}
+
+model::SectionMarks ApplyWorker::PendingLocked() const {
+    model::SectionMarks pending = model::CompareRecords(*state_.current, state_.deviceCopy);
+    pending |= state_.unwritten;
+    return pending;
 }
 
 void ApplyWorker::FinishReadBack() {

@@ -30,6 +30,19 @@ class WorkerHost {
     // Writes the profile store. Called without the state's lock: an implementation takes it
     // only to copy what it writes, so that no handler of the UI thread waits for the disk.
     virtual void SaveStore() = 0;
+    // After each apply: false when some of its reports were not written.
+    virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
+};
+
+// The blocks of a read-back that the mouse answered. An unanswered block leaves its fields as
+// they were, in the profile and in the device copy.
+struct ReadBackBlocks {
+    bool reportRate = false;
+    bool dpi = false;
+    bool lighting = false;
+
+    int Count() const { return int{reportRate} + int{dpi} + int{lighting}; }
+    bool All() const { return reportRate && dpi && lighting; }
 };
 
 class ApplyWorker {
@@ -52,17 +65,27 @@ class ApplyWorker {
     // One request as the thread runs it: dropped with no route up, else apply (wParam 0) or
     // read-back. Public so that tests may run a sequence on their own thread.
     void HandleRequest(os::WParam wParam);
-    void Apply();
-    // Returns how many of the three blocks (report rate, DPI, lighting) the mouse answered;
-    // over Bluetooth 0, as the answer comes later as a notification.
-    int ReadBack();
+    // True when every report of the apply was written (a report rate that only Bluetooth was
+    // up to carry aside). The sections of a report that was not stay in the state's
+    // `unwritten` marks, so that the next apply writes them again.
+    bool Apply();
+    // The blocks (report rate, DPI, lighting) the mouse answered; over Bluetooth none, as the
+    // answer comes later as a notification. An answered block goes into the device copy, and
+    // into the profile unless its section holds an edit that no apply has written yet: the
+    // edit stays for the next apply to write.
+    ReadBackBlocks ReadBack();
     // The Bluetooth answer to a read-back (byte 0 0xA0), on the UI thread.
     void FinishBleReadBack(std::span<const std::uint8_t> answer);
 
   private:
+    // Bluetooth is the only route that carries settings reports.
+    bool OnlyBluetooth() const;
     void StopWatchdogs();
     void StartWatchdogs();
-    int ReadBackOverReports();
+    ReadBackBlocks ReadBackOverReports();
+    // Sections whose edits the mouse may lack: the profile differs from the device copy, or
+    // an apply did not write them. Needs the state's lock and a current profile.
+    model::SectionMarks PendingLocked() const;
     // Refresh, save, hide "query_ring".
     void FinishReadBack();
 

@@ -96,7 +96,12 @@ void DeviceHub::StartWorker(os::MessageQueue& uiQueue, os::Clock& clock) {
                                          [this] {
                                              if (view_ != nullptr) view_->RefreshPage();
                                          },
-                                         [this] { SaveProfiles(); }});
+                                         [this] { SaveProfiles(); },
+                                         [this](bool reachedMouse) {
+                                             if (view_ != nullptr) {
+                                                 view_->ShowApplyOutcome(reachedMouse);
+                                             }
+                                         }});
     worker_ = std::make_unique<ApplyWorker>(state_, *channel_, links_, ble, *workerHost_,
                                             mainWindow_, clock);
     worker_->Start();
@@ -163,6 +168,10 @@ void DeviceHub::OnDeviceInterfaceChange(std::uint32_t kind, std::string_view nam
 
 bool DeviceHub::OnTimer(std::uintptr_t id) {
     return link_ ? link_->OnTimer(id) : false;
+}
+
+void DeviceHub::SetWindowShown(bool shown) {
+    if (link_) link_->SetWindowShown(shown);
 }
 
 void DeviceHub::OnNotification(Route route, std::uint16_t event, std::uint16_t value) {

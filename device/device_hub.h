@@ -126,6 +126,9 @@ class DeviceHub {
     void OnDriverEvent(std::uint32_t word);
     void OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name);
     bool OnTimer(std::uintptr_t id);
+    // Whether the main window is shown (visible and not minimised); the charging animation
+    // runs only while it is.
+    void SetWindowShown(bool shown);
     // What the receiver listeners hand on (see LinkState).
     void OnNotification(Route route, std::uint16_t event, std::uint16_t value);
     void OnReport4kB(std::span<const std::uint8_t> report);

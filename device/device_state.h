@@ -1,6 +1,6 @@
 // What the UI thread and the worker thread share: the selected profile, the copy of what the
 // mouse is taken to hold, the write-everything flag and the section marks. One lock guards
-// all four (and, in the device hub, the profile list they come from).
+// them all (and, in the device hub, the profile list they come from).
 #pragma once
 
 #include <mutex>
@@ -20,6 +20,9 @@ struct DeviceState {
     model::ProfileSettings deviceCopy;
     bool writeAll = false;
     model::SectionMarks marks;
+    // Sections that an apply sent but the mouse did not take (a report not written). The
+    // device copy may equal the profile in them, so the next apply writes them regardless.
+    model::SectionMarks unwritten;
 };
 
 }  // namespace device

@@ -13,6 +13,9 @@ class HubView : public LinkView {
     virtual void ShowBusy(BusyIndicator which, bool shown) = 0;
     // Load every control from the current profile: the mouse's settings were read back.
     virtual void RefreshPage() = 0;
+    // After each apply: false when some of its reports did not reach the mouse (those
+    // sections stay pending and the next apply writes them again), true when all did.
+    virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
 };
 
 }  // namespace device

@@ -5,6 +5,7 @@ namespace device {
 namespace {
 constexpr std::uint32_t kMsgShowBusy = os::kMsgUser + 1;  // wParam: indicator, lParam: shown
 constexpr std::uint32_t kMsgRefresh = os::kMsgUser + 2;
+constexpr std::uint32_t kMsgApplyOutcome = os::kMsgUser + 3;  // wParam: reached the mouse
 }  // namespace
 
 HubWorkerHost::HubWorkerHost(os::MessageQueue& uiQueue, Handlers handlers)
@@ -22,6 +23,10 @@ void HubWorkerHost::RefreshPage() {
     os::PostMessage(window_, kMsgRefresh, 0, 0);
 }
 
+void HubWorkerHost::ShowApplyOutcome(bool reachedMouse) {
+    os::PostMessage(window_, kMsgApplyOutcome, reachedMouse ? 1 : 0, 0);
+}
+
 void HubWorkerHost::SaveStore() {
     if (handlers_.saveStore) handlers_.saveStore();
 }
@@ -32,6 +37,8 @@ os::LResult HubWorkerHost::HandleMessage(std::uint32_t message, os::WParam wPara
         handlers_.showBusy(static_cast<BusyIndicator>(wParam), lParam != 0);
     } else if (message == kMsgRefresh && handlers_.refreshPage) {
         handlers_.refreshPage();
+    } else if (message == kMsgApplyOutcome && handlers_.applyOutcome) {
+        handlers_.applyOutcome(wParam != 0);
     }
     return 0;
 }

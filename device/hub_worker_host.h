@@ -1,7 +1,8 @@
 // The device hub's side of its worker thread. The worker calls in on its own thread; what
-// touches controls (the busy indicators, the refresh after a read-back) is posted to a
-// message window of the UI thread and handed to the hub's view there; the store is saved on
-// the worker itself, without the state's lock (the save takes it only for its snapshot).
+// touches controls (the busy indicators, the refresh after a read-back, an apply's outcome)
+// is posted to a message window of the UI thread and handed to the hub's view there; the
+// store is saved on the worker itself, without the state's lock (the save takes it only for
+// its snapshot).
 #pragma once
 
 #include <functional>
@@ -18,6 +19,7 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
         std::function<void(BusyIndicator, bool shown)> showBusy;  // UI thread
         std::function<void()> refreshPage;                        // UI thread
         std::function<void()> saveStore;                          // worker thread, no lock held
+        std::function<void(bool reachedMouse)> applyOutcome;      // UI thread
     };
 
     // Makes the message window on `uiQueue`, which must be the calling (UI) thread's. Messages
@@ -31,6 +33,7 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
     void ShowBusy(BusyIndicator which, bool shown) override;
     void RefreshPage() override;
     void SaveStore() override;
+    void ShowApplyOutcome(bool reachedMouse) override;
 
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 

@@ -41,7 +41,8 @@ LinkState::LinkState(LinkFlags& flags, DeviceState& state, LinkView& view,
       main_(mainWindow),
       driver_(driver),
       clock_(clock),
-      saveStore_(std::move(saveStore)) {}
+      saveStore_(std::move(saveStore)),
+      charge_(mainWindow, clock, [this](int percent) { view_.SetBatteryProgress(percent); }) {}
 
 std::atomic<int>* LinkState::FlagOf(Route route) {
     switch (route) {
@@ -82,7 +83,7 @@ void LinkState::Start(bool bluetoothPresent) {
         if (driver_->Open_FeatureDevice() != 0) {
             flags_.wiredLink = kWiredAttached;
             view_.ShowBatteryCharging();
-            os::SetTimer(main_, kTimerChargeAnimation, kChargeAnimationMs);
+            charge_.Start();
             view_.ShowIndicator(Indicator::kWired, true);
             os::PostMessage(main_, kMsgLinkReady, 1, 0);
         } else {
@@ -106,11 +107,10 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
             if (driver_ && driver_->Open_FeatureDevice) driver_->Open_FeatureDevice();
             view_.ShowIndicator(Indicator::kWired, true);
             view_.RefreshRouteControls();
-            chargeAnim_ = 0;
             view_.ShowBatteryCharging();
             SetRouteLink(Route::kReceiver, false);
             if (flags_.wireless4kLinkA) SetRouteLink(Route::kReceiver4kA, false);
-            os::SetTimer(main_, kTimerChargeAnimation, kChargeAnimationMs);
+            charge_.StartFromZero();
             UpdateAnyLink();
             if (!flags_.wirelessLink && !flags_.wireless4kLinkA && !flags_.wireless4kLinkB &&
                 !flags_.bleLink) {
@@ -122,7 +122,7 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
             flags_.wiredLink = kWiredDetached;
             view_.ShowIndicator(Indicator::kWired, false);
             view_.ClearBatteryLabel();
-            os::KillTimer(main_, kTimerChargeAnimation);
+            charge_.Stop();
             AfterLinkChange();
         }
         return;
@@ -151,6 +151,7 @@ void LinkState::OnNotification(Route route, std::uint16_t event, std::uint16_t v
     const int low = value & 0xFF;
     const int high = value >> 8;
     bool changed = false;
+    unsigned reported = 0;
 
     if (type == kTypeDpi) {
         int stage = -1;
@@ -160,6 +161,7 @@ void LinkState::OnNotification(Route route, std::uint16_t event, std::uint16_t v
             stage = (low >> 4) - 1;
         }
         if (stage >= 0) SelectStage(stage, changed);
+        if (changed) reported |= kReportedStage;
     }
     // Only tagged events are the mouse's own; a stage change without the tag is shown, never
     // saved.
@@ -170,8 +172,10 @@ void LinkState::OnNotification(Route route, std::uint16_t event, std::uint16_t v
         if (state_.current) {
             if (route == Route::kReceiver4kA) {
                 state_.current->reportRateHs = ((value >> 4) & 0x0F) - 1;
+                reported |= kReportedRateHs;
             } else {
                 state_.current->reportRate = ReportRateOfValue(value);
+                reported |= kReportedRate;
             }
             changed = true;
         }
@@ -210,18 +214,22 @@ void LinkState::OnNotification(Route route, std::uint16_t event, std::uint16_t v
         if (mode >= 0) {
             if (route != Route::kReceiver4kA) view_.SelectLightMode(mode);
             changed = true;
+            reported |= kReportedLightMode;
         }
     }
     if (type == kTypeOther && value >= 1 && value <= 5) changed = true;
-    if (changed) Save();
+    if (changed) Save(reported);
 }
 
 void LinkState::OnReport4kB(std::span<const std::uint8_t> r) {
     if (r.size() < 5) return;
     const int tag = r[1], type = r[2], value = r[3], level = r[4];
     bool changed = false;
-    if (type == (kTypeDpi >> 8) && value >= 1 && value <= kStageCount)
+    unsigned reported = 0;
+    if (type == (kTypeDpi >> 8) && value >= 1 && value <= kStageCount) {
         SelectStage(value - 1, changed);
+        if (changed) reported |= kReportedStage;
+    }
     if (tag != kStatusTag) return;
     if (type == (kTypeRate >> 8)) {
         int rate = 0, rateHs = 0;
@@ -231,6 +239,7 @@ void LinkState::OnReport4kB(std::span<const std::uint8_t> r) {
                 state_.current->reportRate = rate = (value & 0x0F) - 1;
                 state_.current->reportRateHs = rateHs = (value >> 4) - 1;
                 changed = true;
+                reported |= kReportedRate | kReportedRateHs;
             }
         }
         if (changed) {
@@ -240,7 +249,7 @@ void LinkState::OnReport4kB(std::span<const std::uint8_t> r) {
     }
     if (type == (kTypeAck >> 8)) flags_.ackReceived = (value == 0);
     if (type == (kTypeBattery >> 8)) Battery(Route::kReceiver4kB, value, level);
-    if (changed) Save();
+    if (changed) Save(reported);
 }
 
 void LinkState::Battery(Route route, int status, int level) {
@@ -252,18 +261,18 @@ void LinkState::Battery(Route route, int status, int level) {
 
     if (status == kBatteryFull || status == kBatteryCharging) {
         if (status == kBatteryFull) {
-            os::KillTimer(main_, kTimerChargeAnimation);
+            charge_.Stop();
             view_.SetBatteryProgress(100);
             view_.ShowBatteryPercent(100);
         } else {
-            os::SetTimer(main_, kTimerChargeAnimation, kChargeAnimationMs);
+            charge_.Start();
             view_.ShowBatteryCharging();
         }
         // On the cable the receiver's report is stale: the mouse is not on the air.
         if (!bluetooth) SetRouteLink(route, flags_.wiredLink != kWiredAttached);
         return;
     }
-    os::KillTimer(main_, kTimerChargeAnimation);
+    charge_.Stop();
     if (!bluetooth) SetRouteLink(route, true);
     if (level >= (bluetooth ? 0 : 1) && level <= 100) {
         batteryLevel_ = level;
@@ -314,7 +323,7 @@ void LinkState::SetBluetoothLink(bool up) {
         os::KillTimer(main_, kTimerBleRegister);
         // An attached cable charges the mouse and its label says so; the animation stays
         // with it. Start runs this change right after the cable started the animation.
-        if (flags_.wiredLink != kWiredAttached) os::KillTimer(main_, kTimerChargeAnimation);
+        if (flags_.wiredLink != kWiredAttached) charge_.Stop();
         if (ble_.linkChanged) ble_.linkChanged(false);
         view_.ShowIndicator(Indicator::kBluetooth, false);
     }
@@ -343,9 +352,7 @@ bool LinkState::OnTimer(std::uintptr_t id) {
             SetRouteLink(Route::kReceiver4kB, false);
             return true;
         case kTimerChargeAnimation:
-            view_.SetBatteryProgress(chargeAnim_);
-            chargeAnim_ += 2;
-            if (chargeAnim_ > 100) chargeAnim_ = 0;
+            charge_.Tick();
             return true;
         case kTimerBleRegister:
             os::KillTimer(main_, id);
@@ -359,11 +366,19 @@ bool LinkState::OnTimer(std::uintptr_t id) {
     }
 }
 
-void LinkState::Save() {
+void LinkState::Save(unsigned reported) {
     {
+        // Only what the mouse reported is known to be held by it. The rest of the profile may
+        // hold edits that no apply has written yet; taken into the device copy, they would
+        // look written and the next apply would skip them.
         std::lock_guard lock(state_.mutex);
         if (!state_.current) return;
-        state_.deviceCopy = *state_.current;
+        const model::ProfileSettings& c = *state_.current;
+        model::ProfileSettings& d = state_.deviceCopy;
+        if (reported & kReportedStage) d.dpiStage = c.dpiStage;
+        if (reported & kReportedRate) d.reportRate = c.reportRate;
+        if (reported & kReportedRateHs) d.reportRateHs = c.reportRateHs;
+        if (reported & kReportedLightMode) d.lightMode = c.lightMode;
     }
     // The write goes without the lock, so that the worker is not held up by the disk.
     if (saveStore_) saveStore_();

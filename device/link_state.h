@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "device/charge_animation.h"
 #include "device/device_state.h"
 #include "device/link_flags.h"
 #include "os/clock.h"
@@ -85,7 +86,10 @@ class LinkState {
     void SetRouteLink(Route route, bool up);
 
     int BatteryLevel() const { return batteryLevel_; }
-    int ChargeAnimation() const { return chargeAnim_; }
+    int ChargeAnimation() const { return charge_.Step(); }
+    // Whether the main window is shown (visible and not minimised): the charging animation
+    // runs only while it is (see ChargeAnimation).
+    void SetWindowShown(bool shown) { charge_.SetWindowShown(shown); }
 
   private:
     std::atomic<int>* FlagOf(Route route);
@@ -93,7 +97,15 @@ class LinkState {
     void AfterLinkChange();
     void Battery(Route route, int status, int level);
     void SelectStage(int stage, bool& changed);
-    void Save();
+    // The settings a notification reported, as a mask of kReported* bits.
+    enum : unsigned {
+        kReportedStage = 1,
+        kReportedRate = 2,
+        kReportedRateHs = 4,
+        kReportedLightMode = 8,
+    };
+    // Takes the reported settings into the device copy and writes the profile store.
+    void Save(unsigned reported);
 
     LinkFlags& flags_;
     DeviceState& state_;
@@ -104,7 +116,7 @@ class LinkState {
     BleHooks ble_;
     std::function<void()> saveStore_;
     int batteryLevel_ = 0;
-    int chargeAnim_ = 0;
+    device::ChargeAnimation charge_;
 };
 
 }  // namespace device

@@ -88,10 +88,14 @@ bool ReportChannel::SendReport(std::span<const std::uint8_t> report) {
 
 bool ReportChannel::SendCable(std::span<const std::uint8_t> report) {
     if (IsLong(report)) {
-        // The firmware gives no useful answer per chunk; the three are sent regardless.
+        // Chunks are not retried one by one. A chunk the cable did not take leaves the block
+        // unwritten, so the report fails and the chunks after it are not sent: the next apply
+        // writes the block again whole.
         for (const Chunk& c : CutLongReport(report)) {
-            driver_.SetFeature(c.data(), static_cast<std::int32_t>(c.size()));
+            const bool written =
+                driver_.SetFeature(c.data(), static_cast<std::int32_t>(c.size())) != 0;
             clock_.SleepMs(kCableSleepMs);
+            if (!written) return false;
         }
         return true;
     }
@@ -205,7 +209,7 @@ bool ReportChannel::ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t le
     if (handle != nullptr && Read4k(buffer, handle.get())) return true;
 
     if (links_.wirelessLink.load() != 0 && config != nullptr) {
-        return hid_get_feature_report(config, buffer.data(), length) >= 0;
+        return hid_get_feature_report(config, buffer.data(), length) > 0;
     }
     return false;
 }
@@ -217,8 +221,9 @@ bool ReportChannel::Read4k(std::span<std::uint8_t> buffer, hid_device* handle) {
     hid_read_timeout(handle, input.data(), input.size(), 0);
     clock_.SleepMs(kQuerySleepMs);
     input.fill(0);
+    // Zero bytes is a receiver that had nothing to say: no reply, however the call went.
     const int n = hid_read_timeout(handle, input.data(), input.size(), 0);
-    if (n < 0) return false;
+    if (n <= 0) return false;
     std::copy_n(input.begin(), std::min(buffer.size(), input.size()), buffer.begin());
     return true;
 }

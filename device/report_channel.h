@@ -48,7 +48,10 @@ class ReportChannel {
                   BleWrite& ble);
 
     // Delivers one settings report (byte 0 the command, byte 1 the length; a report whose
-    // byte 0 is 0x09 is a long report of 131 bytes). True when the route reports success.
+    // byte 0 is 0x09 is a long report of 131 bytes). True when the route reports success:
+    // the cable took every call (all three chunks of a long report), the mouse acknowledged
+    // over 2.4 GHz, or the Bluetooth write was accepted. False with no route, and with only
+    // the 4K receiver, which carries no settings reports.
     bool SendReport(std::span<const std::uint8_t> report);
 
     // Asks for one block of settings. True when the mouse answered with status 1, and also when
@@ -56,7 +59,8 @@ class ReportChannel {
     bool SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value);
 
     // Reads one reply into `buffer`, whose byte 0 the caller has set to the expected report id;
-    // `length` bytes are asked for, never more than the buffer holds. True when read.
+    // `length` bytes are asked for, never more than the buffer holds. True when at least one
+    // byte was read: a read that returns nothing is no reply.
     bool ReadReply(std::span<std::uint8_t> buffer, std::size_t length);
 
   private:

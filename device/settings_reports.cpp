@@ -101,8 +101,19 @@ void PutRgb(Report& r, std::size_t at, model::Colour c) {
     r[at + 2] = static_cast<std::uint8_t>(c >> 16);
 }
 
-std::uint8_t Low(std::int32_t v) {
-    return static_cast<std::uint8_t>(v);
+// Record fields come from files and replies and may hold any int: each is bounded to what its
+// byte or nibble can say before it is packed, so that no value spills into its neighbour or
+// wraps into a small one.
+std::uint8_t Byte(std::int32_t v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 0xFF));
+}
+
+std::uint8_t Nibble(std::int32_t v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 0x0F));
+}
+
+std::uint8_t Nibbles(std::int32_t high, std::int32_t low) {
+    return static_cast<std::uint8_t>(Nibble(high) << 4 | Nibble(low));
 }
 
 // Appends one action to a macro stream: the delay byte (release bit for key actions), the
@@ -146,12 +157,12 @@ Report BuildStartReport() {
 
 Report BuildDpiReport(const model::ProfileSettings& p) {
     Report r = Frame(kCmdDpi, kDpiLength);
-    r[dpi::kSensorA] = Low(p.liftOffDistance * 16 + p.rippleControl);
-    r[dpi::kSensorB] = Low(p.angleSnap * 16 + p.motionSync);
+    r[dpi::kSensorA] = Nibbles(p.liftOffDistance, p.rippleControl);
+    r[dpi::kSensorB] = Nibbles(p.angleSnap, p.motionSync);
     std::uint8_t mask = 0;
     for (std::size_t i = 0; i < model::kDpiStageCount; ++i) {
         if (p.dpiStageEnabled[i] == 1) mask |= static_cast<std::uint8_t>(1u << i);
-        const int value = model::DpiFromStep(p.dpiX[i]);
+        const int value = std::min(model::DpiFromStep(p.dpiX[i]), 0xFFFF);
         if (value > 0) {
             r[dpi::kLow + i] = static_cast<std::uint8_t>(value);
             r[dpi::kHigh + i] = static_cast<std::uint8_t>(value >> 8);
@@ -159,7 +170,8 @@ Report BuildDpiReport(const model::ProfileSettings& p) {
         PutRgb(r, dpi::kColours + 3 * i, p.dpiColor[i]);
     }
     r[dpi::kStageMask] = mask;
-    r[dpi::kStage] = Low(p.dpiStage + 1);
+    r[dpi::kStage] =
+        Byte(std::clamp(p.dpiStage, 0, static_cast<int>(model::kDpiStageCount) - 1) + 1);
     r[dpi::kTrailer] = kDpiTrailer;
     PutChecksum(r, dpi::kChecksum);
     return r;
@@ -167,16 +179,16 @@ Report BuildDpiReport(const model::ProfileSettings& p) {
 
 Report BuildLightingReport(const model::ProfileSettings& p) {
     Report r = Frame(kCmdLighting, kLightingLength);
-    const auto sleep = static_cast<std::uint8_t>(p.sleepTimer);
+    const std::uint8_t sleep = Byte(p.sleepTimer);
     const bool brightnessShown = p.lightMode == 1 || p.lightMode == 5;
-    const std::uint8_t brightness = brightnessShown ? Low(p.lightBrightness) & 0x0F : 0x08;
-    r[lighting::kMode] = Low(p.lightMode * 16);
+    const std::uint8_t brightness = brightnessShown ? Nibble(p.lightBrightness) : 0x08;
+    r[lighting::kMode] = Nibbles(p.lightMode, 0);
     r[lighting::kTimerSpeed] =
-        static_cast<std::uint8_t>((sleep & 0xF0) | (Low(9 - p.lightSpeed) & 0x0F));
+        static_cast<std::uint8_t>((sleep & 0xF0) | (9 - std::clamp(p.lightSpeed, 0, 9)));
     r[lighting::kTimerBrightness] = static_cast<std::uint8_t>(((sleep & 0x0F) << 4) | brightness);
     PutRgb(r, lighting::kColour, p.lightColor);
-    r[lighting::kLightOff] = Low(p.lightOffTimer);
-    r[lighting::kDebounce] = Low(p.keyDebounce);
+    r[lighting::kLightOff] = Byte(p.lightOffTimer);
+    r[lighting::kDebounce] = Byte(p.keyDebounce);
     PutChecksum(r, lighting::kChecksum);
     return r;
 }
@@ -239,9 +251,9 @@ MacroBlock BuildMacroBlock(const model::ButtonSlot& slot, std::uint8_t blockNumb
     r[1] = static_cast<std::uint8_t>(kMacroLength);
     r[2] = blockNumber;
     if (firstAction == 0) {
-        r[kLoopMode] = Low(slot.macroLoopMode);
+        r[kLoopMode] = Byte(slot.macroLoopMode);
         std::copy(slot.macroSpare.begin(), slot.macroSpare.end(), r.begin() + kSpare);
-        r[kLoopCount] = slot.macroLoopCount == 0 ? 1 : Low(slot.macroLoopCount);
+        r[kLoopCount] = slot.macroLoopCount <= 0 ? 1 : Byte(slot.macroLoopCount);
     }
 
     const std::size_t count = slot.ValidActionCount();
@@ -266,27 +278,47 @@ MacroBlock BuildMacroBlock(const model::ButtonSlot& slot, std::uint8_t blockNumb
     return MacroBlock{std::move(r), next, more};
 }
 
-std::vector<Report> ApplyReports(const model::ProfileSettings& p,
-                                 const model::SectionMarks& marks) {
-    std::vector<Report> out;
-    out.push_back(BuildStartReport());
-    if (marks.dpiDirty) out.push_back(BuildDpiReport(p));
-    if (marks.lightDirty) out.push_back(BuildLightingReport(p));
-    if (marks.rateDirty) out.push_back(BuildReportRateReport(p));
-    if (marks.buttonsDirty) out.push_back(BuildButtonReport(p));
+std::vector<SectionReport> ApplySectionReports(const model::ProfileSettings& p,
+                                               const model::SectionMarks& marks) {
+    std::vector<SectionReport> out;
+    auto add = [&out](Report r, void (*mark)(model::SectionMarks&)) {
+        model::SectionMarks section;
+        mark(section);
+        out.push_back(SectionReport{std::move(r), section});
+    };
+    out.push_back(SectionReport{BuildStartReport(), marks});
+    if (marks.dpiDirty) add(BuildDpiReport(p), [](model::SectionMarks& m) { m.dpiDirty = true; });
+    if (marks.lightDirty) {
+        add(BuildLightingReport(p), [](model::SectionMarks& m) { m.lightDirty = true; });
+    }
+    if (marks.rateDirty) {
+        add(BuildReportRateReport(p), [](model::SectionMarks& m) { m.rateDirty = true; });
+    }
+    if (marks.buttonsDirty) {
+        add(BuildButtonReport(p), [](model::SectionMarks& m) { m.buttonsDirty = true; });
+    }
     for (std::size_t k = 0; k < model::kButtonCount; ++k) {
         const model::ButtonSlot& slot = p.buttons[k];
         if (slot.function != model::kFunctionMacro || !marks.macroDirty[k]) continue;
+        model::SectionMarks section;
+        section.macroDirty[k] = true;
         std::uint8_t block = FirstMacroBlockNumber(k);
         std::size_t first = 0;
         for (;;) {
             MacroBlock b = BuildMacroBlock(slot, block, first);
-            out.push_back(std::move(b.report));
+            out.push_back(SectionReport{std::move(b.report), section});
             if (!b.more) break;
             first = b.nextAction;
             ++block;
         }
     }
+    return out;
+}
+
+std::vector<Report> ApplyReports(const model::ProfileSettings& p,
+                                 const model::SectionMarks& marks) {
+    std::vector<Report> out;
+    for (SectionReport& r : ApplySectionReports(p, marks)) out.push_back(std::move(r.report));
     return out;
 }
 

@@ -28,6 +28,9 @@ inline constexpr std::size_t kReportRateLength = 9;
 inline constexpr std::size_t kButtonsLength = 59;
 inline constexpr std::size_t kMacroLength = 131;  // the one long report
 
+// A record may hold any value in any field (it comes from files and replies): each field is
+// clamped to the range of its byte or nibble, a current stage to the eight stages, a DPI to
+// 0-65535 and a lighting speed to 0-9, so that one field never spills into another.
 Report BuildStartReport();
 Report BuildDpiReport(const model::ProfileSettings& profile);
 Report BuildLightingReport(const model::ProfileSettings& profile);
@@ -56,6 +59,16 @@ MacroBlock BuildMacroBlock(const model::ButtonSlot& slot, std::uint8_t blockNumb
 // lighting, report rate, buttons, then the macro blocks of each marked macro button.
 std::vector<Report> ApplyReports(const model::ProfileSettings& profile,
                                  const model::SectionMarks& marks);
+
+// One report of an apply and what the mouse lacks when it was not written: its own section
+// (one macro for a macro block), or for the start report every section of the apply.
+struct SectionReport {
+    Report report;
+    model::SectionMarks section;
+};
+// ApplyReports, each report with its section.
+std::vector<SectionReport> ApplySectionReports(const model::ProfileSettings& profile,
+                                               const model::SectionMarks& marks);
 
 // 16-bit sum of report[from, to), the checksum of the settings reports.
 std::uint16_t ReportChecksum(const Report& report, std::size_t from, std::size_t to);

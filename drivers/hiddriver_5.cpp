@@ -1,15 +1,19 @@
 // The driver library of the cable route: finds and opens the mouse's cable device through
-// hidapi, and watches it with a udev monitor. Its entry points and their meaning are in
-// platform/driver_entry_points.h; this file keeps them exactly to those shapes.
+// hidapi, and watches it with a udev monitor and a reader of the device's node of its own.
+// Its entry points and their meaning are in platform/driver_entry_points.h; this file keeps
+// them exactly to those shapes.
 //
 // Threads: the entry points may be called from any thread (SetFeature and GetFeature come
 // from the program's worker thread, the others from its UI thread). The monitor runs on a
 // thread of its own and only posts messages.
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -30,8 +34,6 @@ constexpr std::uint8_t kStatusId = 0x03;
 constexpr std::uint8_t kLinkedTag = 0x67;
 constexpr std::size_t kStatusMinLength = 5;
 constexpr std::size_t kReadBuffer = 64;
-// How often the monitor looks for status reports; hidapi gives no descriptor to wait on.
-constexpr int kPollMs = 10;
 // Without udev the monitor falls back to looking for the device this often.
 constexpr int kPresencePollMs = 1000;
 
@@ -88,7 +90,11 @@ class Monitor {
         if (monitor_ == nullptr) os::Trace("hiddriver_5: no udev monitor, polling\n");
         path_ = FindDevicePath();
         OpenStatus();
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            // Named, so that the thread can be told apart in /proc when its wake-ups are counted.
+            pthread_setname_np(pthread_self(), "hiddriver-mon");
+            Run();
+        });
         return true;
     }
 
@@ -106,14 +112,20 @@ class Monitor {
   private:
     void Run() {
         udev_monitor* monitor = monitor_;
-        int sincePresence = 0;
         for (;;) {
-            pollfd fds[2] = {{stopFd_, POLLIN, 0}, {-1, POLLIN, 0}};
+            pollfd fds[3] = {{stopFd_, POLLIN, 0}, {-1, POLLIN, 0}, {statusFd_, POLLIN, 0}};
             if (monitor != nullptr) fds[1].fd = udev_monitor_get_fd(monitor);
-            const int ready = poll(fds, monitor != nullptr ? 2 : 1, kPollMs);
+            // Every source of work is a descriptor (a negative one is left out), so the
+            // thread sleeps until one of them has something; only without udev does it look
+            // for the device now and then.
+            const int ready = poll(fds, 3, monitor != nullptr ? -1 : kPresencePollMs);
+            if (ready < 0 && errno != EINTR) {
+                os::Trace("hiddriver_5: monitor poll failed (%d)\n", errno);
+                break;
+            }
             if (ready > 0 && (fds[0].revents & POLLIN)) break;
-            bool recheck = false;
-            if (ready > 0 && monitor != nullptr && (fds[1].revents & POLLIN)) {
+            bool recheck = monitor == nullptr && ready == 0;
+            if (ready > 0 && (fds[1].revents & POLLIN)) {
                 // Any hidraw change may be ours; whether the device is there is asked of
                 // hidapi, which also knows which interface is the configuration one.
                 while (udev_device* d = udev_monitor_receive_device(monitor)) {
@@ -121,13 +133,16 @@ class Monitor {
                     recheck = true;
                 }
             }
-            sincePresence += kPollMs;
-            if (monitor == nullptr && sincePresence >= kPresencePollMs) recheck = true;
-            if (ReadStatus()) recheck = true;
-            if (recheck) {
-                sincePresence = 0;
-                Recheck();
+            if (ready > 0 && fds[2].revents != 0) {
+                if (ReadStatus()) recheck = true;
+                // A node that hangs up or fails is gone even if a read still says "try
+                // again"; left open it would wake the thread on every pass.
+                if (statusFd_ >= 0 && (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL))) {
+                    CloseStatus();
+                    recheck = true;
+                }
             }
+            if (recheck) Recheck();
         }
         CloseStatus();
         if (monitor_ != nullptr) udev_monitor_unref(monitor_);
@@ -138,7 +153,7 @@ class Monitor {
 
     void Recheck() {
         const std::string now = FindDevicePath();
-        if (now == path_ && (now.empty() || status_ != nullptr)) return;
+        if (now == path_ && (now.empty() || statusFd_ >= 0)) return;
         const bool was = !path_.empty();
         CloseStatus();
         path_ = now;
@@ -149,29 +164,32 @@ class Monitor {
         }
     }
 
+    // The status reports are read from the device's node itself, beside hidapi's handles:
+    // hidapi has no descriptor to wait on, and each open file of a node gets every report.
     void OpenStatus() {
         if (path_.empty()) return;
-        status_ = hid_open_path(path_.c_str());
-        if (status_ != nullptr) hid_set_nonblocking(status_, 1);
+        statusFd_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
 
     void CloseStatus() {
-        if (status_ != nullptr) hid_close(status_);
-        status_ = nullptr;
+        if (statusFd_ >= 0) close(statusFd_);
+        statusFd_ = -1;
     }
 
     // Posts the event word of every status report waiting. True when the device stopped
-    // answering, which is a reason to look again whether it is there.
+    // answering (its node was removed: a read fails or finds the end), which is a reason to
+    // look again whether it is there.
     bool ReadStatus() {
-        if (status_ == nullptr) return false;
+        if (statusFd_ < 0) return false;
         for (;;) {
             std::uint8_t report[kReadBuffer] = {};
-            const int n = hid_read(status_, report, sizeof report);
-            if (n < 0) {
+            const ssize_t n = read(statusFd_, report, sizeof report);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+            if (n <= 0) {
                 CloseStatus();
                 return true;
             }
-            if (n == 0) return false;
             if (static_cast<std::size_t>(n) < kStatusMinLength || report[0] != kStatusId ||
                 report[1] != kLinkedTag) {
                 continue;
@@ -191,7 +209,7 @@ class Monitor {
     udev_monitor* monitor_ = nullptr;
     // Monitor thread only.
     std::string path_;
-    hid_device* status_ = nullptr;
+    int statusFd_ = -1;  // the device's node, read by the monitor alone
 };
 
 std::mutex gMonitorMutex;

@@ -1,5 +1,8 @@
 #include "emu/emulated_mouse.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -165,9 +168,24 @@ std::uint8_t RateIndex(std::uint8_t code) {
 }  // namespace
 
 struct EmulatedMouse::Impl {
+    Impl() {
+        int fds[2];
+        if (pipe2(fds, O_DIRECT | O_NONBLOCK | O_CLOEXEC) == 0) {
+            close(fds[1]);  // unplugged: no writer
+            cableReadFd = fds[0];
+            nodes[kCableConfig].path = "/proc/self/fd/" + std::to_string(cableReadFd);
+        }
+    }
+
     mutable std::mutex mutex;
     std::condition_variable input;  // a report was queued or an interface went away
     std::vector<HidNode> nodes = MakeNodes();
+    // The cable's configuration interface is also a node that the driver library opens and
+    // waits on as it does a hidraw node: /proc/self/fd/N of a packet pipe, one report a read.
+    // N stays across plugs (each plug puts a new pipe under it); an unplug closes the writing
+    // end, which a reader sees as a hang-up, as it sees a hidraw node go.
+    int cableReadFd = -1;
+    int cableWriteFd = -1;
     std::vector<bool> present = std::vector<bool>(kNodeCount, false);
     std::vector<std::uint64_t> generation = std::vector<std::uint64_t>(kNodeCount, 1);
     std::set<hid_device*> handles;
@@ -190,8 +208,25 @@ struct EmulatedMouse::Impl {
     }
 
     // Caller holds the lock.
+    void PlugCableNode(bool on) {
+        if (cableReadFd < 0) return;
+        if (cableWriteFd >= 0) close(cableWriteFd);
+        cableWriteFd = -1;
+        int fds[2];
+        if (!on || pipe2(fds, O_DIRECT | O_NONBLOCK | O_CLOEXEC) != 0) return;
+        dup3(fds[0], cableReadFd, O_CLOEXEC);
+        close(fds[0]);
+        cableWriteFd = fds[1];
+    }
+
+    // Caller holds the lock.
     void Queue(std::size_t node, const std::vector<std::uint8_t>& report) {
         if (!present[node]) return;
+        if (node == kCableConfig && cableWriteFd >= 0 && !report.empty()) {
+            // A full pipe drops the report, as hidraw drops what its reader leaves unread.
+            const ssize_t written = write(cableWriteFd, report.data(), report.size());
+            (void)written;
+        }
         for (hid_device* d : handles) {
             if (d->node != node || d->generation != generation[node]) continue;
             if (d->input.size() >= kInputQueueLimit) d->input.pop_front();
@@ -228,6 +263,7 @@ struct EmulatedMouse::Impl {
             if (present[i] == on) continue;
             present[i] = on;
             ++generation[i];
+            if (i == kCableConfig) PlugCableNode(on);
             events.push_back({on, nodes[i]});
         }
         input.notify_all();

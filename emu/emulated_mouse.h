@@ -44,7 +44,9 @@ struct HidNode {
     Transport transport = Transport::kCable;
     int interfaceNumber = 0;
     int hidrawNumber = 0;
-    std::string path;  // "/dev/hidrawN"
+    // "/dev/hidrawN"; the cable's configuration interface "/proc/self/fd/N", a node that can
+    // be opened, read and waited on as a hidraw node is.
+    std::string path;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     hid_bus_type bus = HID_API_BUS_USB;

@@ -75,8 +75,9 @@ bool MacroStore::NameExists(std::u16string_view name) const {
 }
 
 std::u16string MacroStore::UniqueName(std::u16string_view wanted) const {
+    const auto folded = FoldedNames(records_, [](const auto& r) { return r->Name(); });
     return MakeUniqueName(wanted, kMacroNameChars,
-                          [this](std::u16string_view n) { return NameExists(n); });
+                          [&folded](std::u16string_view n) { return NameTaken(folded, n); });
 }
 
 MacroRecord& MacroStore::AddMacro(std::u16string_view addMacroText) {

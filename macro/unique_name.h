@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "os/text.h"
 
@@ -22,6 +23,22 @@ bool NameExists(const Records& records, std::u16string_view name, NameOf nameOf)
         if (os::EqualsIgnoreCase(nameOf(record), name)) return true;
     }
     return false;
+}
+
+// The names of `records`, each folded by os::FoldCase. Made once before a search for a free
+// name, it answers each "is this taken" in constant time, where NameExists walks every record:
+// a store of n names needs up to n tries, so the walk would make one search quadratic.
+template <typename Records, typename NameOf>
+std::unordered_set<std::u16string> FoldedNames(const Records& records, NameOf nameOf) {
+    std::unordered_set<std::u16string> folded;
+    folded.reserve(records.size());
+    for (const auto& record : records) folded.insert(os::FoldCase(nameOf(record)));
+    return folded;
+}
+
+// True when `folded` (from FoldedNames) holds `name` without regard to case.
+inline bool NameTaken(const std::unordered_set<std::u16string>& folded, std::u16string_view name) {
+    return folded.count(os::FoldCase(name)) != 0;
 }
 
 // At most `maxUnits` UTF-16 units of `text`, never ending in half a surrogate pair.

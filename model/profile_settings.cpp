@@ -1,6 +1,7 @@
 #include "model/profile_settings.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "os/byte_order.h"
 
@@ -253,7 +254,10 @@ void ProfileSettings::ResetDpiSection() {
 }
 
 int DpiFromStep(int step) {
-    return step <= 200 ? 50 * step : 100 * (step - 100);
+    // Steps come from files and replies: a hostile one saturates rather than overflowing.
+    const long long dpi = step <= 200 ? 50LL * step : 100LL * (step - 100LL);
+    return static_cast<int>(std::clamp<long long>(dpi, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 int StepFromDpi(int dpi) {

@@ -230,6 +230,7 @@ inline constexpr std::array<std::uint8_t, kButtonCount> kDefaultFunctions = {
     1, 2, 3, 5, 4, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 11, 12};
 
 // The DPI a step stands for: 50 x v up to step 200, 100 x (v - 100) above; 0 means no DPI.
+// Any step is accepted: a result beyond the range of int is the nearest int.
 int DpiFromStep(int step);
 // The step of a DPI number: 1 up to 50 DPI, n / 50 up to 10000, 200 + (n - 10000) / 100
 // above, truncating. Upper bounds are the caller's.

@@ -38,8 +38,10 @@ bool ParseStore(std::span<const std::uint8_t> bytes, ProfileList& list, StoreHea
     header = StoreHeader::FromBytes(bytes.first(kStoreHeaderSize));
     std::size_t at = kStoreHeaderSize;
     for (; at + kProfileSize <= bytes.size(); at += kProfileSize) {
-        list.push_back(std::make_unique<ProfileSettings>());
-        *list.back() = ProfileSettings::FromBytes(bytes.subspan(at, kProfileSize));
+        // Made from the parsed record, not assigned to a zeroed one: at 400 records of 100 KB
+        // the extra clearing and copy are a noticeable part of the start.
+        list.push_back(std::make_unique<ProfileSettings>(
+            ProfileSettings::FromBytes(bytes.subspan(at, kProfileSize))));
     }
     if (at < bytes.size()) {
         os::Trace("LoadStore: dropped a record of %zu bytes\n", bytes.size() - at);
@@ -49,8 +51,10 @@ bool ParseStore(std::span<const std::uint8_t> bytes, ProfileList& list, StoreHea
 }
 
 std::u16string UniqueProfileName(const ProfileList& list, std::u16string_view wanted) {
-    return macro::MakeUniqueName(wanted, kNameChars,
-                                 [&](std::u16string_view n) { return NameExists(list, n); });
+    const auto folded = macro::FoldedNames(list, [](const auto& p) { return p->Name(); });
+    return macro::MakeUniqueName(wanted, kNameChars, [&folded](std::u16string_view n) {
+        return macro::NameTaken(folded, n);
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "model/profile_settings.h"
 
@@ -16,6 +17,18 @@ struct SectionMarks {
     std::array<bool, kButtonCount> macroDirty{};
 
     bool operator==(const SectionMarks&) const = default;
+
+    // Also marks what `other` marks.
+    SectionMarks& operator|=(const SectionMarks& other) {
+        dpiDirty = dpiDirty || other.dpiDirty;
+        rateDirty = rateDirty || other.rateDirty;
+        lightDirty = lightDirty || other.lightDirty;
+        buttonsDirty = buttonsDirty || other.buttonsDirty;
+        for (std::size_t k = 0; k < macroDirty.size(); ++k) {
+            macroDirty[k] = macroDirty[k] || other.macroDirty[k];
+        }
+        return *this;
+    }
 
     // Every section marked.
     static SectionMarks All() {

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -166,6 +167,13 @@ ReadResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
         Trace("cannot open %s (errno %d)\n", path.c_str(), errno);
         return ReadResult::kUnreadable;
     }
+    // Room for the whole file at once: a store of 400 profiles is 40 MB, and growing the
+    // buffer chunk by chunk would copy it over and over on the way to the first window. The
+    // size a file claims is bounded, so that a huge sparse one cannot make it fail here.
+    constexpr off_t kReserveLimit = off_t{64} << 20;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(std::min(st.st_size, kReserveLimit)));
     std::uint8_t chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -55,16 +55,21 @@ bool MessageQueue::Get(Message& out) {
         if (TryGet(out)) return out.message != kMsgQuit;
         std::unique_lock lock(mutex_);
         if (!messages_.empty()) continue;
-        // Timers follow the queue's clock, which may be virtual: wake now and then to look.
-        auto wait = std::chrono::milliseconds(50);
-        if (!timers_.empty()) {
-            std::uint64_t next = UINT64_MAX;
-            for (const auto& [key, t] : timers_) next = std::min(next, t.dueMs);
-            const std::uint64_t now = clock_.NowMs();
-            const auto left = next > now ? next - now : 0;
-            wait = std::min(wait, std::chrono::milliseconds(left));
+        // Without a timer nothing but a post or a new timer can give work: wait for those
+        // alone, so that an idle thread does not wake at all.
+        const std::uint64_t seen = timerChanges_;
+        const auto woken = [this, seen] { return !messages_.empty() || timerChanges_ != seen; };
+        if (timers_.empty()) {
+            posted_.wait(lock, woken);
+            continue;
         }
-        posted_.wait_for(lock, wait, [this] { return !messages_.empty(); });
+        // The timers follow the queue's clock: until the earliest is due by it, then look
+        // again (a virtual clock that was moved on meanwhile is read again at that point).
+        std::uint64_t next = UINT64_MAX;
+        for (const auto& [key, t] : timers_) next = std::min(next, t.dueMs);
+        const std::uint64_t now = clock_.NowMs();
+        if (next <= now) continue;
+        posted_.wait_for(lock, std::chrono::milliseconds(next - now), woken);
     }
 }
 
@@ -96,7 +101,9 @@ void MessageQueue::SetTimer(WindowHandle window, WParam id, std::uint32_t ms) {
     {
         std::lock_guard lock(mutex_);
         timers_[{window, id}] = Timer{ms, clock_.NowMs() + ms, timerOrder_++};
+        ++timerChanges_;
     }
+    posted_.notify_all();
     Wake();
 }
 

@@ -38,7 +38,9 @@ class MessageQueue {
 
     // The next posted message, else a timer that is due (as kMsgTimer); false when neither.
     bool TryGet(Message& out);
-    // Blocks until TryGet succeeds. Returns false when the message is kMsgQuit.
+    // Blocks until TryGet succeeds. Returns false when the message is kMsgQuit. Without
+    // timers it waits for a post or a SetTimer and never wakes by itself; with timers it wakes
+    // when the earliest is due by the queue's clock.
     bool Get(Message& out);
     // TryGet followed by DispatchMessage until nothing is left that is due now. Returns the
     // number of messages handled.
@@ -76,6 +78,7 @@ class MessageQueue {
     std::deque<Message> messages_;
     std::map<std::pair<WindowHandle, WParam>, Timer> timers_;
     std::uint64_t timerOrder_ = 0;
+    std::uint64_t timerChanges_ = 0;  // counts SetTimer calls, so that a waiting Get looks again
     std::function<void()> waker_;
 };
 

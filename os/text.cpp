@@ -125,6 +125,12 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
+std::u16string FoldCase(std::u16string_view text) {
+    std::u16string folded(text);
+    for (char16_t& c : folded) c = Fold(c);
+    return folded;
+}
+
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

@@ -13,6 +13,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // Case-insensitive equality as names are compared (simple per-character folding of ASCII and
 // the Latin, Greek and Cyrillic letters that have a one-to-one case pair).
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
+// `text` with every character folded as EqualsIgnoreCase folds it: two texts compare equal
+// without regard to case exactly when their folded forms are equal, so a folded form can key
+// a hash set of names.
+std::u16string FoldCase(std::u16string_view text);
 // `text` upper-cased byte by byte by the C library (the ASCII letters; other bytes stay in a
 // UTF-8 locale). Device interface names are compared in this form.
 std::string UpperCase(std::string text);

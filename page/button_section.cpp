@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "macro/macro_store.h"
+#include "macro/rv_5_macro_wnd.h"
 #include "macro/select_macro_wnd.h"
 #include "macro/shortcut_wnd.h"
 #include "os/trace.h"
@@ -31,6 +32,13 @@ void ButtonSection::Bind(const NotifyBinder& bind) {
     for (int k = 0; k < kMenuButtons; ++k)
         bind(ui::kNotifyClick, Numbered("rv_5_btn_key_%d", k + 1),
              [this, k](ui::TNotifyUI&) { OpenMenu(k); });
+    bind(ui::kNotifyClick, "rv_5_btn_macro", [this](ui::TNotifyUI&) { OpenMacroEditor(); });
+}
+
+void ButtonSection::OpenMacroEditor() const {
+    macro::EditMacros(ctx_.MainWindow(), ctx_.Hub().Macros(), hooks_);
+    // Whatever the editor did to the list, the buttons follow it.
+    RebindMacroButtons();
 }
 
 void ButtonSection::Refresh(const model::ProfileSettings& profile) const {

@@ -44,6 +44,9 @@ class ButtonSection {
     // Binds the macro buttons of every profile to the macro list again (after the macro
     // editor has closed); the captions and the mouse follow when the current profile changed.
     void RebindMacroButtons() const;
+    // The macro editor on the hub's macro list, modal and centred on the main window; the
+    // macro buttons are bound again when it closes.
+    void OpenMacroEditor() const;
 
     // The function menu of button `k` (0-11), beside its caption; any earlier one is closed.
     void OpenMenu(int k);

@@ -1,5 +1,6 @@
 #include "page/light_power_sensor_section.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -58,6 +59,12 @@ constexpr OptionField kOptions[] = {
     {"rv_5_option_angle_snap_%d", 2, &model::ProfileSettings::angleSnap},
     {"rv_5_option_motion_sync_%d", 2, &model::ProfileSettings::motionSync},
 };
+
+// The timers and the debounce go to the mouse as one byte each; a record from a damaged file
+// may hold any int, and the labels show what is sent.
+int ByteValue(int v) {
+    return std::clamp(v, 0, 0xFF);
+}
 
 void SelectInGroup(const PageContext& ctx, const OptionField& group, int value) {
     ctx.SelectNumberedOption(group.format, group.count, value);
@@ -140,7 +147,7 @@ void LightPowerSensorSection::WriteTimerLabels(const model::ProfileSettings& cop
     char text[160];
     if (auto* label = ctx_.Find("rv_5_label_light_off")) {
         std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_1_text").c_str(),
-                      15 * copy.lightOffTimer, Text("sleep_timer_4_text").c_str());
+                      15 * ByteValue(copy.lightOffTimer), Text("sleep_timer_4_text").c_str());
         label->SetText(text);
     }
     if (auto* label = ctx_.Find("rv_5_label_sleep_timer")) {
@@ -149,7 +156,7 @@ void LightPowerSensorSection::WriteTimerLabels(const model::ProfileSettings& cop
         label->SetText(text);
     }
     if (auto* label = ctx_.Find("rv_5_label_key_debounce")) {
-        std::snprintf(text, sizeof text, "%d MS", 2 * copy.keyDebounce);
+        std::snprintf(text, sizeof text, "%d MS", 2 * ByteValue(copy.keyDebounce));
         label->SetText(text);
     }
 }

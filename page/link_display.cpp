@@ -103,4 +103,8 @@ void LinkDisplay::ShowBusy(device::BusyIndicator which, bool shown) const {
     ctx_.SetVisible(which == device::BusyIndicator::kApply ? "apply_ring" : "query_ring", shown);
 }
 
+void LinkDisplay::ShowApplyOutcome(bool reachedMouse) const {
+    ctx_.SetVisible("apply_failed", !reachedMouse);
+}
+
 }  // namespace page

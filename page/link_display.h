@@ -23,6 +23,8 @@ class LinkDisplay {
     void ClearBatteryLabel();
     void RefreshRouteControls() const;
     void ShowBusy(device::BusyIndicator which, bool shown) const;
+    // Shown from an apply that did not reach the mouse until one that did.
+    void ShowApplyOutcome(bool reachedMouse) const;
 
   private:
     // What the battery label shows, kept so that a language change can write it again.

@@ -115,6 +115,10 @@ void CRV_5_Page::ShowBusy(device::BusyIndicator which, bool shown) {
     links_.ShowBusy(which, shown);
 }
 
+void CRV_5_Page::ShowApplyOutcome(bool reachedMouse) {
+    links_.ShowApplyOutcome(reachedMouse);
+}
+
 void CRV_5_Page::SelectDpiStage(int stage) {
     dpi_.SelectDpiStage(stage);
 }

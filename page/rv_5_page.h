@@ -98,6 +98,7 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
     void SelectReportRateHs(int choice) override;
     void SelectLightMode(int mode) override;
     void ShowBusy(device::BusyIndicator which, bool shown) override;
+    void ShowApplyOutcome(bool reachedMouse) override;
 
   private:
     PageContext ctx_;

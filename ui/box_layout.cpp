@@ -8,6 +8,18 @@
 
 namespace ui::detail {
 
+namespace {
+
+// A skin bounds each size, but not how many children a box holds: sums run in 64 bits, and
+// what lands in a Rect is held to a range whose widths, plus a skin's paddings, stay in int.
+constexpr long long kEdgeLimit = 1LL << 28;
+
+int ToInt(long long v) {
+    return static_cast<int>(std::clamp(v, -kEdgeLimit, kEdgeLimit));
+}
+
+}  // namespace
+
 void PlaceFloating(CContainerUI& box) {
     const Rect base = box.GetPos();
     for (int i = 0; i < box.GetCount(); ++i) {
@@ -25,7 +37,7 @@ int StackChildren(CContainerUI& box, Rect client, bool vertical, int scroll) {
         if (c->IsVisible() && !c->IsFloat()) flow.push_back(c);
     }
     const int avail = vertical ? client.Height() : client.Width();
-    int fixed = 0;
+    long long fixed = 0;
     int flexible = 0;
     for (CControlUI* c : flow) {
         const Rect p = c->GetPadding();
@@ -37,10 +49,10 @@ int StackChildren(CContainerUI& box, Rect client, bool vertical, int scroll) {
             ++flexible;
         }
     }
-    if (flow.size() > 1) fixed += box.GetChildPadding() * static_cast<int>(flow.size() - 1);
-    const int share = flexible > 0 ? std::max(0, avail - fixed) / flexible : 0;
-    int cursor = (vertical ? client.top : client.left) - scroll;
-    int used = 0;
+    const long long gap = box.GetChildPadding();
+    if (flow.size() > 1) fixed += gap * static_cast<long long>(flow.size() - 1);
+    const int share = flexible > 0 ? ToInt(std::max(0LL, avail - fixed) / flexible) : 0;
+    long long cursor = static_cast<long long>(vertical ? client.top : client.left) - scroll;
     for (CControlUI* c : flow) {
         const Rect p = c->GetPadding();
         int size = vertical ? c->GetFixedHeight() : c->GetFixedWidth();
@@ -50,21 +62,22 @@ int StackChildren(CContainerUI& box, Rect client, bool vertical, int scroll) {
             cursor += p.top;
             const int w =
                 c->GetFixedWidth() > 0 ? c->GetFixedWidth() : client.Width() - p.left - p.right;
-            rc = {client.left + p.left, cursor, client.left + p.left + w, cursor + size};
-            cursor += size + p.bottom + box.GetChildPadding();
+            rc = {client.left + p.left, ToInt(cursor), client.left + p.left + w,
+                  ToInt(cursor + size)};
+            cursor += static_cast<long long>(size) + p.bottom + gap;
         } else {
             cursor += p.left;
             const int h =
                 c->GetFixedHeight() > 0 ? c->GetFixedHeight() : client.Height() - p.top - p.bottom;
-            rc = {cursor, client.top + p.top, cursor + size, client.top + p.top + h};
-            cursor += size + p.right + box.GetChildPadding();
+            rc = {ToInt(cursor), client.top + p.top, ToInt(cursor + size), client.top + p.top + h};
+            cursor += static_cast<long long>(size) + p.right + gap;
         }
         c->SetPos(rc);
     }
-    used = cursor + scroll - (vertical ? client.top : client.left);
-    if (!flow.empty()) used -= box.GetChildPadding();
+    long long used = cursor + scroll - (vertical ? client.top : client.left);
+    if (!flow.empty()) used -= gap;
     PlaceFloating(box);
-    return std::max(0, used);
+    return ToInt(std::max(0LL, used));
 }
 
 }  // namespace ui::detail

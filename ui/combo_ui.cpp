@@ -18,7 +18,7 @@ std::string CComboUI::GetText() const {
 void CComboUI::SetAttribute(const std::string& name, const std::string& value) {
     if (name == "dropboxsize") {
         int cx = 0, cy = 0;
-        if (std::sscanf(value.c_str(), "%d,%d", &cx, &cy) == 2) dropBox_ = {cx, cy};
+        if (ParsePair(value, cx, cy)) dropBox_ = {cx, cy};
     }
     CContainerUI::SetAttribute(name, value);
 }

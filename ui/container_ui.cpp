@@ -134,7 +134,7 @@ void CContainerUI::SetAttribute(const std::string& name, const std::string& valu
     if (name == "inset") {
         if (ParseRect(value, rc)) SetInset(rc);
     } else if (name == "childpadding") {
-        SetChildPadding(std::atoi(value.c_str()));
+        SetChildPadding(SkinInt(value));
     }
     CControlUI::SetAttribute(name, value);
 }

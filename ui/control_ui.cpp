@@ -1,5 +1,6 @@
 #include "ui/control_ui.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,19 +11,6 @@
 #include "ui/view.h"
 
 namespace ui {
-
-namespace {
-
-bool ParseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str()) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-}  // namespace
 
 CControlUI::CControlUI() = default;
 
@@ -277,15 +265,44 @@ bool ParseColor(const std::string& text, std::uint32_t& argb) {
     return true;
 }
 
+namespace {
+
+// strtoll saturates where the text's number leaves its range, and the clamp then holds it to
+// the skin's.
+bool ParseNumber(const char* p, const char*& end, int& out) {
+    char* stop = nullptr;
+    const long long n = std::strtoll(p, &stop, 10);
+    if (stop == p) return false;
+    out = static_cast<int>(std::clamp<long long>(n, -kSkinNumberLimit, kSkinNumberLimit));
+    end = stop;
+    return true;
+}
+
+}  // namespace
+
+bool ParseInt(const std::string& text, int& out) {
+    const char* end = nullptr;
+    return ParseNumber(text.c_str(), end, out);
+}
+
+int SkinInt(const std::string& text) {
+    int n = 0;
+    return ParseInt(text, n) ? n : 0;
+}
+
+bool ParsePair(const std::string& text, int& a, int& b) {
+    const char* p = text.c_str();
+    if (!ParseNumber(p, p, a)) return false;
+    while (*p == ' ') ++p;
+    if (*p != ',') return false;
+    return ParseNumber(p + 1, p, b);
+}
+
 bool ParseRect(const std::string& text, Rect& rc) {
     int v[4];
     const char* p = text.c_str();
     for (int i = 0; i < 4; ++i) {
-        char* end = nullptr;
-        const long n = std::strtol(p, &end, 10);
-        if (end == p) return false;
-        v[i] = static_cast<int>(n);
-        p = end;
+        if (!ParseNumber(p, p, v[i])) return false;
         while (*p == ' ') ++p;
         if (i < 3) {
             if (*p != ',') return false;

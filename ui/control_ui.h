@@ -167,10 +167,20 @@ class CControlUI {
     bool float_ = false;
 };
 
+// Skin numbers are held to +-kSkinNumberLimit pixels, far beyond any screen, so that what the
+// layouts add up from a skin's sizes and positions stays well inside int.
+inline constexpr int kSkinNumberLimit = 100000;
+// A decimal integer at the start of `text` (leading blanks and a sign allowed), clamped to the
+// skin's limit; false when the text does not start with one.
+bool ParseInt(const std::string& text, int& out);
+// The same as a value: 0 when the text does not start with a number.
+int SkinInt(const std::string& text);
+// "a,b", each number clamped; false unless two integers.
+bool ParsePair(const std::string& text, int& a, int& b);
 // Parses "#AARRGGBB" (also "#RRGGBB", taken as opaque) and "0x..." forms; false on anything
 // else.
 bool ParseColor(const std::string& text, std::uint32_t& argb);
-// Parses "l,t,r,b"; false unless four integers.
+// Parses "l,t,r,b", each number clamped; false unless four integers.
 bool ParseRect(const std::string& text, Rect& rc);
 // "true" / "false" as the skins write them.
 bool ParseBool(const std::string& text);

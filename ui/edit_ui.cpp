@@ -124,7 +124,7 @@ void CEditUI::UserReturn() {
 
 void CEditUI::SetAttribute(const std::string& name, const std::string& value) {
     if (name == "maxchar") {
-        SetMaxChar(std::atoi(value.c_str()));
+        SetMaxChar(SkinInt(value));
     } else if (name == "readonly") {
         readOnly_ = ParseBool(value);
     } else if (name == "numberonly") {

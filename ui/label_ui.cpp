@@ -23,7 +23,7 @@ void CLabelUI::SetAttribute(const std::string& name, const std::string& value) {
     if (name == "textcolor") {
         if (ParseColor(value, color)) textColor_ = color;
     } else if (name == "font") {
-        font_ = std::atoi(value.c_str());
+        font_ = SkinInt(value);
     }
     CControlUI::SetAttribute(name, value);
 }

@@ -70,7 +70,7 @@ void CListUI::EndDown() {
 }
 
 void CListUI::SetAttribute(const std::string& name, const std::string& value) {
-    if (name == "itemheight") SetItemHeight(std::atoi(value.c_str()));
+    if (name == "itemheight") SetItemHeight(SkinInt(value));
     CVerticalLayoutUI::SetAttribute(name, value);
 }
 

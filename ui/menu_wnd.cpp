@@ -141,7 +141,7 @@ void CMenuWnd::MoveMenu(Point topLeft) {
 void CMenuWnd::ResizeMenu() {
     const CMenuUI* menu = GetMenuUI();
     if (menu == nullptr) return;
-    int width = std::atoi(m_pm.GetWindowAttribute("width").c_str());
+    int width = SkinInt(m_pm.GetWindowAttribute("width"));
     if (width <= 0) width = kDefaultMenuWidth;
     int height = 2 * kFrame;
     for (int i = 0; i < menu->GetCount(); ++i) {

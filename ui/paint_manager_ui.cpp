@@ -119,11 +119,11 @@ void CPaintManagerUI::SetWindowAttribute(const std::string& name, const std::str
     Rect rc;
     std::uint32_t color = 0;
     if (name == "size") {
-        if (std::sscanf(value.c_str(), "%d,%d", &a, &b) == 2) SetInitSize(a, b);
+        if (ParsePair(value, a, b)) SetInitSize(a, b);
     } else if (name == "mininfo") {
-        if (std::sscanf(value.c_str(), "%d,%d", &a, &b) == 2) SetMinInfo(a, b);
+        if (ParsePair(value, a, b)) SetMinInfo(a, b);
     } else if (name == "roundcorner") {
-        if (std::sscanf(value.c_str(), "%d,%d", &a, &b) == 2) SetRoundCorner(a, b);
+        if (ParsePair(value, a, b)) SetRoundCorner(a, b);
     } else if (name == "caption") {
         if (ParseRect(value, rc)) SetCaptionRect(rc);
     } else if (name == "bkcolor") {

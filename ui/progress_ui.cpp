@@ -33,17 +33,17 @@ void CProgressUI::SetValue(int value) {
 
 void CProgressUI::SetAttribute(const std::string& name, const std::string& value) {
     if (name == "min") {
-        SetMinValue(std::atoi(value.c_str()));
+        SetMinValue(SkinInt(value));
     } else if (name == "max") {
-        SetMaxValue(std::atoi(value.c_str()));
+        SetMaxValue(SkinInt(value));
     } else if (name == "value") {
-        SetValue(std::atoi(value.c_str()));
+        SetValue(SkinInt(value));
     }
     CLabelUI::SetAttribute(name, value);
     // A skin may give the value before the range that holds it.
     if (name == "min" || name == "max") {
         const std::string v = GetAttribute("value");
-        if (!v.empty()) SetValue(std::atoi(v.c_str()));
+        if (!v.empty()) SetValue(SkinInt(v));
     }
 }
 
@@ -58,7 +58,7 @@ void CSliderUI::UserSetValue(int value) {
 }
 
 void CSliderUI::SetAttribute(const std::string& name, const std::string& value) {
-    if (name == "step") SetChangeStep(std::atoi(value.c_str()));
+    if (name == "step") SetChangeStep(SkinInt(value));
     CProgressUI::SetAttribute(name, value);
 }
 

@@ -53,7 +53,7 @@ void CTabLayoutUI::RemoveAll() {
 
 void CTabLayoutUI::SetAttribute(const std::string& name, const std::string& value) {
     if (name == "selectedid") {
-        initialSel_ = std::atoi(value.c_str());
+        initialSel_ = SkinInt(value);
         if (initialSel_ < GetCount()) SelectItem(initialSel_, false);
     }
     CContainerUI::SetAttribute(name, value);

@@ -89,18 +89,21 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
     visible_ = show;
     GetView().OnWindowShow(this, show);
     if (show && takeFocus) GetView().OnWindowActivate(this);
+    OnShowStateChanged();
 }
 
 void CWindowWnd::Minimize() {
     if (hwnd_ == 0 || minimized_) return;
     minimized_ = true;
     GetView().OnWindowMinimized(this, true);
+    OnShowStateChanged();
 }
 
 void CWindowWnd::Restore() {
     if (hwnd_ == 0 || !minimized_) return;
     minimized_ = false;
     GetView().OnWindowMinimized(this, false);
+    OnShowStateChanged();
 }
 
 void CWindowWnd::SetForeground() {

@@ -111,6 +111,9 @@ class CWindowWnd : public os::MessageTarget {
     // After the handle has gone. The default does nothing; a self-deleting window deletes
     // itself here and must not be touched afterwards.
     virtual void OnFinalMessage(os::WindowHandle hwnd);
+    // After the window was shown, hidden, minimised or restored (IsVisible, IsMinimized say
+    // which), by the program or the desktop. The default does nothing.
+    virtual void OnShowStateChanged() {}
     int GetModalResult() const { return modalResult_; }
     // For destructors: destroys a window that still exists, without OnFinalMessage.
     void DestroyWithoutFinalMessage();

@@ -222,3 +222,24 @@ TEST_F(DevicePageEndToEnd, AssignedKeyCombinationAndMacroReachTheMouse) {
     EXPECT_EQ(macro.steps[0].code, 0x04);
     EXPECT_TRUE(macro.steps[1].release);
 }
+
+// A tray utility costs nothing while nobody looks: the cable's charging animation keeps no
+// timer while the window is hidden or minimised, whichever way it went, and runs again once
+// the window shows.
+TEST_F(DevicePageEndToEnd, TheChargingAnimationRunsOnlyWhileTheWindowIsShown) {
+    emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
+    app::CMainWnd& wnd = Start();
+    os::MessageQueue& queue = loop_->Queue();
+    const auto animating = [&] {
+        return queue.HasTimer(wnd.GetHWND(), device::kTimerChargeAnimation);
+    };
+    ASSERT_TRUE(animating());
+    wnd.ShowWindow(false);
+    EXPECT_FALSE(animating());
+    wnd.ShowWindow(true);
+    EXPECT_TRUE(animating());
+    wnd.SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
+    EXPECT_FALSE(animating());
+    wnd.SendMessage(ui::kMsgSysCommand, ui::kScRestore, 0);
+    EXPECT_TRUE(animating());
+}

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "device/apply_worker.h"
 #include "device/link_messages.h"
 #include "device/settings_reports.h"
+#include "emu/emulated_mouse.h"
 #include "os/message_queue.h"
 
 namespace {
@@ -22,12 +25,16 @@ struct FakeCable {
     static inline os::MessageQueue* mainQueue = nullptr;
     static inline os::WindowHandle mainWindow = 0;
     static inline Bytes dpiReply, lightingReply, rateReply;
+    // Writes taken before the cable is pulled; negative: no end.
+    static inline int writesBeforeUnplug = -1;
 
     static std::int32_t SetFeature(const std::uint8_t* b, std::int32_t n) {
         std::lock_guard lock(mutex);
-        writes.emplace_back(b, b + n);
         watchdogRunningAtWrite.push_back(
             mainQueue->HasTimer(mainWindow, device::kTimerReceiverWatchdog));
+        if (writesBeforeUnplug == 0) return 0;
+        if (writesBeforeUnplug > 0) --writesBeforeUnplug;
+        writes.emplace_back(b, b + n);
         return 1;
     }
     static std::int32_t GetFeature(std::uint8_t* b, std::int32_t n) {
@@ -49,6 +56,7 @@ struct FakeCable {
             default:
                 return 0;
         }
+        if (reply.empty()) return 0;  // the mouse did not answer
         std::copy_n(reply.begin(), std::min<std::size_t>(reply.size(), static_cast<std::size_t>(n)),
                     b);
         return 1;
@@ -63,10 +71,31 @@ struct FakeCable {
     }
 };
 
+struct FakeBle : device::BleWrite {
+    bool accept = true;
+    std::vector<Bytes> writes;  // those accepted
+    bool WriteValue(std::span<const std::uint8_t> value) override {
+        if (accept) writes.emplace_back(value.begin(), value.end());
+        return accept;
+    }
+};
+
+// The command of each report in `writes`, once for each run of equal ones (the chunks of a
+// long report, a receiver's repeated sends), queries left out.
+std::vector<int> CommandsOf(const std::vector<Bytes>& writes) {
+    std::vector<int> out;
+    for (const Bytes& w : writes) {
+        if (w.empty() || w[0] == device::kQueryCommand) continue;
+        if (out.empty() || out.back() != w[0]) out.push_back(w[0]);
+    }
+    return out;
+}
+
 struct Host : device::WorkerHost {
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<std::pair<BusyIndicator, bool>> busy;
+    std::vector<bool> outcomes;
     int saves = 0, refreshes = 0;
     void ShowBusy(BusyIndicator w, bool s) override {
         {
@@ -77,6 +106,7 @@ struct Host : device::WorkerHost {
     }
     void RefreshPage() override { ++refreshes; }
     void SaveStore() override { ++saves; }
+    void ShowApplyOutcome(bool reachedMouse) override { outcomes.push_back(reachedMouse); }
     void WaitForIdle(std::size_t events) {
         std::unique_lock lock(mutex);
         cv.wait(lock, [&] { return busy.size() >= events; });
@@ -90,8 +120,10 @@ struct NullTarget : os::MessageTarget {
 class ApplyWorkerTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        mouse.Reset();
         FakeCable::writes.clear();
         FakeCable::watchdogRunningAtWrite.clear();
+        FakeCable::writesBeforeUnplug = -1;
         FakeCable::mainQueue = &queue;
         FakeCable::mainWindow = handle;
         FakeCable::dpiReply = Bytes(56, 0);
@@ -108,7 +140,80 @@ class ApplyWorkerTest : public ::testing::Test {
         state.deviceCopy = profile;
         links.wiredLink = device::kWiredAttached;
     }
-    void TearDown() override { os::DestroyWindowHandle(handle); }
+    void TearDown() override {
+        clock.SetSleepHook({});
+        links.configHandle.Set(nullptr);
+        links.wireless4kHandleA.Set(nullptr);
+        for (hid_device* h : opened) hid_close(h);
+        mouse.Reset();
+        os::DestroyWindowHandle(handle);
+    }
+
+    enum class Via { kCable, kReceiver, kBluetooth };
+
+    hid_device* Open(emu::Transport transport, int unit, std::uint16_t pid, std::uint16_t page,
+                     std::uint16_t usage) {
+        mouse.Plug(transport, unit);
+        hid_device_info* list = hid_enumerate(emu::kMakerVendorId, pid);
+        hid_device* h = nullptr;
+        for (hid_device_info* d = list; d != nullptr && h == nullptr; d = d->next)
+            if (d->usage_page == page && d->usage == usage) h = hid_open_path(d->path);
+        hid_free_enumeration(list);
+        if (h != nullptr) opened.push_back(h);
+        return h;
+    }
+    static std::shared_ptr<hid_device> Borrowed(hid_device* h) {
+        return std::shared_ptr<hid_device>(h, [](hid_device*) {});
+    }
+
+    // Only `via` up. The 2.4 GHz receiver's acknowledgements are taken while the channel
+    // sleeps, as the UI thread would take them from its status interface.
+    void UpOnly(Via via) {
+        links.wiredLink = via == Via::kCable ? device::kWiredAttached : device::kWiredDetached;
+        links.bleLink = via == Via::kBluetooth ? 1 : 0;
+        links.wirelessLink = 0;
+        links.configHandle.Set(nullptr);
+        clock.SetSleepHook({});
+        if (via != Via::kReceiver) return;
+        hid_device* config =
+            Open(emu::Transport::kReceiver, 0, emu::kReceiverProductId, 0x000B, 0x0000);
+        hid_device* status =
+            Open(emu::Transport::kReceiver, 0, emu::kReceiverProductId, 0x000A, 0x0000);
+        ASSERT_NE(config, nullptr);
+        ASSERT_NE(status, nullptr);
+        hid_set_nonblocking(status, 1);
+        links.configHandle.Set(Borrowed(config));
+        links.wirelessLink = 1;
+        clock.SetSleepHook([this, status](std::uint32_t) {
+            std::array<std::uint8_t, 64> r{};
+            while (hid_read(status, r.data(), r.size()) > 0)
+                if (r[0] == 0x03 && r[1] == 0x67 && r[2] == 0x50 && r[3] == 0)
+                    links.ackReceived = true;
+        });
+    }
+    // The route drops every write from now on (the cable pulled, the mouse out of the
+    // receiver's reach, the Bluetooth write refused), or takes them again.
+    void Refuse(Via via, bool refuse) {
+        if (via == Via::kCable) FakeCable::writesBeforeUnplug = refuse ? 0 : -1;
+        if (via == Via::kReceiver) mouse.WithholdAcks(refuse);
+        if (via == Via::kBluetooth) ble.accept = !refuse;
+    }
+    // The commands the route took since the last call.
+    std::vector<int> Taken(Via via) {
+        std::vector<Bytes> writes;
+        if (via == Via::kCable) {
+            std::lock_guard lock(FakeCable::mutex);
+            writes.swap(FakeCable::writes);
+        } else if (via == Via::kReceiver) {
+            for (const emu::HostWrite& w : mouse.Writes())
+                if (w.transport == emu::Transport::kReceiver && w.feature)
+                    writes.push_back(w.bytes);
+            mouse.ClearWrites();
+        } else {
+            writes.swap(ble.writes);
+        }
+        return CommandsOf(writes);
+    }
 
     os::VirtualClock clock;
     os::MessageQueue queue{clock};
@@ -116,7 +221,9 @@ class ApplyWorkerTest : public ::testing::Test {
     os::WindowHandle handle = os::CreateWindowHandle(&mainTarget, queue);
     device::LinkFlags links;
     platform::DriverEntryPoints driver;
-    device::BleWrite ble;
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    std::vector<hid_device*> opened;
+    FakeBle ble;
     device::ReportChannel channel{links, driver, clock, ble};
     device::DeviceState state;
     model::ProfileSettings profile;
@@ -176,6 +283,7 @@ TEST_F(ApplyWorkerTest, WithNoRouteNothingHappens) {
 TEST_F(ApplyWorkerTest, ReadBackParsesWhatTheFirmwareHolds) {
     state.writeAll = true;
     profile.dpiX[0] = 77;
+    state.deviceCopy = profile;  // as loading the profiles leaves it
     worker.HandleRequest(1);
     EXPECT_EQ(profile.dpiX[0], 16);  // bytes 0x0F / 0x00: 800 DPI
     EXPECT_EQ(profile.dpiStage, 2);
@@ -221,13 +329,43 @@ TEST_F(ApplyWorkerTest, AfterAReadBackTheNextApplyStillWritesWhatTheMouseMayLack
     }
 }
 
+// The read-back runs whenever the mouse becomes reachable again. An edit that it does not
+// hold yet, made while it was out of reach or sent by an apply that failed, stays in the
+// profile through the read-back, and the next apply writes it.
+TEST_F(ApplyWorkerTest, AReadBackKeepsAnEditTheMouseDoesNotHoldYet) {
+    for (bool applyFailed : {false, true}) {
+        SCOPED_TRACE(applyFailed ? "apply failed" : "edited out of reach");
+        profile.ResetToFactory();
+        state.deviceCopy = profile;
+        profile.lightColor = 0x00204060;
+        if (applyFailed) {
+            FakeCable::writesBeforeUnplug = 0;
+            EXPECT_FALSE(worker.Apply());
+            FakeCable::writesBeforeUnplug = -1;
+        }
+        EXPECT_EQ(worker.ReadBack().Count(), 3);
+        EXPECT_EQ(profile.lightColor, 0x00204060u);
+        EXPECT_EQ(state.deviceCopy.lightColor, 0x030201u);
+        EXPECT_EQ(profile.dpiStage, 2);  // what the mouse holds, where nothing waits
+        FakeCable::writes.clear();
+        EXPECT_TRUE(worker.Apply());
+        EXPECT_EQ(FakeCable::Commands(), (std::vector<int>{0x0C, 0x05}));
+    }
+}
+
 TEST_F(ApplyWorkerTest, UnansweredBlocksKeepTheirValues) {
     FakeCable::dpiReply = {4, 10};  // too short: counts as an attempt, never parsed
     FakeCable::lightingReply = {};
     profile.dpiX[0] = 77;
     profile.lightColor = 0x123456;
-    worker.HandleRequest(1);
+    const model::Colour copied = state.deviceCopy.lightColor;
+    const device::ReadBackBlocks answered = worker.ReadBack();
+    EXPECT_TRUE(answered.reportRate);
+    EXPECT_FALSE(answered.dpi);
+    EXPECT_FALSE(answered.lighting);
     EXPECT_EQ(profile.dpiX[0], 77);
+    EXPECT_EQ(profile.lightColor, 0x123456u);
+    EXPECT_EQ(state.deviceCopy.lightColor, copied);
     EXPECT_EQ(host.saves, 1);  // the read-back still saves and refreshes
     EXPECT_EQ(host.refreshes, 1);
 }
@@ -235,7 +373,8 @@ TEST_F(ApplyWorkerTest, UnansweredBlocksKeepTheirValues) {
 TEST_F(ApplyWorkerTest, ABluetoothQueryThatCannotBeWrittenEndsTheReadBack) {
     links.wiredLink = device::kWiredDetached;
     links.bleLink = 1;
-    EXPECT_EQ(worker.ReadBack(), 0);
+    ble.accept = false;
+    EXPECT_EQ(worker.ReadBack().Count(), 0);
     EXPECT_EQ(host.busy, (std::vector<std::pair<BusyIndicator, bool>>{
                              {BusyIndicator::kQuery, true}, {BusyIndicator::kQuery, false}}));
 }
@@ -255,6 +394,109 @@ TEST_F(ApplyWorkerTest, RequestsArriveOnTheWorkerThreadInOrder) {
     EXPECT_EQ(host.busy[0].first, BusyIndicator::kApply);
     EXPECT_EQ(host.busy[2].first, BusyIndicator::kQuery);
     EXPECT_EQ(worker.Queue(), 0u);
+}
+
+// An apply whose writes the route drops leaves the mouse without the edit: the next apply over
+// a working route writes it, and once it is written no apply writes it again.
+TEST_F(ApplyWorkerTest, WhatAFailedApplyDidNotWriteTheNextApplyWrites) {
+    struct Case {
+        const char* name;
+        Via via;
+    };
+    const Case cases[] = {
+        {"cable", Via::kCable}, {"2.4 GHz", Via::kReceiver}, {"Bluetooth", Via::kBluetooth}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile.ResetToFactory();
+        state.deviceCopy = profile;
+        host.outcomes.clear();
+        UpOnly(c.via);
+        profile.dpiColor[2] = 0x00AA5500;
+        profile.lightColor = 0x00204060;
+
+        Refuse(c.via, true);
+        EXPECT_FALSE(worker.Apply());
+        Taken(c.via);
+        Refuse(c.via, false);
+        EXPECT_TRUE(worker.Apply());
+        EXPECT_EQ(Taken(c.via), (std::vector<int>{0x0C, 0x04, 0x05}));
+        EXPECT_TRUE(worker.Apply());
+        EXPECT_EQ(Taken(c.via), (std::vector<int>{0x0C}));
+        EXPECT_EQ(host.outcomes, (std::vector<bool>{false, true, true}));
+        if (c.via == Via::kReceiver) {
+            EXPECT_EQ(mouse.State().lightColour, (emu::Rgb{0x60, 0x40, 0x20}));
+        }
+    }
+}
+
+// The cable pulled in the middle of an apply: what went before is written, what came after
+// is what the next apply writes, down to the one macro whose block did not arrive whole.
+TEST_F(ApplyWorkerTest, ACablePulledMidApplyLeavesOnlyWhatItDidNotTake) {
+    for (std::size_t k : {1u, 9u}) {
+        profile.buttons[k].function = model::kFunctionMacro;
+        profile.buttons[k].macroActionCount = 2;
+        profile.buttons[k].macroActions[0].code = 0x04;
+        profile.buttons[k].macroActions[0].kind = 1;
+        profile.buttons[k].macroActions[1].code = 0x04;
+        profile.buttons[k].macroActions[1].kind = 2;
+    }
+    state.writeAll = true;
+    // Start, DPI, lighting, report rate, buttons, button 2's macro block (three chunks),
+    // then the first chunk of button 10's.
+    FakeCable::writesBeforeUnplug = 5 + 3 + 1;
+    EXPECT_FALSE(worker.Apply());
+    FakeCable::writes.clear();
+    FakeCable::writesBeforeUnplug = -1;
+    EXPECT_TRUE(worker.Apply());
+    ASSERT_EQ(FakeCable::Commands(), (std::vector<int>{0x0C, 0x09, 0x09, 0x09}));
+    EXPECT_EQ(FakeCable::writes[1][2], device::FirstMacroBlockNumber(9));
+    EXPECT_EQ(host.outcomes, (std::vector<bool>{false, true}));
+}
+
+// Bluetooth cannot carry the report rate: an apply that wrote everything else reached the
+// mouse, and the rate waits for a route that carries it.
+TEST_F(ApplyWorkerTest, OverBluetoothTheReportRateWaitsForAnotherRoute) {
+    UpOnly(Via::kBluetooth);
+    profile.reportRate = 1;
+    profile.lightColor = 0x00204060;
+    EXPECT_TRUE(worker.Apply());
+    EXPECT_EQ(Taken(Via::kBluetooth), (std::vector<int>{0x0C, 0x05}));
+    UpOnly(Via::kCable);
+    EXPECT_TRUE(worker.Apply());
+    EXPECT_EQ(Taken(Via::kCable), (std::vector<int>{0x0C, 0x06}));
+    EXPECT_EQ(host.outcomes, (std::vector<bool>{true, true}));
+}
+
+// With only the 4K receiver up, which carries no settings reports, nothing is written.
+TEST_F(ApplyWorkerTest, WithOnlyThe4kReceiverAnApplyDoesNotReachTheMouse) {
+    links.wiredLink = device::kWiredDetached;
+    links.wireless4kLinkA = 1;
+    profile.lightColor = 0x00204060;
+    EXPECT_FALSE(worker.Apply());
+    UpOnly(Via::kCable);
+    EXPECT_TRUE(worker.Apply());
+    EXPECT_EQ(FakeCable::Commands(), (std::vector<int>{0x0C, 0x05}));
+}
+
+// A 4K receiver whose mouse is away echoes nothing: its reads return no bytes. Read as
+// replies, they would put zeros into every field of the three blocks.
+TEST_F(ApplyWorkerTest, ASilent4kReceiverAnswersNoBlock) {
+    links.wiredLink = device::kWiredDetached;
+    hid_device* idle =
+        Open(emu::Transport::kReceiver4k, 1, emu::kReceiver4kProductId, 0xFF00, 0x0001);
+    ASSERT_NE(idle, nullptr);
+    links.wireless4kHandleA.Set(Borrowed(idle));
+    links.wireless4kLinkA = 1;
+    profile.reportRate = 2;
+    profile.lightSpeed = 4;
+    profile.lightColor = 0x00204060;
+    profile.keyDebounce = 3;
+    const model::ProfileSettings before = profile;
+    const model::ProfileSettings copied = state.deviceCopy;
+    const device::ReadBackBlocks answered = worker.ReadBack();
+    EXPECT_EQ(answered.Count(), 0);
+    EXPECT_TRUE(profile == before);
+    EXPECT_TRUE(state.deviceCopy == copied);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "device/link_messages.h"
 #include "device/link_state.h"
+#include "model/compare_records.h"
 #include "os/manual_loop.h"
 #include "os/message_queue.h"
 
@@ -109,6 +110,43 @@ TEST_F(LinkStateTest, AStageChangeWithoutTheTagIsShownButNotSaved) {
     EXPECT_EQ(profile.dpiStage, 7);
     EXPECT_EQ(view.saves, 1);
     EXPECT_EQ(state.deviceCopy.dpiStage, 7);
+}
+
+// An edit waits for the worker to take it; a notification that comes first takes only the
+// setting the mouse reported into the device copy, so the apply still finds the edit.
+TEST_F(LinkStateTest, ANotificationBeforeTheApplyLeavesTheEditToWrite) {
+    struct Case {
+        const char* name;
+        Route route;
+        int type;
+        std::uint16_t value;
+        std::int32_t model::ProfileSettings::*reported;  // nullptr: no setting
+    };
+    const Case cases[] = {
+        {"stage", Route::kReceiver, 0x1000, 0x30, &model::ProfileSettings::dpiStage},
+        {"report rate", Route::kReceiver, 0x2000, 4, &model::ProfileSettings::reportRate},
+        {"high-speed rate", Route::kReceiver4kA, 0x2000, 0x50,
+         &model::ProfileSettings::reportRateHs},
+        {"lighting effect", Route::kReceiver, 0x7000, 0x35, &model::ProfileSettings::lightMode},
+        {"other event", Route::kReceiver, 0x8000, 1, nullptr},
+    };
+    model::SectionMarks edited;
+    edited.dpiDirty = edited.lightDirty = edited.buttonsDirty = true;
+    model::ProfileSettings factory;
+    factory.ResetToFactory();
+    for (const Case& c : cases) {
+        profile.ResetToFactory();
+        state.deviceCopy = profile;
+        profile.dpiColor[3] = 0x00112233;
+        profile.lightColor = 0x00445566;
+        profile.buttons[2].function = 9;
+        Event(c.route, c.type, c.value);
+        EXPECT_EQ(model::CompareRecords(profile, state.deviceCopy), edited) << c.name;
+        if (c.reported != nullptr) {
+            EXPECT_EQ(state.deviceCopy.*c.reported, profile.*c.reported) << c.name;
+            EXPECT_NE(profile.*c.reported, factory.*c.reported) << c.name;
+        }
+    }
 }
 
 TEST_F(LinkStateTest, BatteryFullWithTheCableAttachedDropsTheReceiverAndShowsAFullBattery) {
@@ -303,6 +341,44 @@ TEST_F(LinkStateTest, StartOpensTheCableThroughTheDriverLibrary) {
     device::LinkState noLibrary(flags, state, view, handle, nullptr, clock, {});
     noLibrary.Start(true);
     EXPECT_EQ(flags.bleLink, 1);
+}
+
+// Hidden, the animation keeps no timer and draws nothing; shown again, the bar is at once
+// where the animation would have been, and charging that began or ended meanwhile holds.
+TEST_F(LinkStateTest, TheChargingAnimationWaitsForTheWindowAndResumesWhereItWouldBe) {
+    const auto animating = [&] { return queue.HasTimer(handle, device::kTimerChargeAnimation); };
+    link->Start(false);
+    loop.AdvanceMs(2 * device::kChargeAnimationMs);
+    ASSERT_EQ(view.progress, (std::vector<int>{0, 2}));
+    link->SetWindowShown(false);
+    EXPECT_FALSE(animating());
+    loop.AdvanceMs(10 * device::kChargeAnimationMs);
+    EXPECT_EQ(view.progress.size(), 2u);
+    // Ten steps on from 4, the next it would have shown, and 51 steps (0 to 100) make a round.
+    link->SetWindowShown(true);
+    EXPECT_EQ(view.progress.back(), 24);
+    loop.AdvanceMs(device::kChargeAnimationMs);
+    EXPECT_EQ(view.progress.back(), 26);
+    link->SetWindowShown(false);
+    loop.AdvanceMs(51 * device::kChargeAnimationMs);
+    link->SetWindowShown(true);
+    EXPECT_EQ(view.progress.back(), 28);
+
+    // A full battery reported while hidden stays full when the window shows.
+    link->SetWindowShown(false);
+    Event(Route::kReceiver, 0x4000, 0x6402);
+    EXPECT_EQ(view.progress.back(), 100);
+    link->SetWindowShown(true);
+    EXPECT_FALSE(animating());
+    EXPECT_EQ(view.progress.back(), 100);
+
+    // Charging reported while hidden starts nothing until the window shows.
+    link->SetWindowShown(false);
+    Event(Route::kReceiver, 0x4000, 0x6403);
+    EXPECT_EQ(view.label, "charging");
+    EXPECT_FALSE(animating());
+    link->SetWindowShown(true);
+    EXPECT_TRUE(animating());
 }
 
 }  // namespace

@@ -175,6 +175,25 @@ TEST_F(ReportChannelTest, LongReportOverCableIsThreeChunksWithItsTailInTheLast) 
     EXPECT_EQ(clock.SleptMs(), 3 * device::kCableSleepMs);
 }
 
+// A block the cable did not take whole is not written: the apply must learn it, or it takes
+// the macro as held by the mouse. Chunks are not retried, and none follows a failed one.
+TEST_F(ReportChannelTest, LongReportOverCableFailsWithAnyChunk) {
+    struct Case {
+        std::vector<int> results;
+        bool ok;
+        std::size_t calls;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, true, 3}, {{1, 0}, false, 2}, {{1, 1, 0}, false, 3}, {{0}, false, 1}};
+    links.wiredLink = device::kWiredAttached;
+    for (const Case& c : cases) {
+        driver = FakeDriver{};
+        driver.setResults = c.results;
+        EXPECT_EQ(channel.SendReport(LongReport()), c.ok) << c.results.size();
+        EXPECT_EQ(driver.sets.size(), c.calls) << c.results.size();
+    }
+}
+
 TEST_F(ReportChannelTest, CableRetriesUntilTheDriverWritesAtMostFiveTimes) {
     struct Case {
         std::vector<int> results;
@@ -367,6 +386,22 @@ TEST_F(ReportChannelTest, QueryOver4kIsWrappedAndItsReplyIsTheSecondRead) {
     ASSERT_TRUE(channel.ReadReply(reply, reply.size()));
     // The rate reply names the choices: rate 3 and high-speed choice 3 from the factory.
     EXPECT_THAT(reply, ElementsAre(0x06, 0x09, 0x01, 0x33, 0xCC, 0, 0, 0, 0));
+}
+
+// A 4K receiver that says nothing, or only echoes the query, gives reads of 0 bytes: that
+// is no reply, or a read-back would parse the zero-filled buffer as the mouse's settings.
+TEST_F(ReportChannelTest, A4kReadOfNothingIsNoReply) {
+    links.wireless4kHandleA.Set(Borrowed(
+        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001, 0)));
+    links.wireless4kLinkA = 1;
+    for (std::size_t queued : {0u, 1u}) {
+        for (std::size_t i = 0; i < queued; ++i)
+            mouse.SendInputReport(emu::Transport::kReceiver4k, 0, Bytes(64, 0x11));
+        std::array<std::uint8_t, 9> reply{};
+        reply[0] = 0x06;
+        EXPECT_FALSE(channel.ReadReply(reply, reply.size())) << queued << " queued";
+        EXPECT_EQ(reply[0], 0x06) << queued << " queued";
+    }
 }
 
 TEST_F(ReportChannelTest, WithNoRouteQueriesPassAndRepliesFail) {

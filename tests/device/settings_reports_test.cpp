@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "device/settings_reports.h"
 
 namespace {
@@ -106,6 +108,105 @@ TEST(SettingsReports, LightingPacksTimerSpeedAndBrightnessIntoNibbles) {
         EXPECT_EQ(r[4], 0xB9);
         EXPECT_EQ(r[5], (mode == 1 || mode == 5) ? 0x7D : 0x78) << mode;
         ExpectChecksum(r, 11);
+    }
+}
+
+// Records come from files and replies, so any int may reach the encoders: each field is held
+// to what its byte or nibble can say, and never spills into the field beside it.
+constexpr int kMin = std::numeric_limits<int>::min();
+constexpr int kMax = std::numeric_limits<int>::max();
+
+TEST(SettingsReports, HostileDpiFieldsAreBoundedToTheirBytes) {
+    struct Case {
+        int value;
+        std::uint8_t nibble;  // the value as a sensor option
+        std::uint8_t stage;   // the value as the current stage, on the wire
+    };
+    for (const Case c : {Case{kMin, 0x0, 1},
+                         {-1, 0x0, 1},
+                         {0, 0x0, 1},
+                         {7, 0x7, 8},
+                         {8, 0x8, 8},
+                         {15, 0xF, 8},
+                         {16, 0xF, 8},
+                         {kMax, 0xF, 8}}) {
+        model::ProfileSettings p = ResetRecord();
+        p.liftOffDistance = c.value;
+        p.rippleControl = c.value;
+        p.angleSnap = c.value;
+        p.motionSync = 0;
+        p.dpiStage = c.value;
+        const Report r = device::BuildDpiReport(p);
+        EXPECT_EQ(r[3], c.nibble << 4 | c.nibble) << c.value;
+        EXPECT_EQ(r[4], c.nibble << 4) << c.value;
+        EXPECT_EQ(r[24], c.stage) << c.value;
+        ExpectChecksum(r, 50);
+    }
+}
+
+TEST(SettingsReports, HostileDpiStepsGiveNoDpiOrTheMostTwoBytesHold) {
+    model::ProfileSettings p = ResetRecord();
+    // Steps near the ends of int, 755 (65500 DPI) and 756, the first whose DPI passes 0xFFFF.
+    p.dpiX = {kMin, kMin + 1, -1, kMax, kMax - 1, 755, 756, 200};
+    const Report r = device::BuildDpiReport(p);
+    EXPECT_THAT(std::vector(r.begin() + 8, r.begin() + 16),
+                ElementsAreArray({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xDC, 0xFF, 0x10}));
+    EXPECT_THAT(std::vector(r.begin() + 16, r.begin() + 24),
+                ElementsAreArray({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x27}));
+    ExpectChecksum(r, 50);
+}
+
+TEST(SettingsReports, HostileLightingFieldsAreBoundedToTheirBytes) {
+    struct Case {
+        int value;
+        std::uint8_t nibble;  // the value as mode or brightness
+        std::uint8_t speed;   // 9 - speed, the speed held to 0-9
+        std::uint8_t byte;    // the value as a timer or the debounce
+    };
+    for (const Case c : {Case{kMin, 0x0, 9, 0x00},
+                         {-1, 0x0, 9, 0x00},
+                         {9, 0x9, 0, 0x09},
+                         {10, 0xA, 0, 0x0A},
+                         {16, 0xF, 0, 0x10},
+                         {255, 0xF, 0, 0xFF},
+                         {256, 0xF, 0, 0xFF},
+                         {kMax, 0xF, 0, 0xFF}}) {
+        model::ProfileSettings p = ResetRecord();
+        p.lightMode = 1;
+        p.lightBrightness = c.value;
+        p.lightSpeed = c.value;
+        p.sleepTimer = c.value;
+        p.lightOffTimer = c.value;
+        p.keyDebounce = c.value;
+        Report r = device::BuildLightingReport(p);
+        EXPECT_EQ(r[4], (c.byte & 0xF0) | c.speed) << c.value;
+        EXPECT_EQ(r[5], (c.byte & 0x0F) << 4 | c.nibble) << c.value;
+        EXPECT_EQ(r[9], c.byte) << c.value;
+        EXPECT_EQ(r[10], c.byte) << c.value;
+        ExpectChecksum(r, 11);
+        p.lightMode = c.value;
+        r = device::BuildLightingReport(p);
+        EXPECT_EQ(r[3], c.nibble << 4) << c.value;
+    }
+}
+
+TEST(MacroBlocks, HostileLoopFieldsAreBoundedToTheirBytes) {
+    struct Case {
+        int value;
+        std::uint8_t mode, count;
+    };
+    for (const Case c : {Case{kMin, 0, 1},
+                         {-1, 0, 1},
+                         {0, 0, 1},
+                         {255, 255, 255},
+                         {256, 255, 255},
+                         {kMax, 255, 255}}) {
+        model::ButtonSlot slot = MacroSlot({Key(4, 1, 1)});
+        slot.macroLoopMode = c.value;
+        slot.macroLoopCount = c.value;
+        const Report r = device::BuildMacroBlock(slot, 1, 0).report;
+        EXPECT_EQ(r[3], c.mode) << c.value;
+        EXPECT_EQ(r[7], c.count) << c.value;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "os/message.h"
 #include "os/message_queue.h"
 #include "platform/driver_library.h"
+#include "tests/os/thread_wait.h"
 
 namespace {
 
@@ -139,6 +140,32 @@ TEST_F(HidDriverTest, MonitorPostsAttachStatusWordsAndDetach) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     queue.DispatchPending();
     EXPECT_EQ(recorder.messages.size(), 4u);
+}
+
+// A utility that sits in the tray all day: the monitor sleeps on its descriptors (udev, the
+// stop signal, the cable's node) with no timeout, before the first attach, while the cable is
+// there and quiet, and again after a detach.
+TEST_F(HidDriverTest, MonitorWaitsWithoutATimeoutWithAndWithoutTheDevice) {
+    ASSERT_NE(driver().Open_DevMonitor(window, kEventMessage, kAttachMessage), 0);
+    const pid_t monitor = tests::FindThread("hiddriver-mon");
+    ASSERT_NE(monitor, 0);
+    const tests::ThreadWait idle = tests::WaitOfThread(monitor, tests::ThreadWait::kUntimed);
+    if (idle == tests::ThreadWait::kUnknown) GTEST_SKIP() << "no system call to read here";
+    EXPECT_EQ(idle, tests::ThreadWait::kUntimed);
+
+    mouse.Plug(Transport::kCable);
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_EQ(tests::WaitOfThread(monitor, tests::ThreadWait::kUntimed),
+              tests::ThreadWait::kUntimed);
+    // Still reading what the cable sends while it waits so.
+    mouse.PressDpiButton();
+    ASSERT_TRUE(WaitForMessages(2));
+    ExpectMessage(1, kEventMessage, 0x1067, 0x30);
+    mouse.Unplug(Transport::kCable);
+    ASSERT_TRUE(WaitForMessages(3));
+    ExpectMessage(2, kAttachMessage, 0, 0);
+    EXPECT_EQ(tests::WaitOfThread(monitor, tests::ThreadWait::kUntimed),
+              tests::ThreadWait::kUntimed);
 }
 
 TEST_F(HidDriverTest, DeviceAlreadyThereWhenTheMonitorOpensIsNotAnnouncedAgain) {

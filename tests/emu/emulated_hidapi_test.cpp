@@ -21,6 +21,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using emu::Transport;
 using ::testing::ElementsAre;
+using ::testing::StartsWith;
 
 struct Entry {
     std::string path;
@@ -323,8 +324,9 @@ TEST_F(EmulatedHidapiTest, AttachAndDetachReachAUdevMonitor) {
         seen.push_back(std::string(udev_device_get_action(d)) + " " + udev_device_get_devnode(d));
         udev_device_unref(d);
     }
-    EXPECT_THAT(seen, ElementsAre("add /dev/hidraw40", "add /dev/hidraw41", "remove /dev/hidraw40",
-                                  "remove /dev/hidraw41"));
+    // The configuration interface's node is one the driver library can open and wait on.
+    EXPECT_THAT(seen, ElementsAre("add /dev/hidraw40", StartsWith("add /proc/self/fd/"),
+                                  "remove /dev/hidraw40", StartsWith("remove /proc/self/fd/")));
     udev_monitor_unref(monitor);
     udev_unref(context);
 }

@@ -1,8 +1,8 @@
-// The macro picker and the shortcut editor, the real classes, on the real Qt view and Qt's own
-// loop (offscreen platform): screenshots in every language, written to the build tree and held
-// to the layout check (no text that does not fit, no control outside its parent); and the keys
-// a user presses in them, through Qt's key events, the path the editors take the keys on where
-// the hook library cannot capture.
+// The macro editor, the macro picker and the shortcut editor, the real classes, on the real Qt
+// view and Qt's own loop (offscreen platform): screenshots in every language, written to the
+// build tree and held to the layout check (no text that does not fit, no control outside its
+// parent); and the keys a user presses in them, through Qt's key events, the path the editors
+// take the keys on where the hook library cannot capture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "macro/rv_5_macro_wnd.h"
 #include "macro/select_macro_wnd.h"
 #include "macro/shortcut_wnd.h"
 #include "os/keyboard_layout.h"
@@ -24,6 +25,7 @@
 #include "tests/ui_qt/layout_problems.h"
 #include "ui/check_box_ui.h"
 #include "ui/edit_ui.h"
+#include "ui/list_ui.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/qt/control_widget.h"
 #include "ui/qt/offscreen_session.h"
@@ -136,6 +138,60 @@ TEST_P(DialogScreens, ShortcutEditor) {
         Shoot(editor, c.file, [&] {
             EXPECT_EQ(editor.IsCaptureLimited(), c.hooks == nullptr);
             EXPECT_FALSE(editor.GetPaintManager()->FindControl("edit_key")->GetText().empty());
+        });
+    }
+}
+
+// The macro editor with a macro recorded through it: "Hi" typed and a left click, with the
+// gaps between the events, and the edit panel open on a step. Once with a capturing library,
+// once on a desktop where capture is limited to the window (the note beside the record button).
+TEST_P(DialogScreens, MacroEditor) {
+    struct Case {
+        const char* file;
+        const platform::HookEntryPoints* hooks;
+        int step;  // the step the edit panel shows
+    };
+    const Case cases[] = {
+        {"rv_5_macropage_real", &kCapturing, 1},
+        {"rv_5_macropage_real_limited", nullptr, 4},
+    };
+    for (const Case& c : cases) {
+        auto store = macro_test::StoreOf({u"Reload", u"WWWWWWWWWWWWWWWWWWWWWWW", u"Burst fire"});
+        os::VirtualClock clock;
+        macro::CRV_5_Macro editor;
+        editor.SetMacroStore(store.get());
+        editor.SetHooks(c.hooks);
+        editor.SetClock(&clock);
+        Shoot(editor, c.file, [&] {
+            ui::CPaintManagerUI& pm = *editor.GetPaintManager();
+            pm.FindControl<ui::CListUI>("rv_5_macro_list")->SelectItem(2, false, true);
+            pm.FindControl("rv_5_record_delay_btn")->Activate();
+            pm.FindControl("rv_5_macro_record_btn")->Activate();
+            ASSERT_TRUE(editor.IsRecording());
+            EXPECT_EQ(editor.IsCaptureLimited(), c.hooks == nullptr);
+            // As the library reports them, or as the window receives them.
+            const std::uint32_t message = c.hooks != nullptr ? platform::kMsgHookEvent : 0;
+            struct Event {
+                std::uint32_t gap;
+                std::uint32_t key;  // a virtual key, or a mouse-button message
+                bool up;
+            };
+            const Event events[] = {{100, 0xA0, false},  {80, 'H', false},   {60, 'H', true},
+                                    {40, 0xA0, true},    {90, 'I', false},   {70, 'I', true},
+                                    {300, 0x201, false}, {120, 0x202, false}};
+            for (const Event& e : events) {
+                clock.AdvanceMs(e.gap);
+                if (message != 0) {
+                    editor.SendMessage(message, e.key, e.up && e.key < 0x100 ? 1 : 0);
+                } else if (e.key < 0x100) {
+                    editor.SendMessage(e.up ? ui::kMsgKeyUp : ui::kMsgKeyDown, e.key);
+                }
+            }
+            pm.FindControl("rv_5_macro_record_btn")->Activate();
+            EXPECT_FALSE(editor.IsRecording());
+            EXPECT_GE(editor.Steps().size(), 6u);
+            pm.FindControl<ui::CListUI>("rv_5_macro_action_list")->SelectItem(c.step, false, true);
+            pm.FindControl("rv_5_macro_action_edit_check")->Activate();
         });
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -207,6 +208,16 @@ TEST(DpiSteps, ConvertBothWays) {
         if (c.step > 0) {
             EXPECT_EQ(model::StepFromDpi(c.dpi), c.step) << c.dpi;
         }
+    }
+    // Steps from a hostile file: the DPI saturates instead of overflowing.
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    for (const Case c : {Case{kMin, kMin},
+                         {kMin / 50 - 1, kMin},
+                         {-1, -50},
+                         {kMax, kMax},
+                         {kMax / 100 + 101, kMax},
+                         {kMax / 100 + 99, (kMax / 100 - 1) * 100}}) {
+        EXPECT_EQ(model::DpiFromStep(c.step), c.dpi) << c.step;
     }
     struct Typed {
         int dpi, step;

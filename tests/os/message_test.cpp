@@ -6,6 +6,7 @@
 #include "os/manual_loop.h"
 #include "os/message.h"
 #include "os/message_queue.h"
+#include "tests/os/thread_wait.h"
 
 namespace {
 
@@ -103,6 +104,38 @@ TEST(MessageQueueThreads, ThreadMessagesReachTheWorkerAndQuitEndsIt) {
     worker.join();
     EXPECT_EQ(got, (std::vector<os::WParam>{0, 1}));
     EXPECT_FALSE(os::PostThreadMessage(id, 1616, 0, 0));
+}
+
+// An idle worker must not wake by itself: without timers Get waits for nothing but a post or
+// a timer, and a timer set from another thread wakes it to wait for that timer instead.
+TEST(MessageQueueThreads, GetWaitsWithoutATimeoutUntilATimerIsSet) {
+    std::atomic<pid_t> tid{0};
+    std::atomic<os::WindowHandle> window{0};
+    os::QueueId id = 0;
+    std::thread worker([&] {
+        os::MessageQueue q;
+        Recorder target;
+        target.self = os::CreateWindowHandle(&target, q);
+        id = q.Id();
+        window = target.self;
+        tid = gettid();
+        os::Message m;
+        while (q.Get(m)) {
+        }
+        os::DestroyWindowHandle(target.self);
+    });
+    while (tid == 0) std::this_thread::yield();
+    const tests::ThreadWait idle = tests::WaitOfThread(tid, tests::ThreadWait::kUntimed);
+    if (idle == tests::ThreadWait::kUnknown) {
+        os::PostThreadMessage(id, os::kMsgQuit, 0, 0);
+        worker.join();
+        GTEST_SKIP() << "the thread's system call cannot be read here";
+    }
+    EXPECT_EQ(idle, tests::ThreadWait::kUntimed);
+    os::SetTimer(window, 7, 60000);
+    EXPECT_EQ(tests::WaitOfThread(tid, tests::ThreadWait::kTimed), tests::ThreadWait::kTimed);
+    os::PostThreadMessage(id, os::kMsgQuit, 0, 0);
+    worker.join();
 }
 
 TEST(MessageQueueWaker, IsCalledWhenAnotherThreadPosts) {

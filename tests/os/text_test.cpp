@@ -32,8 +32,11 @@ TEST(Text, NamesCompareWithoutCase) {
         {u"\u00D7", u"\u00F7", false},
         {u"ab", u"abc", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(os::EqualsIgnoreCase(c.a, c.b), c.equal) << os::Utf16ToUtf8(c.a);
+        // The folded form keys the sets that unique names are looked up in: it must agree.
+        EXPECT_EQ(os::FoldCase(c.a) == os::FoldCase(c.b), c.equal) << os::Utf16ToUtf8(c.a);
+    }
 }
 
 }  // namespace

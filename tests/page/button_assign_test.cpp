@@ -1,13 +1,19 @@
 // Assigning functions to buttons: the function menu beside a caption, the catalogue's codes, the
 // one-left-click rule, the key-combination and macro dialogs, and the macro buttons bound again
 // after the macro list has changed.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "macro/macro_store.h"
+#include "macro/rv_5_macro_wnd.h"
+#include "os/clock.h"
 #include "os/keyboard_layout.h"
 #include "page/button_functions.h"
 #include "platform/hook_entry_points.h"
@@ -20,6 +26,7 @@
 
 namespace {
 
+using testing::ElementsAre;
 using testing_support::PageTest;
 
 // A headless view with a screen of a given size.
@@ -63,9 +70,7 @@ class AssignTest : public PageTest {
             return true;
         });
     }
-    std::string Caption(int k) {
-        return Find(page::Numbered("rv_5_btn_key_%d", k + 1))->GetText();
-    }
+    std::string Caption(int k) { return Find(page::Numbered("rv_5_btn_key_%d", k + 1))->GetText(); }
 
     ScreenView view_;
 };
@@ -155,7 +160,7 @@ TEST_F(AssignTest, OneLeftClickMustRemain) {
         {0, 1, "rv_5_button_off", false},
         {12, 0, "rv_5_button_off", false},  // a left click on slot 13 counts
         {15, 0, "rv_5_button_off", false},
-        {16, 0, "rv_5_button_off", true},   // one on slot 17 does not
+        {16, 0, "rv_5_button_off", true},  // one on slot 17 does not
         {-1, 3, "rv_5_forward", true},
     };
     Started();
@@ -163,7 +168,8 @@ TEST_F(AssignTest, OneLeftClickMustRemain) {
         SCOPED_TRACE(testing::Message() << c.leftClickSlot << " " << c.button << " " << c.item);
         Edit([&](model::ProfileSettings& p) {
             for (auto& slot : p.buttons) slot.function = 0;
-            if (c.leftClickSlot >= 0) p.buttons[static_cast<std::size_t>(c.leftClickSlot)].function = 1;
+            if (c.leftClickSlot >= 0)
+                p.buttons[static_cast<std::size_t>(c.leftClickSlot)].function = 1;
         });
         const model::ProfileSettings before = Current();
         Applies();
@@ -305,6 +311,119 @@ TEST_F(AssignTest, MacroButtonsFollowTheMacroList) {
     EXPECT_EQ(Caption(2), "Macro: Kept");
     EXPECT_EQ(Caption(3), "Back");
     EXPECT_EQ(Applies(), 1);
+}
+
+// The page's macro button opens the editor on the hub's macros, modal and centred on the main
+// window; what the editor changed reaches the bound buttons once it has closed.
+TEST_F(AssignTest, TheMacroButtonOpensTheEditorAndTheButtonsFollowIt) {
+    Started();
+    macro::MacroRecord burst;
+    burst.SetName(u"Burst");
+    burst.actionCount = 1;
+    burst.actions[0].code = 0x04;
+    burst.actions[0].kind = macro::kKindPress;
+    burst.actions[0].delay = 1;
+    hub_->Macros().Append(burst);
+    Edit([](model::ProfileSettings& p) {
+        p.buttons[2].function = model::kFunctionMacro;
+        model::SetFixedText(p.buttons[2].macroName, u"Burst");
+        p.buttons[2].macroActionCount = 1;
+        p.buttons[2].macroIndex = 0;
+    });
+    Applies();
+    bool shown = false;
+    // Dialogs centre on their owner only while it shows.
+    host_->ShowWindow(true);
+    const ui::Rect main = host_->GetWindowRect();
+    OnDialog([&](ui::CPaintManagerUI& pm) {
+        auto* editor = dynamic_cast<macro::CRV_5_Macro*>(ui::CWindowWnd::CurrentModal());
+        ASSERT_NE(editor, nullptr);
+        shown = true;
+        const ui::Rect at = editor->GetWindowRect();
+        EXPECT_LE(std::abs((at.left + at.right) - (main.left + main.right)), 1);
+        EXPECT_LE(std::abs((at.top + at.bottom) - (main.top + main.bottom)), 1);
+        auto* list = pm.FindControl<ui::CListUI>("rv_5_macro_list");
+        ASSERT_EQ(list->GetCount(), 1);
+        list->SelectItem(0, false, true);
+        pm.FindControl("rv_5_macro_insert_mouse_btn")->Activate();
+        pm.FindControl("rv_5_macro_key2_btn")->Activate();
+        pm.FindControl("btn_exit")->Activate();
+    });
+    ASSERT_TRUE(Find("rv_5_btn_macro")->Activate());
+    EXPECT_TRUE(shown);
+    const model::ProfileSettings p = Current();
+    EXPECT_EQ(p.buttons[2].macroActionCount, 3);
+    EXPECT_EQ(p.buttons[2].macroActions[1].code, 0xF2);
+    EXPECT_EQ(p.buttons[2].macroActions[2].kind, macro::kKindRelease);
+    EXPECT_EQ(Applies(), 1);
+}
+
+// End to end: a macro recorded in the editor (the hook library reporting keys and a click, the
+// gaps on the clock), assigned to a button with the picker and applied, is what the emulated
+// mouse holds for that button.
+TEST_F(AssignTest, ARecordedMacroAssignedAndAppliedReachesTheMouse) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    mouse.Plug(emu::Transport::kCable);
+    Started();
+    platform::HookEntryPoints hooks;
+    hooks.installhook = [](os::WindowHandle) { return 1; };
+    hooks.removehook = [] { return 1; };
+    hooks.enablehook = [](std::int32_t) { return 1; };
+    hooks.enablemousehook = [](std::int32_t) { return 1; };
+    page_->SetHookLibrary(&hooks);
+    // The editor measures the gaps on the process clock.
+    os::SetProcessClock(&clock_);
+    struct Restore {
+        ~Restore() { os::SetProcessClock(nullptr); }
+    } restore;
+
+    OnDialog([this](ui::CPaintManagerUI& pm) {
+        auto* editor = dynamic_cast<macro::CRV_5_Macro*>(ui::CWindowWnd::CurrentModal());
+        ASSERT_NE(editor, nullptr);
+        pm.FindControl("rv_5_record_delay_btn")->Activate();
+        pm.FindControl("rv_5_macro_record_btn")->Activate();  // adds a macro and records into it
+        ASSERT_TRUE(editor->IsRecording());
+        pm.FindControl("rv_5_macro_record_btn")->DoMouseLeave();
+        const struct {
+            std::uint32_t gap;
+            os::WParam wParam;
+            os::LParam lParam;
+        } events[] = {{70, 'A', 0}, {250, 'A', 1}, {40, 0x201, 0}, {130, 0x202, 0}};
+        for (const auto& e : events) {
+            clock_.AdvanceMs(e.gap);
+            editor->SendMessage(platform::kMsgHookEvent, e.wParam, e.lParam);
+        }
+        pm.FindControl("rv_5_macro_record_btn")->DoMouseEnter();
+        pm.FindControl("rv_5_macro_record_btn")->Activate();
+        pm.FindControl("btn_exit")->Activate();
+    });
+    ASSERT_TRUE(Find("rv_5_btn_macro")->Activate());
+    ASSERT_EQ(hub_->Macros().Size(), 1u);
+    EXPECT_EQ(hub_->Macros().At(0).actionCount, 4);
+
+    OnDialog([](ui::CPaintManagerUI& pm) {
+        static_cast<ui::CListUI*>(pm.FindControl("list_macro"))->SelectItem(0, false, true);
+        pm.FindControl("btn_ok")->Activate();
+    });
+    Assign(2, "rv_5_select_macro");
+    ASSERT_EQ(Current().buttons[2].function, model::kFunctionMacro);
+
+    hub_->RequestWorker(device::kRequestApply);
+    // The worker runs on its own thread (its waits on the virtual clock pass at once).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        loop_.RunUntilIdle();
+        if (!Find("apply_ring")->IsVisible() && mouse.MacroOfButton(2).complete) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const emu::StoredMacro stored = mouse.MacroOfButton(2);
+    ASSERT_TRUE(stored.complete);
+    EXPECT_FALSE(stored.blocks.empty());
+    // Press A 250 ms, release A 40 ms, left press 130 ms, left release 1 ms.
+    EXPECT_THAT(stored.steps, ElementsAre(emu::MacroStep{0x04, false, 50, 2, 0, 0},
+                                          emu::MacroStep{0x04, true, 40, 0, 0, 0},
+                                          emu::MacroStep{0xF1, false, 30, 1, 0, 0},
+                                          emu::MacroStep{0xF1, true, 1, 0, 0, 0}));
 }
 
 }  // namespace

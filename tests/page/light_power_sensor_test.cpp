@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "tests/page/page_fixture.h"
@@ -87,6 +88,33 @@ TEST_F(SettingsPageTest, SlidersStoreTheirValuesAndWriteTheirLabels) {
         }
     }
     EXPECT_EQ(Find("rv_5_label_light_off")->GetText().find("%"), std::string::npos);
+}
+
+// A damaged pro.data may hold any int in any field: the labels show what the mouse is sent
+// (one byte each) instead of a product past int.
+TEST_F(SettingsPageTest, TimerLabelsOfHostileValuesShowWhatIsSent) {
+    Started();
+    struct Case {
+        int value;
+        const char* lightOff;
+        const char* debounce;
+    };
+    for (const Case c : {Case{std::numeric_limits<int>::min(), "0", "0 MS"},
+                         {-1, "0", "0 MS"},
+                         {256, "3825", "510 MS"},
+                         {std::numeric_limits<int>::max(), "3825", "510 MS"}}) {
+        SCOPED_TRACE(c.value);
+        {
+            std::lock_guard lock(hub_->State().mutex);
+            hub_->State().current->lightOffTimer = c.value;
+            hub_->State().current->keyDebounce = c.value;
+            hub_->State().current->sleepTimer = c.value;
+        }
+        page_->RefreshPage();
+        EXPECT_NE(Find("rv_5_label_light_off")->GetText().find(c.lightOff), std::string::npos)
+            << Find("rv_5_label_light_off")->GetText();
+        EXPECT_EQ(Find("rv_5_label_key_debounce")->GetText(), c.debounce);
+    }
 }
 
 TEST_F(SettingsPageTest, OptionsAndMoveModeApplyAtOnce) {

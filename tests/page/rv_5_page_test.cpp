@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -189,6 +190,42 @@ TEST_F(PageTest, AnApplyRequestGoesThroughTheWorkerToTheMouse) {
     model::StoreHeader header;
     ASSERT_TRUE(model::ProfileStore(DataFolder()).ReadStore(saved, header));
     EXPECT_EQ(saved[0]->lightColor, 0x00204060u);
+}
+
+// An apply whose writes the cable refuses says so on the page until an apply reaches the
+// mouse, and that one writes the edit the first did not.
+TEST_F(PageTest, AnApplyThatDidNotReachTheMouseSaysSoUntilOneDoes) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    mouse.Plug(emu::Transport::kCable);
+    page::CRV_5_Page& p = Started();
+    device::DeviceHub& hub = p.Hub();
+    ASSERT_NE(hub.WorkerQueue(), 0u);
+    ui::CControlUI* failed = Find("apply_failed");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_FALSE(failed->IsVisible());
+    // The worker runs on its own thread (its waits on the virtual clock pass at once).
+    const auto waitFor = [this](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            loop_.RunUntilIdle();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    {
+        std::lock_guard lock(hub.State().mutex);
+        hub.State().current->lightColor = 0x00204060;
+    }
+    mouse.FailNextWrites(1000);
+    hub.RequestWorker(device::kRequestApply);
+    ASSERT_TRUE(waitFor([&] { return failed->IsVisible(); }));
+    EXPECT_EQ(failed->GetText(), "Not written to the mouse");
+
+    mouse.FailNextWrites(0);
+    hub.RequestWorker(device::kRequestApply);
+    ASSERT_TRUE(waitFor([&] { return !failed->IsVisible(); }));
+    EXPECT_EQ(mouse.State().lightColour, (emu::Rgb{0x60, 0x40, 0x20}));
 }
 
 // The worker writes pro.data from a copy taken under the state lock, after releasing it: while

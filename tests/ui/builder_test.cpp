@@ -106,6 +106,48 @@ TEST_F(BuilderTest, IncludeRepeatsAndAFileThatIncludesItselfStops) {
     EXPECT_NE(builder.GetErrors()[0].find("nested too deep"), std::string::npos);
 }
 
+// A skin is a file anyone can edit: numbers past int, and sizes that add up past it, are held
+// to the skin's limit and give a layout of sane edges.
+TEST_F(BuilderTest, HostileNumbersAreClampedAndLaidOutWithoutOverflow) {
+    const int limit = ui::kSkinNumberLimit;
+    std::string rows;
+    for (int i = 0; i < 30000; ++i) rows += "<Control height=\"99999999999\"/>";
+    ui::CPaintManagerUI pm;
+    ui::CDialogBuilder builder;
+    ui::CControlUI* root = builder.CreateFromString(
+        "<Window size=\"2147483648,-2147483649\"><VerticalLayout childpadding=\"2147483647\">"
+        "<Control name=\"a\" width=\"-2147483648\" height=\"2147483647\""
+        " padding=\"-2147483649,2147483648,-1,100001\"/>"
+        "<Control name=\"b\" pos=\"-2147483648,-1,2147483647,100001\" float=\"true\"/>" +
+            rows + "<Control name=\"last\"/></VerticalLayout></Window>",
+        nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    pm.AttachDialog(root);
+    EXPECT_EQ(pm.GetInitSize(), (ui::Size{limit, -limit}));
+    ui::CControlUI* a = pm.FindControl("a");
+    EXPECT_EQ(a->GetFixedWidth(), 0);  // no negative size
+    EXPECT_EQ(a->GetFixedHeight(), limit);
+    EXPECT_EQ(a->GetPadding(), (ui::Rect{-limit, limit, -1, limit}));
+    EXPECT_EQ(pm.FindControl("b")->GetFixedWidth(), 2 * limit);
+    pm.SetClientSize({400, 300});
+    const ui::Rect last = pm.FindControl("last")->GetPos();
+    EXPECT_GE(last.top, a->GetPos().top);
+    EXPECT_GE(last.Height(), 0);
+    struct Case {
+        const char* text;
+        int value;
+    };
+    for (const Case c : {Case{"-2147483649", -limit},
+                         {"2147483648", limit},
+                         {"-1", -1},
+                         {"100001", limit},
+                         {" +7px", 7},
+                         {"x", 0},
+                         {"", 0}}) {
+        EXPECT_EQ(ui::SkinInt(c.text), c.value) << c.text;
+    }
+}
+
 TEST_F(BuilderTest, RowFileGivesItsListRow) {
     ui::CDialogBuilder builder;
     std::unique_ptr<ui::CControlUI> row(builder.Create("test_row.xml"));

@@ -651,6 +651,23 @@ TEST_F(QtViewTest, ClickOnAWidgetReachesTheControl) {
     w.GetPaintManager()->RemoveNotifier(&catcher);
 }
 
+// The desktop minimises and restores a window through its task bar, not through the library:
+// the library window must still say what the screen shows, since what runs while it is seen
+// (the charging animation) follows it.
+TEST_F(QtViewTest, MinimisingByTheDesktopReachesTheLibraryWindow) {
+    SkinWindow w("about.xml", "AboutWnd");
+    ASSERT_NE(w.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 400, 300), 0u);
+    loop_->Pump();
+    QWidget* widget = view_.WindowWidgetOf(&w);
+    ASSERT_NE(widget, nullptr);
+    widget->showMinimized();
+    loop_->Pump();
+    EXPECT_TRUE(w.IsMinimized());
+    widget->showNormal();
+    loop_->Pump();
+    EXPECT_FALSE(w.IsMinimized());
+}
+
 // On Qt's loop a modal run returns the result its window closed with, and the other windows'
 // messages and due timers are handled meanwhile.
 TEST_F(QtViewTest, ModalRunOnTheQtLoop) {

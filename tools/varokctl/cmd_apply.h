@@ -8,8 +8,8 @@ namespace varokctl {
 // Loads the driver library from `driverFolder` (ending in '/'; empty: the application
 // folder), writes every report of `file` in sending order through the report channel's cable
 // route on real time, and returns the exit code: 0 when every report was written, 1 when the
-// driver library or the mouse is missing or a report was not written, 2 for a bad file.
-// Messages go to standard error.
+// driver library or the mouse is missing or a report was not written (the message then names
+// the sections that were not), 2 for a bad file. Messages go to standard error.
 int ApplyProfileFile(const std::string& file, const std::string& driverFolder);
 
 }  // namespace varokctl

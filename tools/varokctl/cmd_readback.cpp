@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "device/apply_worker.h"
 #include "os/atomic_file.h"
@@ -45,11 +47,25 @@ int ReadBackToFile(const std::string& file, const std::string& driverFolder) {
     profile.ResetToFactory();
     device::DeviceState state;
     state.current = &profile;
+    // Nothing waits to be written: every block the mouse answers goes into the profile.
+    state.deviceCopy = profile;
     QuietHost host;
     device::ApplyWorker worker(state, cable.Channel(), cable.Links(), cable.NoBluetooth(), host, 0,
                                os::ProcessClock());
-    if (worker.ReadBack() == 0) {
-        std::fprintf(stderr, "varokctl: the mouse did not answer\n");
+    // A block the mouse did not answer holds factory values, not the mouse's: neither shown
+    // nor saved as if read.
+    const device::ReadBackBlocks answered = worker.ReadBack();
+    if (!answered.All()) {
+        std::string blocks;
+        for (const auto& [read, name] :
+             {std::pair{answered.reportRate, "report rate"}, std::pair{answered.dpi, "dpi"},
+              std::pair{answered.lighting, "lighting"}}) {
+            if (read) continue;
+            if (!blocks.empty()) blocks += ", ";
+            blocks += name;
+        }
+        std::fprintf(stderr, "varokctl: the mouse did not answer: %s; nothing written\n",
+                     blocks.c_str());
         return kExitFailed;
     }
     Print(profile);

@@ -38,6 +38,15 @@ void WindowWidget::resizeEvent(QResizeEvent* event) {
     view_->LayoutWindow(window_);
 }
 
+void WindowWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const bool minimized = isMinimized();
+    if (minimized != window_->IsMinimized()) {
+        window_->PostMessage(ui::kMsgSysCommand, minimized ? ui::kScMinimize : ui::kScRestore, 0);
+    }
+}
+
 void WindowWidget::paintEvent(QPaintEvent*) {
     ui::CPaintManagerUI* pm = window_->GetPaintManager();
     if (pm == nullptr) return;

@@ -34,6 +34,9 @@ class WindowWidget : public QWidget {
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The desktop minimised or restored the window (its task bar, a shortcut): the library
+    // window follows, so that what it says of itself stays true.
+    void changeEvent(QEvent* event) override;
 
   private:
     ui::CWindowWnd* window_;

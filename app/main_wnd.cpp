@@ -14,6 +14,7 @@
 #include "device/mouse_interfaces.h"
 #include "device/mouse_probe.h"
 #include "os/app_folders.h"
+#include "os/end_signals.h"
 #include "os/product.h"
 #include "os/single_instance.h"
 #include "os/text.h"
@@ -132,6 +133,8 @@ void CMainWnd::InitWindow() {
 
     page_.StartPage();
     if (hub_.LastLoad().AnyUnreadable()) PostMessage(kMsgStoreUnreadable, 0, 0);
+    if (options_.dataFolderFellBack ? options_.dataFolderFellBack() : os::DataFolderFellBack())
+        PostMessage(kMsgDataFolderFellBack, 0, 0);
 
     if (options_.deviceNotices && !notifier_.Start(GetHWND()))
         os::Trace("no device notifications\r\n");
@@ -384,6 +387,12 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case os::kMsgShowRunningCopy:
             ShowFromTray();
             return 0;
+        case os::kMsgEndSignal:
+            // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
+            os::Trace("end signal %d\r\n", static_cast<int>(wParam));
+            hub_.SaveProfiles();
+            DestroyWindow();
+            return 0;
         case device::kMsgLinkChanged:
             SwitchDeviceTab();
             return 0;
@@ -419,6 +428,9 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             return 0;
         case kMsgStoreUnreadable:
             CMsgWnd::Ask(GetHWND(), "warning_title_text", "store_unreadable_text");
+            return 0;
+        case kMsgDataFolderFellBack:
+            CMsgWnd::Ask(GetHWND(), "warning_title_text", "data_folder_fallback_text");
             return 0;
         case os::kMsgLocalRequest:
             os::SingleInstance::ServeRequest(wParam, [this](const os::LocalRequest& request) {

@@ -51,6 +51,9 @@ inline constexpr std::uintptr_t kTimerCheckAccess = 56;
 inline constexpr std::uint32_t kMsgCheckAccess = ui::kMsgUser + 0x300;
 // Tells the user, once the loop runs, that a store cannot be read and is not saved over.
 inline constexpr std::uint32_t kMsgStoreUnreadable = ui::kMsgUser + 0x301;
+// Tells the user, once the loop runs, that the Data folder beside the program could not be
+// written and the XDG data folder is used instead.
+inline constexpr std::uint32_t kMsgDataFolderFellBack = ui::kMsgUser + 0x302;
 
 // Messages of the About window.
 inline constexpr std::uint32_t kMsgApplyLanguage = 1293;
@@ -73,6 +76,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         // Whether a device of the mouse is present but cannot be opened (no udev rule gives
         // the user access). Empty: asked of hidapi.
         std::function<bool()> deviceBlocked;
+        // Whether the Data folder beside the program was passed over. Empty:
+        // os::DataFolderFellBack().
+        std::function<bool()> dataFolderFellBack;
     };
 
     CMainWnd();

@@ -6,6 +6,7 @@
 
 #include "os/app_folders.h"
 #include "os/data_folder_lock.h"
+#include "os/end_signals.h"
 #include "os/product.h"
 #include "os/single_instance.h"
 #include "os/trace.h"
@@ -65,6 +66,9 @@ int CProgram::Run(const std::string& arguments) {
         return 2;
     }
     window->CenterWindow();
+    // Before the socket exists, so that a signal never leaves it behind.
+    os::EndSignals endSignals;
+    if (!endSignals.Start(window->GetHWND())) os::Trace("SIGTERM and SIGINT not handled\r\n");
     instance.StartListening(window->GetHWND());
     if (options_.started) options_.started(*window);
 
@@ -72,6 +76,8 @@ int CProgram::Run(const std::string& arguments) {
 
     instance.StopListening();
     window.reset();
+    // Only now: a repeated signal must not cut short the worker's last apply or a save.
+    endSignals.Stop();
     ui::CPaintManagerUI::Term();
     return 0;
 }

@@ -17,6 +17,17 @@ class StoreRequestServer {
     // profile list changed: the page must show the new current profile and apply it.
     static os::LocalReply Serve(device::DeviceHub& hub, const os::LocalRequest& request,
                                 bool& changed);
+
+  private:
+    // A change to the current profile: kStoreBadValue, changing nothing, when it does not fit.
+    static os::LocalReply ServeSet(device::DeviceHub& hub, const os::LocalRequest& request,
+                                   bool& changed);
+    // What the hub knows of the routes, the battery and the current profile; changes nothing.
+    static os::LocalReply ServeStatus(const device::DeviceHub& hub,
+                                      const os::LocalRequest& request);
+    // A select: kStoreNoSuchProfile, changing nothing, when the list has no such profile.
+    static os::LocalReply ServeSelect(device::DeviceHub& hub, const os::LocalRequest& request,
+                                      bool& changed);
 };
 
 }  // namespace app

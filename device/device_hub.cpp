@@ -227,6 +227,10 @@ void DeviceHub::RequestWorker(os::WParam request, os::LParam lParam) {
     if (queue != 0) os::PostThreadMessage(queue, kMsgWorkerRequest, request, lParam);
 }
 
+int DeviceHub::BatteryLevel() const {
+    return link_ ? link_->BatteryLevel() : 0;
+}
+
 bool DeviceHub::SelectProfile(std::size_t index) {
     std::lock_guard lock(state_.mutex);
     if (index >= profiles_.size()) return false;

@@ -195,6 +195,9 @@ class DeviceHub {
     // of the current profile was visited (its captions and the mouse need the change).
     bool RebindMacroButtons();
 
+    // The battery level the mouse last reported on any route, as the window shows it; 0 while
+    // none has.
+    int BatteryLevel() const;
     // Whether a route reaches the mouse, as last published by the link state (`anyLink`).
     bool AnyLink() const { return links_.anyLink != 0; }
     LinkFlags& Links() { return links_; }

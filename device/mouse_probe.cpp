@@ -22,6 +22,14 @@ bool BluetoothPresent() {
     return present;
 }
 
+bool UsbDevicePresent(std::uint16_t productId) {
+    if (!InitHidapi()) return false;
+    hid_device_info* found = hid_enumerate(kMouseVendorId, productId);
+    const bool present = found != nullptr;
+    hid_free_enumeration(found);
+    return present;
+}
+
 bool AnyDeviceBlocked() {
     constexpr std::uint16_t kProducts[] = {kCableProductId, kReceiverProductId,
                                            kReceiver4kProductId};

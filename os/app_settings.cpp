@@ -1,5 +1,9 @@
 #include "os/app_settings.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "os/app_folders.h"
 #include "os/autostart.h"
 #include "os/ini_file.h"
@@ -25,8 +29,7 @@ const char* LanguageFileFor(int lanId) {
 }
 
 AppSettings::Paths AppSettings::DefaultPaths() {
-    return Paths{GetDataFolder() + "CONFIG.ini", Autostart::DefaultFolder(), GetProgramPath(),
-                 kProductString};
+    return Paths{GetConfigFile(), Autostart::DefaultFolder(), GetProgramPath(), kProductString};
 }
 
 AppSettings::AppSettings(Paths paths) : paths_(std::move(paths)) {}
@@ -46,7 +49,8 @@ AppSettingValues AppSettings::LoadAppSettings() {
 
     const Autostart autostart(paths_.autostartFolder);
     std::string data;
-    if (autostart.Open() && autostart.Read(paths_.entryName, data) &&
+    // Only read: the folder is made when autostart is switched on, not at every start.
+    if (autostart.Read(paths_.entryName, data) &&
         EqualsIgnoreCase(Utf8ToUtf16(data), Utf8ToUtf16(AutostartData()))) {
         v.startup = 1;
         WriteStartupSetting(1);
@@ -79,6 +83,10 @@ bool AppSettings::EnableAutostart() {
 
 bool AppSettings::DisableAutostart() {
     Autostart autostart(paths_.autostartFolder);
+    // Without the folder there is no entry to remove, and switching off must not make it.
+    if (struct stat st{}; ::lstat(paths_.autostartFolder.c_str(), &st) != 0 && errno == ENOENT) {
+        return true;
+    }
     if (!autostart.Open()) return false;
     (void)autostart.Remove(paths_.entryName);
     return true;

@@ -1,4 +1,4 @@
-// The program's own settings: CONFIG.ini in the Data folder (section "SETTING", keys
+// The program's own settings: CONFIG.ini (GetConfigFile(); section "SETTING", keys
 // "lanId", "Startup", "Feedback", decimal integers) and the autostart entry named by the
 // product string, together with the reconciliation of the two at start.
 //
@@ -41,8 +41,7 @@ class AppSettings {
         std::string programPath;      // what the entry starts
         std::string entryName;        // the entry's name (the product string)
     };
-    // GetDataFolder() + "CONFIG.ini", Autostart::DefaultFolder(), GetProgramPath() and the
-    // product string.
+    // GetConfigFile(), Autostart::DefaultFolder(), GetProgramPath() and the product string.
     static Paths DefaultPaths();
 
     explicit AppSettings(Paths paths = DefaultPaths());
@@ -60,7 +59,7 @@ class AppSettings {
     // "startup fail!!!!!!!!!!!!". False when the folder cannot be used or the write failed.
     bool EnableAutostart();
     // Removes the entry (whether that worked is not examined); false only when the folder
-    // cannot be used.
+    // exists but cannot be used. A missing folder is not made.
     bool DisableAutostart();
 
     // The expected command of the entry: program path + " -auto".

@@ -449,6 +449,31 @@ TEST_F(MainWndTest, AMouseThatCannotBeOpenedIsExplainedOnce) {
     loop_->SetIdleHandler(nullptr);
 }
 
+// Without the notice the settings would silently live elsewhere; every other test here runs
+// without a fall-back and sees no such box.
+TEST_F(MainWndTest, AFallBackOfTheDataFolderIsToldOnce) {
+    app::CMainWnd::Options options = Options();
+    options.deviceBlocked = [] { return false; };
+    options.dataFolderFellBack = [] { return true; };
+    std::vector<std::string> shown;
+    loop_->SetIdleHandler([&](int depth) {
+        if (depth != 1) return false;
+        for (ui::CPaintManagerUI* pm : ui::CPaintManagerUI::GetPaintManagers()) {
+            ui::CWindowWnd* w = ui::CWindowWnd::FromHandle(pm->GetPaintWindow());
+            if (w != nullptr && std::string(w->GetWindowClassName()) == "MsgWnd") {
+                shown.push_back(pm->FindControl("warning")->GetText());
+                return pm->FindControl("btn_ok")->Activate();
+            }
+        }
+        return false;
+    });
+    Start(options);
+    loop_->AdvanceMs(2000);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], ui::CResourceManager::GetInstance()->GetText("data_folder_fallback_text"));
+    loop_->SetIdleHandler(nullptr);
+}
+
 TEST_F(MainWndTest, AccessIsCheckedAgainASecondAfterTheMouseArrives) {
     int probes = 0;
     app::CMainWnd::Options options = Options();

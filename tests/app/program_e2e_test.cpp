@@ -1,6 +1,6 @@
 // The program itself, in real time: started on the offscreen platform against the emulated
 // mouse (preloaded as the demo does), a second start ends with exit code 1 and leaves the
-// first copy running.
+// first copy running; SIGTERM and SIGINT end it in order, and soon.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -73,6 +73,10 @@ class Process {
     }
 
   private:
+  public:
+    pid_t Pid() const { return pid_; }
+
+  private:
     pid_t pid_ = -1;
     bool done_ = false;
 };
@@ -82,10 +86,9 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(ProgramEndToEnd, SecondStartEndsWithOneAndTheFirstCopyRuns) {
-    testing_support::TempFolder folder;
+std::vector<std::string> ProgramEnvironment(const testing_support::TempFolder& folder) {
     const std::string bin = VAROK_APP_DIR;
-    const std::vector<std::string> env = {
+    return {
         "QT_QPA_PLATFORM=offscreen",
         "DBUS_SESSION_BUS_ADDRESS=disabled:",
         "XDG_RUNTIME_DIR=" + folder.Path().substr(0, folder.Path().size() - 1),
@@ -99,6 +102,25 @@ TEST(ProgramEndToEnd, SecondStartEndsWithOneAndTheFirstCopyRuns) {
             (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
             ":verify_asan_link_order=0",
     };
+}
+
+// Waits until the program's standard error holds `line`; false when the program ended or
+// 20 s went by first.
+bool WaitForTrace(Process& process, const std::string& errFile, const std::string& line) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFile(errFile).find(line) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= until || process.WaitMs(5) != -1) return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+TEST(ProgramEndToEnd, SecondStartEndsWithOneAndTheFirstCopyRuns) {
+    testing_support::TempFolder folder;
+    const std::vector<std::string> env = ProgramEnvironment(folder);
     Process first(env, folder / "first.err");
     ASSERT_TRUE(first.Started());
     // Up once the window's start has reached its last step.
@@ -115,6 +137,31 @@ TEST(ProgramEndToEnd, SecondStartEndsWithOneAndTheFirstCopyRuns) {
     // The second copy ends before it shows anything: no window start of its own.
     EXPECT_EQ(ReadFile(folder / "second.err").find("ilen"), std::string::npos);
     EXPECT_EQ(first.WaitMs(50), -1);
+}
+
+// A logout sends SIGTERM, a terminal's Ctrl+C SIGINT: either ends the program as its tray's
+// "exit" does, well before a session manager gives up and kills it.
+TEST(ProgramEndToEnd, EndSignalsEndInOrderWithinHalfASecond) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        testing_support::TempFolder folder;
+        const std::string err = folder / "program.err";
+        const std::string socket = folder / "Varok Pro Gaming mouse.sock";
+        const std::string store = folder / "data/rv_5/pro.data";
+        Process program(ProgramEnvironment(folder), err);
+        ASSERT_TRUE(program.Started());
+        // Started, the cable settled and read back: nothing of the start is left to wait for.
+        ASSERT_TRUE(WaitForTrace(program, err, "QueryLightSettingFrFW")) << ReadFile(err);
+        ASSERT_TRUE(Exists(socket));
+        // Gone, so that only a save at the end can bring it back.
+        ASSERT_EQ(::unlink(store.c_str()), 0);
+
+        ASSERT_EQ(::kill(program.Pid(), signal), 0);
+        EXPECT_EQ(program.WaitMs(500), 0) << ReadFile(err);
+        EXPECT_NE(ReadFile(err).find("end signal " + std::to_string(signal)), std::string::npos);
+        EXPECT_FALSE(Exists(socket));
+        EXPECT_TRUE(Exists(store));
+    }
 }
 
 }  // namespace

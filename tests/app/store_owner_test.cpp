@@ -45,6 +45,8 @@ class StoreOwnerTest : public AppFixture {
     // Starts varokctl on the program's Data folder and its runtime folder; when it ends, the
     // UI queue is woken.
     void StartVarokctl(const std::vector<std::string>& args) {
+        if (watcher_.joinable()) watcher_.join();
+        childEnded_ = false;
         std::vector<std::string> env = {"VAROK_DATA_DIR=" + (folder_ / "Data/"),
                                         "XDG_RUNTIME_DIR=" + (folder_ / "run/")};
         for (char** e = environ; *e != nullptr; ++e) {
@@ -141,6 +143,78 @@ TEST_F(StoreOwnerTest, AnImportByVarokctlGoesThroughTheProgramAndNoLaterSaveUndo
     });
     EXPECT_EQ(app::CProgram(options).Run({}), 0);
     EXPECT_GE(round, 2);
+}
+
+TEST_F(StoreOwnerTest, ASelectionTheStatusAndASettingByVarokctlAreTheProgramsOwn) {
+    {
+        model::ProfileList two;
+        for (std::u16string_view name : {u"A", u"B"}) {
+            two.push_back(std::make_unique<model::ProfileSettings>());
+            two.back()->ResetToFactory();
+            two.back()->SetName(name);
+        }
+        ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").SaveStore(two, {}));
+    }
+    app::CProgram::Options options = ProgramOptions();
+    app::CMainWnd* wnd = nullptr;
+    options.started = [&](app::CMainWnd& w) {
+        wnd = &w;
+        StartVarokctl({"select", "5"});
+    };
+    int round = 0;
+    loop_->SetIdleHandler([&](int) {
+        if (ServeWhileVarokctlRuns()) return true;
+        ++round;
+        auto* list = wnd->GetPaintManager()->FindControl<ui::CListUI>("rv_5_list_profile");
+        if (round == 1) {
+            // The program's list has no profile 5: nothing changes.
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 2);
+            EXPECT_EQ(testing_support::ReadText(folder_ / "err"),
+                      "varokctl: the running program has no profile 5\n");
+            EXPECT_EQ(wnd->Hub().CurrentIndex(), 0u);
+            StartVarokctl({"select", "1"});
+            return true;
+        }
+        if (round == 2) {
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 0)
+                << testing_support::ReadText(folder_ / "err");
+            EXPECT_EQ(testing_support::ReadText(folder_ / "out"), "1\tB\n");
+            EXPECT_EQ(wnd->Hub().CurrentIndex(), 1u);
+            EXPECT_EQ(list->GetCurSel(), 1);
+            StartVarokctl({"status", "--json"});
+            return true;
+        }
+        if (round == 3) {
+            // The program's own view, the selection just made among it.
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 0)
+                << testing_support::ReadText(folder_ / "err");
+            const std::string out = testing_support::ReadText(folder_ / "out");
+            EXPECT_TRUE(out.starts_with("{\"program\": true, ")) << out;
+            EXPECT_TRUE(out.ends_with("\"profile\": {\"index\": 1, \"name\": \"B\"}}\n")) << out;
+            StartVarokctl({"set", "brightness", "4"});
+            return true;
+        }
+        if (round == 4) {
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 0)
+                << testing_support::ReadText(folder_ / "err");
+            EXPECT_EQ(testing_support::ReadText(folder_ / "out"), "1\tB\n");
+            EXPECT_EQ(wnd->Hub().Profiles()[1]->lightBrightness, 4);
+            // The factory's stages are 1-6: the program refuses stage 8 and changes nothing.
+            StartVarokctl({"set", "stage", "8"});
+            return true;
+        }
+        if (round == 5) {
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 2);
+            EXPECT_EQ(testing_support::ReadText(folder_ / "err"),
+                      "varokctl: stage 8 is not enabled in the current profile\n");
+            EXPECT_EQ(wnd->Hub().Profiles()[1]->dpiStage, 1);
+            return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+        }
+        if (round == 6 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
+        return false;
+    });
+    EXPECT_EQ(app::CProgram(options).Run({}), 0);
+    EXPECT_GE(round, 6);
 }
 
 TEST_F(StoreOwnerTest, AStoreThatCannotBeReadIsToldAndNeverSavedOver) {

@@ -130,6 +130,16 @@ TEST_F(AppSettingsTest, AnUnusableFolderMakesBothSwitchesFail) {
     EXPECT_EQ(settings.LoadAppSettings().startup, 1) << "CONFIG.ini still records the choice";
 }
 
+TEST_F(AppSettingsTest, TheAutostartFolderIsMadeOnlyWhenAutostartIsSwitchedOn) {
+    os::AppSettings settings(Paths());
+    ASSERT_TRUE(settings.WriteStartupSetting(0));
+    EXPECT_EQ(settings.LoadAppSettings().startup, 0);
+    EXPECT_TRUE(settings.DisableAutostart());
+    EXPECT_FALSE(std::filesystem::exists(dir / "autostart")) << "start and switching off";
+    ASSERT_TRUE(settings.EnableAutostart());
+    EXPECT_TRUE(std::filesystem::exists(EntryPath()));
+}
+
 TEST_F(AppSettingsTest, SavesOfTheSettingsFileAndTheEntryAreAllOrNothing) {
     os::AppSettings settings(Paths(std::string(300, 'p')));
     ASSERT_TRUE(settings.WriteLanguageSetting(2));

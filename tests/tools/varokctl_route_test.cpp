@@ -8,14 +8,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "emu/emulated_mouse.h"
 #include "model/profile_settings.h"
+#include "model/profile_store.h"
 #include "os/clock.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/cmd_apply.h"
 #include "tools/varokctl/cmd_readback.h"
+#include "tools/varokctl/cmd_select.h"
+#include "tools/varokctl/cmd_set.h"
+#include "tools/varokctl/cmd_status.h"
 
 namespace {
 
@@ -131,6 +137,206 @@ TEST_F(VarokctlRouteTest, ReadbackWritesAFileOnlyWhenEveryBlockWasAnswered) {
         EXPECT_EQ(read.reportRate, 2);
         EXPECT_EQ(read.lightMode, 3);
     }
+}
+
+// select without the program: the store's current index is saved first, then the profile
+// goes to the mouse as an apply sends it; a mouse that is not there is told, not hidden.
+TEST_F(VarokctlRouteTest, SelectSavesTheCurrentIndexAndWritesTheProfileToTheMouse) {
+    model::ProfileList list;
+    for (std::int32_t mode : {0, 5, 2}) {
+        auto p = std::make_unique<model::ProfileSettings>();
+        p->ResetToFactory();
+        p->SetName(u"P" + std::u16string(1, static_cast<char16_t>(u'0' + mode)));
+        p->lightMode = mode;
+        list.push_back(std::move(p));
+    }
+    model::StoreHeader header;
+    const std::string data = dir / "Data/";
+    ASSERT_TRUE(model::ProfileStore(data).SaveStore(list, header));
+    ASSERT_EQ(::setenv("VAROK_DATA_DIR", data.c_str(), 1), 0);
+    auto currentOnDisk = [&] {
+        model::ProfileList l;
+        model::StoreHeader h;
+        EXPECT_TRUE(model::ProfileStore(data).ReadStore(l, h));
+        return h.currentIndex;
+    };
+
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(varokctl::SelectProfile(1, VAROK_APP_DIR), varokctl::kExitOk);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1\tP5\n");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(currentOnDisk(), 1);
+    EXPECT_EQ(mouse.State().lightMode, 5);
+
+    // No profile 3: nothing saved, nothing sent.
+    mouse.ClearWrites();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(varokctl::SelectProfile(3, VAROK_APP_DIR), varokctl::kExitBadInput);
+    EXPECT_TRUE(::testing::internal::GetCapturedStderr().ends_with(
+        "varokctl: there is no profile 3 (the store holds 3)\n"));
+    EXPECT_EQ(currentOnDisk(), 1);
+    EXPECT_TRUE(mouse.Writes().empty());
+
+    // The cable goes after the start report: the selection stays saved and the exit says the
+    // mouse did not take it.
+    UnplugAtSleep(1);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(varokctl::SelectProfile(2, VAROK_APP_DIR), varokctl::kExitFailed);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(::testing::internal::GetCapturedStderr().ends_with(
+        "varokctl: profile 2 is current in the store but not on the mouse\n"));
+    EXPECT_EQ(currentOnDisk(), 2);
+    EXPECT_EQ(mouse.State().lightMode, 5);
+    ::unsetenv("VAROK_DATA_DIR");
+}
+
+// status without the program: the cable's device is there only while attached, a receiver's
+// whether or not the mouse is linked to it; a quote in a profile's name stays JSON.
+TEST_F(VarokctlRouteTest, StatusWithoutTheProgramSaysWhatItCanSeeOfTheMouse) {
+    const std::string data = dir / "Data/";
+    ASSERT_EQ(::setenv("VAROK_DATA_DIR", data.c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1), 0);
+    mouse.Plug(emu::Transport::kReceiver);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(varokctl::PrintStatus(false), varokctl::kExitOk);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "cable\tup\n2.4 GHz\tplugged\n4K\tdown\nbluetooth\tdown\nbattery\tunknown\n"
+              "profile\tnone\n");
+
+    model::ProfileList list;
+    for (std::u16string_view name : {u"A", u"say \"hi\""}) {
+        list.push_back(std::make_unique<model::ProfileSettings>());
+        list.back()->ResetToFactory();
+        list.back()->SetName(name);
+    }
+    model::StoreHeader header;
+    header.currentIndex = 1;
+    EXPECT_TRUE(model::ProfileStore(data).SaveStore(list, header));
+    mouse.Unplug(emu::Transport::kCable);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(varokctl::PrintStatus(true), varokctl::kExitOk);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "{\"program\": false, \"cable\": \"down\", \"2.4ghz\": \"plugged\", \"4k\": "
+              "\"down\", \"bluetooth\": \"down\", \"battery\": null, \"profile\": {\"index\": 1, "
+              "\"name\": \"say \\\"hi\\\"\"}}\n");
+    ::unsetenv("VAROK_DATA_DIR");
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// set without the program: each setting as users write it reaches the emulated firmware and
+// the store's current profile; only the sections it touches are written.
+TEST_F(VarokctlRouteTest, SetWritesOneSettingToTheStoreAndTheMouse) {
+    const std::string data = dir / "Data/";
+    ASSERT_EQ(::setenv("VAROK_DATA_DIR", data.c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1), 0);
+    model::ProfileList list;
+    list.push_back(std::make_unique<model::ProfileSettings>());
+    list.back()->ResetToFactory();
+    list.back()->SetName(u"Work");
+    ASSERT_TRUE(model::ProfileStore(data).SaveStore(list, {}));
+
+    struct SetCase {
+        std::vector<std::string> words;
+        std::function<bool(const emu::FirmwareState&)> onMouse;
+        std::function<bool(const model::ProfileSettings&)> inStore;
+    };
+    const SetCase cases[] = {
+        {{"dpi", "2", "1600"},
+         [](auto& f) { return f.stageDpi[1] == 1600; },
+         [](auto& p) { return p.dpiX[1] == 32; }},
+        {{"dpi", "6", "26000"},
+         [](auto& f) { return f.stageDpi[5] == 26000; },
+         [](auto& p) { return p.dpiX[5] == 360; }},
+        {{"stage", "3"},
+         [](auto& f) { return f.currentStage == 2; },
+         [](auto& p) { return p.dpiStage == 2; }},
+        {{"stage-colour", "4", "#102030"},
+         [](auto& f) {
+             return f.stageColour[3] == emu::Rgb{0x10, 0x20, 0x30};
+         },
+         [](auto& p) { return model::RgbOf(p.dpiColor[3]) == 0x102030u; }},
+        {{"lift-off", "1"},
+         [](auto& f) { return f.liftOffDistance == 1; },
+         [](auto& p) { return p.liftOffDistance == 1; }},
+        {{"effect", "5"},
+         [](auto& f) { return f.lightMode == 5; },
+         [](auto& p) { return p.lightMode == 5; }},
+        {{"colour", "a0B0c0"},
+         [](auto& f) {
+             return f.lightColour == emu::Rgb{0xA0, 0xB0, 0xC0};
+         },
+         [](auto& p) { return model::RgbOf(p.lightColor) == 0xA0B0C0u; }},
+        {{"brightness", "3"},
+         [](auto& f) { return f.lightBrightness == 3; },
+         [](auto& p) { return p.lightBrightness == 3; }},
+        {{"speed", "2"},
+         [](auto& f) { return f.lightSpeed == 2; },
+         [](auto& p) { return p.lightSpeed == 2; }},
+        {{"sleep", "60"},
+         [](auto& f) { return f.sleepTimer == 60; },
+         [](auto& p) { return p.sleepTimer == 60; }},
+        {{"lights-off", "40"},
+         [](auto& f) { return f.lightOffTimer == 40; },
+         [](auto& p) { return p.lightOffTimer == 40; }},
+        {{"debounce", "8"},
+         [](auto& f) { return f.keyDebounce == 4; },
+         [](auto& p) { return p.keyDebounce == 4; }},
+        {{"rate", "500"},
+         [](auto& f) { return f.reportRateCode == 0x02; },
+         [](auto& p) { return p.reportRate == 2; }},
+    };
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        std::vector<char*> argv;
+        std::vector<std::string> words = c.words;
+        for (std::string& w : words) argv.push_back(w.data());
+        device::SettingChange change;
+        ASSERT_TRUE(varokctl::ParseSetting(static_cast<int>(argv.size()), argv.data(), change));
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(varokctl::SetSetting(change, VAROK_APP_DIR), varokctl::kExitOk);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "0\tWork\n");
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(c.onMouse(mouse.State()));
+        model::ProfileList onDisk;
+        model::StoreHeader header;
+        ASSERT_TRUE(model::ProfileStore(data).ReadStore(onDisk, header));
+        EXPECT_TRUE(c.inStore(*onDisk[0]));
+    }
+
+    // A stage that is not enabled (the factory's are 1-6) changes nothing; a cable that goes
+    // after the start report leaves the change saved and says so.
+    const std::vector<std::uint8_t> before = [&] {
+        std::ifstream in(data + "rv_5/pro.data", std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    mouse.ClearWrites();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(varokctl::SetSetting({device::Setting::kStage, 0, 7}, VAROK_APP_DIR),
+              varokctl::kExitBadInput);
+    EXPECT_TRUE(::testing::internal::GetCapturedStderr().ends_with(
+        "varokctl: stage 8 is not enabled in the current profile\n"));
+    EXPECT_TRUE(mouse.Writes().empty());
+    EXPECT_EQ(before, [&] {
+        std::ifstream in(data + "rv_5/pro.data", std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }());
+
+    UnplugAtSleep(1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(varokctl::SetSetting({device::Setting::kBrightness, 0, 9}, VAROK_APP_DIR),
+              varokctl::kExitFailed);
+    EXPECT_TRUE(::testing::internal::GetCapturedStderr().ends_with(
+        "varokctl: the change is saved in profile 0 but not on the mouse\n"));
+    EXPECT_EQ(mouse.State().lightBrightness, 3);
+    model::ProfileList onDisk;
+    model::StoreHeader header;
+    EXPECT_TRUE(model::ProfileStore(data).ReadStore(onDisk, header));
+    EXPECT_EQ(onDisk.empty() ? -1 : onDisk[0]->lightBrightness, 9);
+    ::unsetenv("VAROK_DATA_DIR");
+    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -76,6 +76,15 @@ TEST_F(VarokctlStores, ImportListExportRoundTrip) {
     r = Run("macros");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "0\tReload\t2\t3\n1\tReload_1\t2\t3\n");
+    r = Run("macros --json");
+    EXPECT_EQ(r.out,
+              "[{\"index\": 0, \"name\": \"Reload\", \"steps\": 2, \"words\": 3}, "
+              "{\"index\": 1, \"name\": \"Reload_1\", \"steps\": 2, \"words\": 3}]\n");
+    r = Run("profiles --json");
+    EXPECT_EQ(r.out,
+              "[{\"index\": 0, \"name\": \"Profile 1\", \"current\": false}, "
+              "{\"index\": 1, \"name\": \"FPS\", \"current\": false}, "
+              "{\"index\": 2, \"name\": \"FPS_1\", \"current\": true}]\n");
 
     r = Run("export 2 '" + (work / "back.pro") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -87,6 +96,24 @@ TEST_F(VarokctlStores, ImportListExportRoundTrip) {
         return std::vector<std::uint8_t>(b.begin(), b.end());
     }());
     EXPECT_EQ(list[2]->buttons[5].macroIndex, 1);
+
+    // No mouse here: the selection is saved and the exit code says it did not reach one.
+    r = Run("select 0");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("profile 0 is current in the store but not on the mouse"),
+              std::string::npos)
+        << r.err;
+    r = Run("profiles");
+    EXPECT_EQ(r.out, "0\tProfile 1\tcurrent\n1\tFPS\n2\tFPS_1\n");
+
+    // Without the program and the mouse: nothing reaches it, and the store says which
+    // profile is current.
+    r = Run("status");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "cable\tdown\n2.4 GHz\tdown\n4K\tdown\nbluetooth\tdown\nbattery\tunknown\n"
+              "profile\t0\tProfile 1\n");
 }
 
 TEST_F(VarokctlStores, BadArgumentsAndFilesExitWithTwo) {
@@ -103,13 +130,41 @@ TEST_F(VarokctlStores, BadArgumentsAndFilesExitWithTwo) {
         "import '" + (work / "short.pro") + "'",
         "import '" + (work / "none.pro") + "'",
         "macros extra",
+        "macros --json extra",
+        "profiles --jsn",
+        "select",
+        "select x",
+        "select 1 2",
+        "select +1",
+        "select 7",
+        "status extra",
+        "status --json extra",
+        "set",
+        "set nothing 1",
+        "set dpi 1600",
+        "set dpi 9 1600",
+        "set dpi 1 1625",
+        "set dpi 1 10050",
+        "set dpi 1 26100",
+        "set dpi 1 40",
+        "set brightness 16",
+        "set brightness -1",
+        "set brightness 1 2",
+        "set rate 300",
+        "set colour #12345",
+        "set colour '#GGGGGG'",
+        "set debounce 3",
+        "set stage 0",
+        "set stage 8",
     };
+    const auto storeBefore = Bytes("pro.data");
     for (const std::string& args : cases) {
         const Result r = Run(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_FALSE(r.err.empty()) << args;
     }
+    EXPECT_EQ(Bytes("pro.data"), storeBefore) << "nothing written";
     const Result r = Run("export 0 '" + (work / "no/such/folder/a.pro") + "'");
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.empty());

@@ -117,4 +117,30 @@ TEST_F(Varokctl, HelpListsTheCommands) {
     EXPECT_NE(r.out.find("reports"), std::string::npos);
 }
 
+TEST_F(Varokctl, EachCommandHasItsHelpAndTheCompletionKnowsItsWords) {
+    for (const char* command : {"status", "reports", "apply", "readback", "profiles", "export",
+                                "import", "macros", "select", "set"}) {
+        const Result r = Run(std::string(command) + " --help");
+        EXPECT_EQ(r.code, 0) << command;
+        EXPECT_TRUE(r.out.starts_with("usage: varokctl " + std::string(command) + " ")) << r.out;
+    }
+    EXPECT_NE(Run("set --help").out.find("lights-off"), std::string::npos);
+
+    // What bash offers after the words typed so far.
+    auto offered = [this](const std::string& words, int current) {
+        const fs::path script = dir_ / "complete.sh";
+        std::ofstream(script) << "source '" VAROKCTL_COMPLETION "'\nCOMP_WORDS=(" << words
+                              << ")\nCOMP_CWORD=" << current
+                              << "\n_varokctl\necho \"${COMPREPLY[*]}\"\n";
+        const fs::path out = dir_ / "offered";
+        EXPECT_EQ(std::system(("bash '" + script.string() + "' >'" + out.string() + "'").c_str()),
+                  0);
+        return ReadAll(out);
+    };
+    EXPECT_EQ(offered("varokctl se", 1), "select set\n");
+    EXPECT_EQ(offered("varokctl set li", 2), "lights-off lift-off\n");
+    EXPECT_EQ(offered("varokctl set rate 1", 3), "125 1000\n");
+    EXPECT_EQ(offered("varokctl status --", 2), "--json\n");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/varokctl/cli_util.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -58,6 +59,35 @@ bool CableRoute::Open(const std::string& driverFolder) {
     open_ = true;
     links_.wiredLink = device::kWiredAttached;
     return true;
+}
+
+bool ParseIndex(const char* text, std::size_t& out) {
+    if (!text || !*text || text[0] == '-' || text[0] == '+') return false;
+    const char* end = text + std::strlen(text);
+    std::size_t v = 0;
+    const auto [at, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || at != end) return false;
+    out = v;
+    return true;
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+    return out;
 }
 
 std::string HexLine(std::span<const std::uint8_t> bytes) {

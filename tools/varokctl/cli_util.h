@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "device/ble_write.h"
 #include "device/link_flags.h"
@@ -50,6 +51,13 @@ class CableRoute {
     device::ReportChannel channel_{links_, library_.EntryPoints(), os::ProcessClock(),
                                    noBluetooth_};
 };
+
+// A whole decimal number, nothing else (no sign, no spaces); false when `text` is not one or
+// does not fit.
+bool ParseIndex(const char* text, std::size_t& out);
+
+// `text` (UTF-8) as a JSON string, quotes included.
+std::string JsonString(std::string_view text);
 
 // One report per line: lowercase two-digit hex bytes separated by single spaces.
 std::string HexLine(std::span<const std::uint8_t> bytes);

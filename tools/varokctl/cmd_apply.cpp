@@ -33,12 +33,20 @@ std::string SectionNames(const model::SectionMarks& unwritten) {
 int ApplyProfileFile(const std::string& file, const std::string& driverFolder) {
     model::ProfileSettings profile;
     if (!ReadProfileFile(file, profile)) return kExitBadInput;
+    return ApplyProfile(profile, driverFolder);
+}
 
+int ApplyProfile(const model::ProfileSettings& profile, const std::string& driverFolder) {
+    return ApplySections(profile, model::SectionMarks::All(), driverFolder);
+}
+
+int ApplySections(const model::ProfileSettings& profile, const model::SectionMarks& sections,
+                  const std::string& driverFolder) {
     CableRoute cable;
     if (!cable.Open(driverFolder)) return kExitFailed;
 
     const std::vector<device::SectionReport> reports =
-        device::ApplySectionReports(profile, model::SectionMarks::All());
+        device::ApplySectionReports(profile, sections);
     std::size_t failed = 0;
     bool startFailed = false;
     model::SectionMarks unwritten;

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "model/profile_settings.h"
+#include "model/section_marks.h"
+
 namespace varokctl {
 
 // Loads the driver library from `driverFolder` (ending in '/'; empty: the application
@@ -11,5 +14,10 @@ namespace varokctl {
 // driver library or the mouse is missing or a report was not written (the message then names
 // the sections that were not), 2 for a bad file. Messages go to standard error.
 int ApplyProfileFile(const std::string& file, const std::string& driverFolder);
+// The same for a profile already read; 0 or 1 as above.
+int ApplyProfile(const model::ProfileSettings& profile, const std::string& driverFolder);
+// Only the reports of `sections` (with the start report), as an apply after an edit sends them.
+int ApplySections(const model::ProfileSettings& profile, const model::SectionMarks& sections,
+                  const std::string& driverFolder);
 
 }  // namespace varokctl

@@ -2,7 +2,6 @@
 // ($VAROK_DATA_DIR chooses another one). A command that changes a store goes through the
 // running program when it owns that folder, and otherwise holds the folder's lock for its
 // read-modify-write, so that two writers never undo each other's saves.
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,17 +30,6 @@ constexpr std::u16string_view kAddProfileText = u"Profile ";
 
 std::string Utf8(std::u16string_view text) {
     return os::Utf16ToUtf8(text);
-}
-
-// A whole decimal number, nothing else.
-bool ParseIndex(const char* text, std::size_t& out) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || text[0] == '-' || text[0] == '+') return false;
-    out = static_cast<std::size_t>(v);
-    return true;
 }
 
 // How long a store command waits for the Data folder: another varokctl's read-modify-write
@@ -150,20 +138,33 @@ int ImportThroughProgram(const std::string& data, const model::ProfileSettings& 
 
 }  // namespace
 
-int CmdProfiles(int argc, char**) {
-    if (argc != 0) {
-        std::fprintf(stderr, "usage: varokctl profiles\n");
-        return kExitBadInput;
-    }
+// Whether the listing's arguments are none or "--json"; false after the usage line.
+bool ListingArgs(int argc, char** argv, const char* command, bool& json) {
+    json = argc == 1 && std::strcmp(argv[0], "--json") == 0;
+    if (argc == 0 || json) return true;
+    std::fprintf(stderr, "usage: varokctl %s [--json]\n", command);
+    return false;
+}
+
+int CmdProfiles(int argc, char** argv) {
+    bool json = false;
+    if (!ListingArgs(argc, argv, "profiles", json)) return kExitBadInput;
     const model::ProfileStore store(os::GetDataFolder());
     model::ProfileList list;
     model::StoreHeader header;
     if (!ReadExistingStore(store, list, header)) return kExitFailed;
     const std::size_t current = header.SelectedIndex(list.size());
+    if (json) std::printf("[");
     for (std::size_t i = 0; i < list.size(); ++i) {
-        std::printf("%zu\t%s%s\n", i, Utf8(list[i]->Name()).c_str(),
-                    i == current ? "\tcurrent" : "");
+        if (json) {
+            std::printf("%s{\"index\": %zu, \"name\": %s, \"current\": %s}", i ? ", " : "", i,
+                        JsonString(Utf8(list[i]->Name())).c_str(), i == current ? "true" : "false");
+        } else {
+            std::printf("%zu\t%s%s\n", i, Utf8(list[i]->Name()).c_str(),
+                        i == current ? "\tcurrent" : "");
+        }
     }
+    if (json) std::printf("]\n");
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
@@ -219,11 +220,9 @@ int CmdImport(int argc, char** argv) {
     }
 }
 
-int CmdMacros(int argc, char**) {
-    if (argc != 0) {
-        std::fprintf(stderr, "usage: varokctl macros\n");
-        return kExitBadInput;
-    }
+int CmdMacros(int argc, char** argv) {
+    bool json = false;
+    if (!ListingArgs(argc, argv, "macros", json)) return kExitBadInput;
     macro::MacroStore macros(os::GetDataFolder());
     if (!macros.ReadMacros()) {
         std::fprintf(stderr, "varokctl: %s %s\n",
@@ -231,11 +230,19 @@ int CmdMacros(int argc, char**) {
                      macros.FilePath().c_str());
         return kExitFailed;
     }
+    if (json) std::printf("[");
     for (std::size_t i = 0; i < macros.Size(); ++i) {
         const macro::MacroRecord& m = macros.At(i);
-        std::printf("%zu\t%s\t%zu\t%d\n", i, Utf8(m.Name()).c_str(), m.ValidActionCount(),
-                    macro::macroUnits(m));
+        if (json) {
+            std::printf("%s{\"index\": %zu, \"name\": %s, \"steps\": %zu, \"words\": %d}",
+                        i ? ", " : "", i, JsonString(Utf8(m.Name())).c_str(), m.ValidActionCount(),
+                        macro::macroUnits(m));
+        } else {
+            std::printf("%zu\t%s\t%zu\t%d\n", i, Utf8(m.Name()).c_str(), m.ValidActionCount(),
+                        macro::macroUnits(m));
+        }
     }
+    if (json) std::printf("]\n");
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

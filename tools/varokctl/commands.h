@@ -21,5 +21,8 @@ int CmdProfiles(int argc, char** argv);
 int CmdExport(int argc, char** argv);
 int CmdImport(int argc, char** argv);
 int CmdMacros(int argc, char** argv);
+int CmdSelect(int argc, char** argv);
+int CmdStatus(int argc, char** argv);
+int CmdSet(int argc, char** argv);
 
 }  // namespace varokctl

@@ -12,26 +12,33 @@ using varokctl::Command;
 
 // One row per command, in the order --help lists them.
 const Command kCommands[] = {
+    {"status", "[--json]", "the routes that reach the mouse, its battery, the current profile",
+     varokctl::CmdStatus},
     {"reports", "FILE.pro", "print every report an apply of the profile sends, in order, as hex",
      varokctl::CmdReports},
     {"apply", "FILE.pro", "write the profile to the mouse on the cable, every section",
      varokctl::CmdApply},
     {"readback", "[FILE.pro]", "read the settings back from the mouse on the cable; save them",
      varokctl::CmdReadback},
-    {"profiles", "", "list the profiles of the Data folder's store; the current one is marked",
+    {"profiles", "[--json]",
+     "list the profiles of the Data folder's store; the current one is marked",
      varokctl::CmdProfiles},
     {"export", "N FILE.pro", "write profile N of the store to a profile file", varokctl::CmdExport},
     {"import", "FILE.pro", "append a profile file to the store, with its macros",
      varokctl::CmdImport},
-    {"macros", "", "list the macros of the store: name, steps, report words", varokctl::CmdMacros},
+    {"macros", "[--json]", "list the macros of the store: name, steps, report words",
+     varokctl::CmdMacros},
+    {"select", "N", "make profile N current and write it to the mouse", varokctl::CmdSelect},
+    {"set", "SETTING [STAGE] VALUE", "change one setting of the current profile and write it",
+     varokctl::CmdSet},
 };
 
 void PrintHelp(std::FILE* to) {
     std::fprintf(to, "usage: varokctl COMMAND [ARGS]\n\ncommands:\n");
     for (const Command& c : kCommands) {
-        std::fprintf(to, "  %-8s %-18s %s\n", c.name, c.usage, c.summary);
+        std::fprintf(to, "  %-8s %-22s %s\n", c.name, c.usage, c.summary);
     }
-    std::fprintf(to, "  %-8s %-18s %s\n", "--help", "", "show this list");
+    std::fprintf(to, "  %-8s %-22s %s\n", "--help", "", "show this list");
 }
 
 }  // namespace
@@ -46,7 +53,13 @@ int main(int argc, char** argv) {
         return varokctl::kExitOk;
     }
     for (const Command& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        // set lists its settings itself.
+        if (argc == 3 && std::strcmp(argv[2], "--help") == 0 && c.run != varokctl::CmdSet) {
+            std::printf("usage: varokctl %s %s\n  %s\n", c.name, c.usage, c.summary);
+            return varokctl::kExitOk;
+        }
+        return c.run(argc - 2, argv + 2);
     }
     std::fprintf(stderr, "varokctl: unknown command '%s' (see varokctl --help)\n", argv[1]);
     return varokctl::kExitBadInput;

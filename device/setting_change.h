@@ -1,0 +1,42 @@
+// One setting of the current profile changed from outside the page (varokctl set), bounded
+// as the page's own controls bound it, so that a value that arrives from another process is
+// checked before it reaches the record or the mouse. Threads: any; no I/O.
+#pragma once
+
+#include <cstdint>
+
+#include "model/profile_settings.h"
+#include "model/section_marks.h"
+
+namespace device {
+
+enum class Setting : std::uint8_t {
+    kDpi,            // stage, DPI step 1-360
+    kStage,          // the current stage, 0-7; it must be enabled
+    kStageColour,    // stage, 0xRRGGBB
+    kEffect,         // lighting effect 0-11
+    kColour,         // lighting colour, 0xRRGGBB
+    kBrightness,     // 0-15
+    kSpeed,          // 0-9
+    kReportRate,     // 0-3: 125, 250, 500, 1000 Hz
+    kSleepTimer,     // 1-60
+    kLightOffTimer,  // 1-40
+    kDebounce,       // units of 2 ms, 0-16
+    kLiftOff,        // option 0 or 1
+};
+inline constexpr std::uint8_t kSettingCount = 12;
+
+class SettingChange {
+  public:
+    Setting setting = Setting::kDpi;
+    int stage = 0;           // 0-7; kDpi and kStageColour only
+    std::int32_t value = 0;  // in the record's units, as listed by Setting
+
+    // Whether `profile` takes the change: the value and stage in range, and for kStage the
+    // stage enabled in `profile`.
+    bool FitsIn(const model::ProfileSettings& profile) const;
+    // Writes the change into `profile`, which it must fit; the sections an apply then writes.
+    model::SectionMarks ApplyTo(model::ProfileSettings& profile) const;
+};
+
+}  // namespace device

@@ -1,0 +1,269 @@
+#include "tools/varokctl/cmd_set.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "device/store_request.h"
+#include "macro/macro_store.h"
+#include "model/profile_store.h"
+#include "os/app_folders.h"
+#include "os/file_transaction.h"
+#include "os/product.h"
+#include "os/single_instance.h"
+#include "os/text.h"
+#include "tools/varokctl/cli_util.h"
+#include "tools/varokctl/cmd_apply.h"
+#include "tools/varokctl/commands.h"
+#include "tools/varokctl/data_folder_access.h"
+
+namespace varokctl {
+
+namespace {
+
+constexpr int kProgramAnswerMs = 30000;
+
+enum class Kind { kNumber, kDpi, kColour, kRate, kDebounce };
+
+// One setting as the user writes it. A number is taken in low-high and stored less `offset`
+// (stages are counted from 1 by users, from 0 by the record).
+struct Row {
+    const char* name;
+    device::Setting setting;
+    bool staged;  // takes a stage number before the value
+    Kind kind;
+    int low;
+    int high;
+    int offset;
+    const char* values;  // for set --help
+};
+
+constexpr Row kRows[] = {
+    {"dpi", device::Setting::kDpi, true, Kind::kDpi, 50, 26000, 0,
+     "50-26000 (steps of 50, of 100 above 10000)"},
+    {"stage", device::Setting::kStage, false, Kind::kNumber, 1, 8, 1, "1-8, an enabled stage"},
+    {"stage-colour", device::Setting::kStageColour, true, Kind::kColour, 0, 0, 0, "#RRGGBB"},
+    {"effect", device::Setting::kEffect, false, Kind::kNumber, 0, 11, 0, "0-11"},
+    {"colour", device::Setting::kColour, false, Kind::kColour, 0, 0, 0, "#RRGGBB"},
+    {"brightness", device::Setting::kBrightness, false, Kind::kNumber, 0, 15, 0, "0-15"},
+    {"speed", device::Setting::kSpeed, false, Kind::kNumber, 0, 9, 0, "0-9"},
+    {"rate", device::Setting::kReportRate, false, Kind::kRate, 0, 0, 0, "125, 250, 500 or 1000 Hz"},
+    {"sleep", device::Setting::kSleepTimer, false, Kind::kNumber, 1, 60, 0, "1-60"},
+    {"lights-off", device::Setting::kLightOffTimer, false, Kind::kNumber, 1, 40, 0, "1-40"},
+    {"debounce", device::Setting::kDebounce, false, Kind::kDebounce, 0, 32, 0, "0-32 ms, even"},
+    {"lift-off", device::Setting::kLiftOff, false, Kind::kNumber, 0, 1, 0, "0 or 1"},
+};
+
+// The report rates in the record's order.
+constexpr int kRatesHz[] = {125, 250, 500, 1000};
+
+bool ParseInt(std::string_view text, int& out) {
+    if (text.empty() || text[0] == '+') return false;
+    const auto [at, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && at == text.data() + text.size();
+}
+
+// "#RRGGBB" or "RRGGBB".
+bool ParseColour(std::string_view text, int& out) {
+    if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+    if (text.size() != 6) return false;
+    const auto [at, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+    return ec == std::errc() && at == text.data() + text.size() && out >= 0;
+}
+
+bool Bad(const char* name, const char* wants, const char* got) {
+    std::fprintf(stderr, "varokctl: %s takes %s, not '%s'\n", name, wants, got);
+    return false;
+}
+
+bool ParseValue(const Row& row, const char* text, std::int32_t& out) {
+    int v = 0;
+    char range[64];
+    std::snprintf(range, sizeof range, "a whole number from %d to %d", row.low, row.high);
+    switch (row.kind) {
+        case Kind::kNumber:
+            if (!ParseInt(text, v) || v < row.low || v > row.high)
+                return Bad(row.name, range, text);
+            out = v - row.offset;
+            return true;
+        case Kind::kDpi:
+            // The steps of the record: 50 DPI up to 10000, 100 above; another number would
+            // not be what the mouse then shows.
+            if (!ParseInt(text, v) || v < row.low || v > row.high ||
+                model::DpiFromStep(model::StepFromDpi(v)) != v)
+                return Bad(row.name, "50 to 26000 DPI, in steps of 50 up to 10000 and of 100 above",
+                           text);
+            out = model::StepFromDpi(v);
+            return true;
+        case Kind::kColour:
+            if (!ParseColour(text, v)) return Bad(row.name, "a colour as #RRGGBB", text);
+            out = v;
+            return true;
+        case Kind::kRate:
+            if (ParseInt(text, v)) {
+                for (std::int32_t i = 0; i < 4; ++i) {
+                    if (kRatesHz[i] != v) continue;
+                    out = i;
+                    return true;
+                }
+            }
+            return Bad(row.name, "125, 250, 500 or 1000 (Hz)", text);
+        case Kind::kDebounce:
+            // The record counts units of 2 ms.
+            if (!ParseInt(text, v) || v < row.low || v > row.high || v % 2 != 0)
+                return Bad(row.name, "an even number of milliseconds from 0 to 32", text);
+            out = v / 2;
+            return true;
+    }
+    return false;
+}
+
+int PrintChanged(std::size_t index, const std::string& name) {
+    std::printf("%zu\t%s\n", index, name.c_str());
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+int NotFitting(const device::SettingChange& change) {
+    if (change.setting == device::Setting::kStage) {
+        std::fprintf(stderr, "varokctl: stage %d is not enabled in the current profile\n",
+                     change.value + 1);
+    } else {
+        std::fprintf(stderr, "varokctl: the current profile does not take that value\n");
+    }
+    return kExitBadInput;
+}
+
+// The change on the store itself; the changed profile and its sections to write after.
+int SetUnderLock(const std::string& data, const device::SettingChange& change,
+                 model::ProfileSettings& changed, model::SectionMarks& sections,
+                 std::size_t& index) {
+    os::FileTransaction::Recover(data + macro::kStoreFolder,
+                                 {model::kProfileStoreFile, macro::kMacroStoreFile});
+    const model::ProfileStore store(data);
+    model::ProfileList list;
+    model::StoreHeader header;
+    bool unreadable = false;
+    if (!store.ReadStore(list, header, nullptr, &unreadable) || list.empty()) {
+        std::fprintf(stderr, "varokctl: %s %s\n",
+                     unreadable ? "cannot read" : "no profile store at", store.FilePath().c_str());
+        return kExitFailed;
+    }
+    index = header.SelectedIndex(list.size());
+    model::ProfileSettings& current = *list[index];
+    if (!change.FitsIn(current)) return NotFitting(change);
+    sections = change.ApplyTo(current);
+    if (!store.SaveStore(list, header)) {
+        std::fprintf(stderr, "varokctl: cannot write %s; it is left as it was\n",
+                     store.FilePath().c_str());
+        return kExitFailed;
+    }
+    changed = current;
+    return kExitOk;
+}
+
+int SetThroughProgram(const std::string& data, const device::SettingChange& change) {
+    os::SingleInstance program(os::kProductString);
+    os::LocalReply reply;
+    switch (program.SendRequest(device::StoreRequest::SetSetting(data, change), reply,
+                                kProgramAnswerMs)) {
+        case os::SendResult::kNoProgram:
+            return kNotTaken;
+        case os::SendResult::kNoAnswer:
+            std::fprintf(stderr, "varokctl: the running program did not answer\n");
+            return kExitFailed;
+        case os::SendResult::kAnswered:
+            break;
+    }
+    device::StoreRequest::Imported done;
+    if (device::StoreRequest::ParseImported(reply, done))
+        return PrintChanged(done.profileIndex, done.name);
+    switch (reply.status) {
+        case os::kLocalNotServed:
+        case device::kStoreOtherDataFolder:
+            return kNotTaken;
+        case device::kStoreBadValue:
+            return NotFitting(change);
+        case device::kStoreUnreadable:
+            std::fprintf(stderr,
+                         "varokctl: the running program cannot read the stores of %s and "
+                         "leaves them as they are\n",
+                         data.c_str());
+            return kExitFailed;
+        default:
+            std::fprintf(stderr, "varokctl: the running program refused the change (%u)\n",
+                         static_cast<unsigned>(reply.status));
+            return kExitFailed;
+    }
+}
+
+}  // namespace
+
+bool ParseSetting(int argc, char** argv, device::SettingChange& out) {
+    if (argc < 1) {
+        std::fprintf(stderr,
+                     "usage: varokctl set SETTING [STAGE] VALUE (see varokctl set --help)\n");
+        return false;
+    }
+    for (const Row& row : kRows) {
+        if (std::strcmp(argv[0], row.name) != 0) continue;
+        const int words = row.staged ? 3 : 2;
+        if (argc != words) {
+            std::fprintf(stderr, "usage: varokctl set %s %sVALUE\n", row.name,
+                         row.staged ? "STAGE " : "");
+            return false;
+        }
+        out.setting = row.setting;
+        out.stage = 0;
+        if (row.staged) {
+            int stage = 0;
+            if (!ParseInt(argv[1], stage) || stage < 1 ||
+                stage > static_cast<int>(model::kDpiStageCount))
+                return Bad("a stage", "a number from 1 to 8", argv[1]);
+            out.stage = stage - 1;
+        }
+        return ParseValue(row, argv[words - 1], out.value);
+    }
+    std::fprintf(stderr, "varokctl: unknown setting '%s' (see varokctl set --help)\n", argv[0]);
+    return false;
+}
+
+int SetSetting(const device::SettingChange& change, const std::string& driverFolder) {
+    const std::string data = os::GetDataFolder();
+    model::ProfileSettings changed;
+    model::SectionMarks sections;
+    std::size_t index = 0;
+    bool saved = false;
+    const int code = WithDataFolder(
+        data,
+        [&] {
+            const int c = SetUnderLock(data, change, changed, sections, index);
+            saved = c == kExitOk;
+            return c;
+        },
+        [&] { return SetThroughProgram(data, change); });
+    if (!saved) return code;
+    if (ApplySections(changed, sections, driverFolder) != kExitOk) {
+        std::fprintf(stderr, "varokctl: the change is saved in profile %zu but not on the mouse\n",
+                     index);
+        return kExitFailed;
+    }
+    return PrintChanged(index, os::Utf16ToUtf8(changed.Name()));
+}
+
+int CmdSet(int argc, char** argv) {
+    if (argc == 1 && std::strcmp(argv[0], "--help") == 0) {
+        std::printf("usage: varokctl set SETTING [STAGE] VALUE\n\nsettings:\n");
+        for (const Row& row : kRows) {
+            const std::string words = std::string(row.name) + (row.staged ? " STAGE" : "");
+            std::printf("  %-20s %s\n", words.c_str(), row.values);
+        }
+        return kExitOk;
+    }
+    device::SettingChange change;
+    if (!ParseSetting(argc, argv, change)) return kExitBadInput;
+    return SetSetting(change, "");
+}
+
+}  // namespace varokctl

@@ -1,0 +1,16 @@
+// varokctl status: which routes reach the mouse, its battery and the current profile.
+#pragma once
+
+namespace varokctl {
+
+// Asks the running program that owns the Data folder (os::GetDataFolder()) what it knows;
+// without one, looks for the mouse's devices itself and reads the current profile from the
+// store. One "name<TAB>value" line each: cable, 2.4 GHz, 4K, bluetooth ("up" or "down";
+// without the program a receiver that is plugged in is "plugged", since only the program
+// hears whether the mouse is linked to it), battery ("N%" or "unknown"), profile ("N<TAB>name"
+// or "none"); with `json`, one object of the same. Returns 0, or 1 when the output cannot be
+// written or the program did not answer. Blocks for up to 30 s while a program that owns the
+// folder does not answer.
+int PrintStatus(bool json);
+
+}  // namespace varokctl

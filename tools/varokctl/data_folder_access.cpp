@@ -1,0 +1,46 @@
+#include "tools/varokctl/data_folder_access.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "os/data_folder_lock.h"
+#include "tools/varokctl/cli_util.h"
+
+namespace varokctl {
+
+namespace {
+
+// Another varokctl holds the folder for milliseconds, a program that is starting holds it for
+// good and then answers.
+constexpr auto kFolderWait = std::chrono::seconds(10);
+constexpr auto kFolderRetry = std::chrono::milliseconds(20);
+
+}  // namespace
+
+int WithDataFolder(const std::string& data, const std::function<int()>& underLock,
+                   const std::function<int()>& throughProgram) {
+    const auto deadline = std::chrono::steady_clock::now() + kFolderWait;
+    for (;;) {
+        {
+            os::DataFolderLock lock(data);
+            switch (lock.TryLock()) {
+                case os::DataFolderLock::Result::kLocked:
+                    return underLock();
+                case os::DataFolderLock::Result::kFailed:
+                    std::fprintf(stderr, "varokctl: cannot lock %s\n", lock.LockPath().c_str());
+                    return kExitFailed;
+                case os::DataFolderLock::Result::kHeld:
+                    break;
+            }
+        }
+        if (const int code = throughProgram(); code != kNotTaken) return code;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "varokctl: %s is in use by another process\n", data.c_str());
+            return kExitFailed;
+        }
+        std::this_thread::sleep_for(kFolderRetry);
+    }
+}
+
+}  // namespace varokctl

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/about_wnd.h"
-#include "app/msg_wnd.h"
 #include "app/store_request_server.h"
 #include "device/link_messages.h"
 #include "device/mouse_interfaces.h"
@@ -21,6 +20,7 @@
 #include "os/trace.h"
 #include "platform/hook_entry_points.h"
 #include "ui/event_loop.h"
+#include "ui/msg_wnd.h"
 #include "ui/view.h"
 
 namespace app {
@@ -156,7 +156,7 @@ void CMainWnd::CheckDeviceAccess() {
     if (!blocked) return;
     accessNoticeShown_ = true;
     os::Trace("device found but not opened\r\n");
-    CMsgWnd::Ask(GetHWND(), "warning_title_text", "device_access_text");
+    ui::CMsgWnd::Ask(GetHWND(), "warning_title_text", "device_access_text");
 }
 
 void CMainWnd::LoadAppSettings() {
@@ -427,10 +427,10 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             CheckDeviceAccess();
             return 0;
         case kMsgStoreUnreadable:
-            CMsgWnd::Ask(GetHWND(), "warning_title_text", "store_unreadable_text");
+            ui::CMsgWnd::Ask(GetHWND(), "warning_title_text", "store_unreadable_text");
             return 0;
         case kMsgDataFolderFellBack:
-            CMsgWnd::Ask(GetHWND(), "warning_title_text", "data_folder_fallback_text");
+            ui::CMsgWnd::Ask(GetHWND(), "warning_title_text", "data_folder_fallback_text");
             return 0;
         case os::kMsgLocalRequest:
             os::SingleInstance::ServeRequest(wParam, [this](const os::LocalRequest& request) {

@@ -2,9 +2,9 @@
 #include <functional>
 
 #include "app/about_wnd.h"
-#include "app/msg_wnd.h"
 #include "os/app_settings.h"
 #include "tests/app/app_fixture.h"
+#include "ui/msg_wnd.h"
 
 namespace app_test {
 namespace {
@@ -183,9 +183,8 @@ TEST_F(AboutTest, MessageBoxResultIsTheButton) {
             message = box->GetPaintManager()->FindControl("warning")->GetText();
             return box->GetPaintManager()->FindControl(button)->Activate();
         });
-        EXPECT_EQ(
-            app::CMsgWnd::Ask(window_->GetHWND(), "warning_title_text", "delete_profile_text"),
-            result);
+        EXPECT_EQ(ui::CMsgWnd::Ask(window_->GetHWND(), "warning_title_text", "delete_profile_text"),
+                  result);
         loop_->SetIdleHandler(nullptr);
         EXPECT_EQ(title, ui::CResourceManager::GetInstance()->GetText("warning_title_text"));
         EXPECT_EQ(message, ui::CResourceManager::GetInstance()->GetText("delete_profile_text"));

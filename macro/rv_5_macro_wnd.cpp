@@ -124,18 +124,7 @@ bool EditMacros(os::WindowHandle owner, MacroStore& store, const platform::HookE
     CRV_5_Macro editor;
     editor.SetMacroStore(&store);
     editor.SetHooks(hooks);
-    editor.Create(owner, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800);
-    if (!editor.IsWindow()) return false;
-    // Without its skin the editor would be an empty modal window with no way to end it.
-    if (!editor.IsSkinLoaded()) {
-        editor.DestroyWindow();
-        return false;
-    }
-    editor.CenterWindow();
-    editor.SetForeground();
-    editor.ShowModal();
-    if (editor.IsWindow()) editor.DestroyWindow();
-    return true;
+    return editor.RunDialog(owner) >= 0;
 }
 
 CRV_5_Macro::CRV_5_Macro() = default;

@@ -34,19 +34,8 @@ bool PickMacro(os::WindowHandle owner, const MacroStore& store, MacroChoice& cho
     picker.SetMacroIndex(choice.index);
     picker.SetLoopMode(choice.loopMode);
     picker.SetLoopCount(choice.loopCount);
-    picker.Create(owner, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800);
-    if (!picker.IsWindow()) return false;
-    // Without its skin the picker would be an empty modal window with no way to end it.
-    if (!picker.IsSkinLoaded()) {
-        picker.DestroyWindow();
-        return false;
-    }
-    picker.CenterWindow();
-    picker.SetForeground();
-    const int result = picker.ShowModal();
-    if (picker.IsWindow()) picker.DestroyWindow();
     // A run that could not finish is no choice.
-    if (result != 1) return false;
+    if (picker.RunDialog(owner) != 1) return false;
     choice = {picker.GetMacroIndex(), picker.GetLoopMode(), picker.GetLoopCount()};
     return true;
 }

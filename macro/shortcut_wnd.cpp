@@ -33,19 +33,8 @@ bool EditShortcut(os::WindowHandle owner, const platform::HookEntryPoints* hooks
     editor.SetHooks(hooks);
     editor.SetModifiers(choice.modifiers);
     editor.SetKey(choice.key);
-    editor.Create(owner, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800);
-    if (!editor.IsWindow()) return false;
-    // Without its skin the editor would be an empty modal window with no way to end it.
-    if (!editor.IsSkinLoaded()) {
-        editor.DestroyWindow();
-        return false;
-    }
-    editor.CenterWindow();
-    editor.SetForeground();
-    const int result = editor.ShowModal();
-    if (editor.IsWindow()) editor.DestroyWindow();
     // A run that could not finish is no choice.
-    if (result != 1) return false;
+    if (editor.RunDialog(owner) != 1) return false;
     choice = {editor.GetModifiers(), editor.GetKey()};
     return true;
 }

@@ -47,17 +47,9 @@ bool CDpiColorWnd::PickColour(os::WindowHandle owner, int x, int y, model::Colou
     CDpiColorWnd dialog;
     dialog.SetColor(OpaqueArgb(start));
     dialog.SetPosition(x, y);
-    dialog.Create(owner, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow, x, y, kWidth, kHeight);
-    if (!dialog.IsWindow()) return false;
-    // Without its skin the dialog would be an empty modal window with no way to end it.
-    if (!dialog.IsSkinLoaded()) {
-        dialog.DestroyWindow();
-        return false;
-    }
-    const int result = dialog.ShowModal();
-    if (dialog.IsWindow()) dialog.DestroyWindow();
-    // A run that could not finish is no choice.
-    if (result != 1) return false;
+    // Placed beside the button that opened it, not centred. A run that could not finish is no
+    // choice.
+    if (dialog.RunDialog(owner, {x, y, x + kWidth, y + kHeight}, false) != 1) return false;
     chosen = model::ColourOf(dialog.GetColor());
     return true;
 }

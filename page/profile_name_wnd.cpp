@@ -89,18 +89,8 @@ void CRV_5_ProfileName::OnOk() {
 bool AskProfileName(os::WindowHandle owner, const char* titleKey,
                     const model::ProfileList& profiles, std::u16string& name) {
     CRV_5_ProfileName dialog(titleKey != nullptr ? titleKey : "", profiles);
-    dialog.Create(owner, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow);
-    if (!dialog.IsWindow()) return false;
-    // Without its skin the dialog would be an empty modal window with no way to end it.
-    if (!dialog.IsSkinLoaded()) {
-        dialog.DestroyWindow();
-        return false;
-    }
-    dialog.CenterWindow();
-    const int result = dialog.ShowModal();
-    if (dialog.IsWindow()) dialog.DestroyWindow();
     // Only a name that passed the checks counts, whatever else ended the run with 1.
-    if (result != 1 || !dialog.IsAccepted()) return false;
+    if (dialog.RunDialog(owner, {}) != 1 || !dialog.IsAccepted()) return false;
     name = dialog.GetName();
     return true;
 }

@@ -7,14 +7,8 @@ int CMsgWnd::Ask(os::WindowHandle owner, const std::string& titleKey,
     CMsgWnd box;
     box.SetTitle(titleKey);
     box.SetMessage(messageKey);
-    box.Create(owner, {}, kUiWndStyleDialog, kWsExToolWindow, 0, 0, 800, 800);
-    if (!box.IsWindow()) return 0;
-    box.CenterWindow();
-    box.SetForeground();
-    const int result = box.ShowModal();
-    if (box.IsWindow()) box.DestroyWindow();
     // A run that could not finish is no consent.
-    return result == 1 ? 1 : 0;
+    return box.RunDialog(owner) == 1 ? 1 : 0;
 }
 
 void CMsgWnd::InitWindow() {

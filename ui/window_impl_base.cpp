@@ -15,6 +15,21 @@ WindowImplBase::~WindowImplBase() {
     DestroyWithoutFinalMessage();
 }
 
+int WindowImplBase::RunDialog(os::WindowHandle owner, const Rect& place, bool centre) {
+    Create(owner, {}, kUiWndStyleDialog, kWsExToolWindow, place.left, place.top, place.Width(),
+           place.Height());
+    if (!IsWindow()) return -1;
+    if (!IsSkinLoaded()) {
+        DestroyWindow();
+        return -1;
+    }
+    if (centre) CenterWindow();
+    SetForeground();
+    const int result = ShowModal();
+    if (IsWindow()) DestroyWindow();
+    return result;
+}
+
 void WindowImplBase::OnFinalMessage(os::WindowHandle) {}
 
 void WindowImplBase::Notify(TNotifyUI& msg) {

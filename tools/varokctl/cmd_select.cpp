@@ -19,8 +19,6 @@ namespace varokctl {
 
 namespace {
 
-constexpr int kProgramAnswerMs = 30000;
-
 int PrintSelected(std::size_t index, const std::string& name) {
     std::printf("%zu\t%s\n", index, name.c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
@@ -60,34 +58,17 @@ int SelectUnderLock(const std::string& data, std::size_t index, model::ProfileSe
 }
 
 int SelectThroughProgram(const std::string& data, std::size_t index) {
-    os::SingleInstance program(os::kProductString);
     os::LocalReply reply;
-    switch (program.SendRequest(device::StoreRequest::SelectProfile(data, index), reply,
-                                kProgramAnswerMs)) {
-        case os::SendResult::kNoProgram:
-            return kNotTaken;
-        case os::SendResult::kNoAnswer:
-            std::fprintf(stderr, "varokctl: the running program did not answer\n");
-            return kExitFailed;
-        case os::SendResult::kAnswered:
-            break;
-    }
+    if (const auto settled =
+            AskProgram(data, device::StoreRequest::SelectProfile(data, index), "", reply))
+        return *settled;
     device::StoreRequest::Imported selected;
     if (device::StoreRequest::ParseImported(reply, selected))
         return PrintSelected(selected.profileIndex, selected.name);
     switch (reply.status) {
-        case os::kLocalNotServed:
-        case device::kStoreOtherDataFolder:
-            return kNotTaken;
         case device::kStoreNoSuchProfile:
             std::fprintf(stderr, "varokctl: the running program has no profile %zu\n", index);
             return kExitBadInput;
-        case device::kStoreUnreadable:
-            std::fprintf(stderr,
-                         "varokctl: the running program cannot read the stores of %s and "
-                         "leaves them as they are\n",
-                         data.c_str());
-            return kExitFailed;
         default:
             std::fprintf(stderr, "varokctl: the running program refused the selection (%u)\n",
                          static_cast<unsigned>(reply.status));

@@ -23,8 +23,6 @@ namespace varokctl {
 
 namespace {
 
-constexpr int kProgramAnswerMs = 30000;
-
 enum class Kind { kNumber, kDpi, kColour, kRate, kDebounce };
 
 // One setting as the user writes it. A number is taken in low-high and stored less `offset`
@@ -164,33 +162,16 @@ int SetUnderLock(const std::string& data, const device::SettingChange& change,
 }
 
 int SetThroughProgram(const std::string& data, const device::SettingChange& change) {
-    os::SingleInstance program(os::kProductString);
     os::LocalReply reply;
-    switch (program.SendRequest(device::StoreRequest::SetSetting(data, change), reply,
-                                kProgramAnswerMs)) {
-        case os::SendResult::kNoProgram:
-            return kNotTaken;
-        case os::SendResult::kNoAnswer:
-            std::fprintf(stderr, "varokctl: the running program did not answer\n");
-            return kExitFailed;
-        case os::SendResult::kAnswered:
-            break;
-    }
+    if (const auto settled =
+            AskProgram(data, device::StoreRequest::SetSetting(data, change), "", reply))
+        return *settled;
     device::StoreRequest::Imported done;
     if (device::StoreRequest::ParseImported(reply, done))
         return PrintChanged(done.profileIndex, done.name);
     switch (reply.status) {
-        case os::kLocalNotServed:
-        case device::kStoreOtherDataFolder:
-            return kNotTaken;
         case device::kStoreBadValue:
             return NotFitting(change);
-        case device::kStoreUnreadable:
-            std::fprintf(stderr,
-                         "varokctl: the running program cannot read the stores of %s and "
-                         "leaves them as they are\n",
-                         data.c_str());
-            return kExitFailed;
         default:
             std::fprintf(stderr, "varokctl: the running program refused the change (%u)\n",
                          static_cast<unsigned>(reply.status));

@@ -14,12 +14,11 @@
 #include "os/text.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/commands.h"
+#include "tools/varokctl/data_folder_access.h"
 
 namespace varokctl {
 
 namespace {
-
-constexpr int kProgramAnswerMs = 30000;
 
 struct Shown {
     bool program = false;

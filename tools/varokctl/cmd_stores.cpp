@@ -2,24 +2,22 @@
 // ($VAROK_DATA_DIR chooses another one). A command that changes a store goes through the
 // running program when it owns that folder, and otherwise holds the folder's lock for its
 // read-modify-write, so that two writers never undo each other's saves.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "device/store_request.h"
 #include "macro/macro_store.h"
 #include "model/profile_store.h"
 #include "os/app_folders.h"
-#include "os/data_folder_lock.h"
 #include "os/file_transaction.h"
 #include "os/product.h"
 #include "os/single_instance.h"
 #include "os/text.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/commands.h"
+#include "tools/varokctl/data_folder_access.h"
 
 namespace varokctl {
 
@@ -31,13 +29,6 @@ constexpr std::u16string_view kAddProfileText = u"Profile ";
 std::string Utf8(std::u16string_view text) {
     return os::Utf16ToUtf8(text);
 }
-
-// How long a store command waits for the Data folder: another varokctl's read-modify-write
-// takes milliseconds, a program that is starting takes it for good and then answers.
-constexpr auto kFolderWait = std::chrono::seconds(10);
-constexpr auto kFolderRetry = std::chrono::milliseconds(20);
-// The program answers once both stores are written.
-constexpr int kProgramAnswerMs = 30000;
 
 bool ReadExistingStore(const model::ProfileStore& store, model::ProfileList& list,
                        model::StoreHeader& header) {
@@ -93,36 +84,17 @@ int ImportUnderLock(const std::string& data, const model::ProfileSettings& profi
                          result.macrosAdded);
 }
 
-// The import through the running program. kExitOk or kExitFailed when it answered; -1 when
-// no program that owns `data` took it, so that nothing was done.
+// The import through the running program. kExitOk or kExitFailed when it answered; kNotTaken
+// when no program that owns `data` took it, so that nothing was done.
 int ImportThroughProgram(const std::string& data, const model::ProfileSettings& profile) {
-    os::SingleInstance program(os::kProductString);
     os::LocalReply reply;
-    switch (program.SendRequest(device::StoreRequest::ImportProfile(data, profile), reply,
-                                kProgramAnswerMs)) {
-        case os::SendResult::kNoProgram:
-            return -1;
-        case os::SendResult::kNoAnswer:
-            std::fprintf(stderr,
-                         "varokctl: the running program did not answer; see its profile list "
-                         "before importing again\n");
-            return kExitFailed;
-        case os::SendResult::kAnswered:
-            break;
-    }
+    if (const auto settled = AskProgram(data, device::StoreRequest::ImportProfile(data, profile),
+                                        "; see its profile list before importing again", reply))
+        return *settled;
     device::StoreRequest::Imported imported;
     if (device::StoreRequest::ParseImported(reply, imported))
         return PrintImported(imported.profileIndex, imported.name, imported.macrosAdded);
     switch (reply.status) {
-        case os::kLocalNotServed:
-        case device::kStoreOtherDataFolder:
-            return -1;
-        case device::kStoreUnreadable:
-            std::fprintf(stderr,
-                         "varokctl: the running program cannot read the stores of %s and "
-                         "leaves them as they are\n",
-                         data.c_str());
-            return kExitFailed;
         case device::kStoreNotSaved:
             std::fprintf(stderr,
                          "varokctl: the running program could not save the stores of %s; "
@@ -198,26 +170,9 @@ int CmdImport(int argc, char** argv) {
     model::ProfileSettings profile;
     if (!ReadProfileFile(argv[0], profile)) return kExitBadInput;
     const std::string data = os::GetDataFolder();
-    const auto deadline = std::chrono::steady_clock::now() + kFolderWait;
-    for (;;) {
-        os::DataFolderLock lock(data);
-        switch (lock.TryLock()) {
-            case os::DataFolderLock::Result::kLocked:
-                return ImportUnderLock(data, profile);
-            case os::DataFolderLock::Result::kFailed:
-                std::fprintf(stderr, "varokctl: cannot lock %s\n", lock.LockPath().c_str());
-                return kExitFailed;
-            case os::DataFolderLock::Result::kHeld:
-                break;
-        }
-        if (const int code = ImportThroughProgram(data, profile); code >= 0) return code;
-        // Held by another varokctl for a moment, or by a program that is still starting.
-        if (std::chrono::steady_clock::now() >= deadline) {
-            std::fprintf(stderr, "varokctl: %s is in use by another process\n", data.c_str());
-            return kExitFailed;
-        }
-        std::this_thread::sleep_for(kFolderRetry);
-    }
+    return WithDataFolder(
+        data, [&] { return ImportUnderLock(data, profile); },
+        [&] { return ImportThroughProgram(data, profile); });
 }
 
 int CmdMacros(int argc, char** argv) {

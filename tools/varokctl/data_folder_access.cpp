@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "device/store_request.h"
 #include "os/data_folder_lock.h"
+#include "os/product.h"
 #include "tools/varokctl/cli_util.h"
 
 namespace varokctl {
@@ -17,6 +19,33 @@ constexpr auto kFolderWait = std::chrono::seconds(10);
 constexpr auto kFolderRetry = std::chrono::milliseconds(20);
 
 }  // namespace
+
+std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
+                              const char* noAnswer, os::LocalReply& reply) {
+    os::SingleInstance program(os::kProductString);
+    switch (program.SendRequest(request, reply, kProgramAnswerMs)) {
+        case os::SendResult::kNoProgram:
+            return kNotTaken;
+        case os::SendResult::kNoAnswer:
+            std::fprintf(stderr, "varokctl: the running program did not answer%s\n", noAnswer);
+            return kExitFailed;
+        case os::SendResult::kAnswered:
+            break;
+    }
+    switch (reply.status) {
+        case os::kLocalNotServed:
+        case device::kStoreOtherDataFolder:
+            return kNotTaken;
+        case device::kStoreUnreadable:
+            std::fprintf(stderr,
+                         "varokctl: the running program cannot read the stores of %s and "
+                         "leaves them as they are\n",
+                         data.c_str());
+            return kExitFailed;
+        default:
+            return std::nullopt;
+    }
+}
 
 int WithDataFolder(const std::string& data, const std::function<int()>& underLock,
                    const std::function<int()>& throughProgram) {

@@ -4,13 +4,26 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "os/single_instance.h"
 
 namespace varokctl {
 
 // What `throughProgram` returns when no program that owns the folder took the request, so
 // that nothing was done.
 inline constexpr int kNotTaken = -1;
+
+// How long a command waits for the running program to answer.
+inline constexpr int kProgramAnswerMs = 30000;
+
+// Sends a store request for `data` to the running program and settles the answers every store
+// command shares: kNotTaken when no program that owns `data` took it; kExitFailed, with one line
+// on standard error, when it took it and did not answer (`noAnswer` is that line's end) or cannot
+// read the folder's stores. Otherwise nothing, and `reply` holds the answer for the command.
+std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
+                              const char* noAnswer, os::LocalReply& reply);
 
 // Runs `underLock` while holding the lock of `data`, or, while another process holds it,
 // `throughProgram`; retries for up to 10 s while the holder is another varokctl or a program

@@ -549,11 +549,8 @@ void CRV_5_Macro::TakeButton(int item) {
 
 // --- recording and key capture ---
 
-// The library is used only when it can be removed again as well as installed: a capture that
-// nothing could end would go on reading every key of the desktop after the editor has gone.
 bool CRV_5_Macro::CanCapture() const {
-    return hooks_ != nullptr && hooks_->installhook != nullptr && hooks_->removehook != nullptr &&
-           hooks_->enablehook != nullptr;
+    return hooks_ != nullptr && hooks_->CanCaptureKeys();
 }
 
 void CRV_5_Macro::ShowCaptureLimited(bool limited) {

@@ -15,11 +15,8 @@ std::u16string LanguageText(std::string_view key) {
     return os::Utf8ToUtf16(ui::CResourceManager::GetInstance()->GetText(std::string(key)));
 }
 
-// The library is used only when it can be removed again as well as installed: a capture that
-// nothing could end would go on reading every key of the desktop after the editor has gone.
 bool CanCapture(const platform::HookEntryPoints* hooks) {
-    return hooks != nullptr && hooks->installhook != nullptr && hooks->removehook != nullptr &&
-           hooks->enablehook != nullptr;
+    return hooks != nullptr && hooks->CanCaptureKeys();
 }
 
 // Virtual keys are below 0x100; the library's mouse-button messages (0x201 ...) are no key.

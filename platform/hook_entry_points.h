@@ -39,6 +39,13 @@ struct HookEntryPoints {
     RemoveHookFn removehook = nullptr;
     EnableHookFn enablehook = nullptr;
     MouseWheelEnableFn mousewheelenable = nullptr;
+
+    // Whether keys may be captured through the library: only when the hook can be removed and
+    // switched off again as well as installed, as a capture that nothing could end would go on
+    // reading every key of the desktop after its window has gone.
+    bool CanCaptureKeys() const {
+        return installhook != nullptr && removehook != nullptr && enablehook != nullptr;
+    }
 };
 
 }  // namespace platform

@@ -227,6 +227,9 @@ void CMainWnd::SwitchDeviceTab() {
 }
 
 void CMainWnd::ShowDpiOsd(os::WParam wParam, os::LParam lParam) {
+    // The About window's feedback box: only a box the user unticked hides the display (a
+    // setting never stored counts as ticked, as the box shows it).
+    if (values_.feedback == 0) return;
     std::string text = CDPIMsg::DpiText(wParam, lParam);
     m_pm.SetTimer(kTimerDpiDisplay, kDpiDisplayMs);
     if (dpiOsd_ != nullptr) {

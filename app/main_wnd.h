@@ -96,7 +96,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ShowFromTray();
     void SwitchDeviceTab();
     // Message 1291: the DPI display shows the text of (wParam, lParam) for two seconds from
-    // now, in the display that is open or in a new one.
+    // now, in the display that is open or in a new one; nothing while Feedback is 0.
     void ShowDpiOsd(os::WParam wParam, os::LParam lParam);
 
     page::CRV_5_Page& Page() { return page_; }

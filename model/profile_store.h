@@ -36,8 +36,8 @@ inline constexpr std::size_t kStoreReservedSize = 5 * kProfileSize;
 inline constexpr std::size_t kStoreHeaderSize = 4 + kStoreReservedSize;
 static_assert(kStoreHeaderSize == 507704);
 inline constexpr char kProfileStoreFile[] = "pro.data";
-// The filter's name is the system's own text, spelling included.
-inline constexpr char kProfileFilterName[] = "Profile Flie";
+// A display name only: no file or setting depends on it.
+inline constexpr char kProfileFilterName[] = "Profile File";
 inline constexpr char kProfileFilterPatterns[] = "*.pro;*.PRO";
 inline constexpr char kProfileExtension[] = "pro";
 

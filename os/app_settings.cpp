@@ -14,7 +14,7 @@
 namespace os {
 
 int LanguageInUse(int lanId) {
-    return lanId == 1 || lanId == 3 ? lanId : 2;
+    return lanId == 1 || lanId == 3 || lanId == 4 ? lanId : 2;
 }
 
 const char* LanguageFileFor(int lanId) {
@@ -23,6 +23,8 @@ const char* LanguageFileFor(int lanId) {
             return "lan/CN.xml";
         case 3:
             return "lan/PL.xml";
+        case 4:
+            return "lan/YUENAN.xml";
         default:
             return "lan/EN.xml";
     }

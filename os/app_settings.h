@@ -18,19 +18,19 @@ inline constexpr char kAutostartArguments[] = "-auto";
 
 // The three values as the main window remembers them.
 struct AppSettingValues {
-    int lanId = -1;     // -1: not set; 1 Chinese, 2 English, 3 the third language
+    int lanId = -1;     // -1: not set; 1 Chinese, 2 English, 3 Polish, 4 Vietnamese
     int startup = 0;    // 0 off; values above 1 stay as read and count as on
     int feedback = -1;  // as read; -1 when absent
 };
 
-// The language a stored lanId puts in force, as the lanId that names it: 1 Chinese, 3 the third
-// language, 2 English for every other value (-1 and unknown ids included). The language combos
-// of the main window and the About window list the three in this order, so the item that shows
-// the language in use is LanguageInUse(lanId) - 1 in both.
+// The language a stored lanId puts in force, as the lanId that names it: 1 Chinese, 3 Polish,
+// 4 Vietnamese, 2 English for every other value (-1 and unknown ids included). The language
+// combos of the main window and the About window list the four in this order, so the item that
+// shows the language in use is LanguageInUse(lanId) - 1 in both.
 int LanguageInUse(int lanId);
 // The language file of a lanId, relative to the skin folder: "lan/CN.xml", "lan/EN.xml",
-// "lan/PL.xml"; English for any other value. The one map of the program: every window that
-// loads a language goes through it.
+// "lan/PL.xml", "lan/YUENAN.xml"; English for any other value. The one map of the program:
+// every window that loads a language goes through it.
 const char* LanguageFileFor(int lanId);
 
 class AppSettings {

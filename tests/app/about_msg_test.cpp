@@ -64,6 +64,7 @@ TEST_F(AboutTest, OpensWithTheRememberedSettingsAndTheVersion) {
         {"[SETTING]\nStartup=5\nFeedback=0\n", 1, true, false},
         {"[SETTING]\nlanId=3\nStartup=1\nFeedback=1\n", 2, true, true},
         {"[SETTING]\nlanId=1\nFeedback=0\n", 0, false, false},
+        {"[SETTING]\nlanId=4\n", 3, false, true},
         {"[SETTING]\nlanId=9\n", 1, false, true},  // an unknown id: English
     };
     for (const Case& c : cases) {
@@ -94,7 +95,7 @@ TEST_F(AboutTest, EachLanguageItemIsInForceAndShowsInTheOtherWindow) {
     ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
     auto* mainCombo = Find<ui::CComboUI>("combo_lan");
     const int items = mainCombo->GetCount();
-    ASSERT_EQ(items, 3);
+    ASSERT_EQ(items, 4);
     // English shows at start; each choice differs from the one before, so each raises its
     // notification.
     for (int item = 0; item < items; ++item) {

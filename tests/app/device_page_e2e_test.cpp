@@ -120,7 +120,7 @@ TEST_F(DevicePageEndToEnd, ALanguageChangeKeepsEditsAndRewritesComposedTexts) {
     ASSERT_TRUE(Find<ui::CComboUI>("combo_lan")->SelectItem(2));
     loop_->RunUntilIdle();
     EXPECT_EQ(Find("rv_5_label_power")->GetText(), "Ładowanie");
-    EXPECT_EQ(Find("rv_5_label_light_off")->GetText(), "Wygaszanie po 60 s");
+    EXPECT_EQ(Find("rv_5_label_light_off")->GetText(), "Wygaszanie LED po 60 s");
     EXPECT_EQ(Find("rv_5_label_sleep_timer")->GetText(), "Uśpienie po 10 min");
     EXPECT_EQ(Find("rv_5_btn_key_1")->GetText(), "Lewy klik");
     EXPECT_EQ(Find<ui::CEditUI>("rv_5_edit_dpi_3")->GetText(), "4300");

@@ -1,8 +1,9 @@
 // The device page as the user sees it once the program has loaded a stored profile that is not
 // the factory one: the real main window on Qt's offscreen platform with the emulated cable
 // attached, every section switch opened through its check box and every lighting effect chosen
-// in its combo box, in English and in Polish. Each shot is written to the build tree and has
-// to pass the layout check (no text that does not fit, no control outside its parent).
+// in its combo box, in every language. Each shot is written to the build tree at 100 % and at
+// 200 % and has to pass the layout check at both (no text that does not fit or that wraps
+// inside a word, no control outside its parent).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -203,8 +204,8 @@ class DevicePageScreen : public ::testing::TestWithParam<Language> {
     static std::string Lang(const std::string& key) {
         return ui::CResourceManager::GetInstance()->GetText(key);
     }
-    std::string ShotPath(const std::string& name) const {
-        return std::string(VAROK_SHOT_DIR) + name + "_" + GetParam().name + ".png";
+    std::string ShotPath(const std::string& name, const char* scale = "") const {
+        return std::string(VAROK_SHOT_DIR) + name + "_" + GetParam().name + scale + ".png";
     }
 
     // Writes the window as the screen shows it, or only the part that `parts` cover, and
@@ -212,9 +213,15 @@ class DevicePageScreen : public ::testing::TestWithParam<Language> {
     QImage Shoot(const std::string& name, const std::vector<const char*>& parts = {}) {
         loop_.RunUntilIdle();
         const std::string path = ShotPath(name);
+        const std::string path2x = ShotPath(name, "@2x");
         EXPECT_TRUE(session_.Render(*window_, path)) << path;
-        for (const std::string& p : LayoutProblems(window_->GetPaintManager()->GetRoot()))
-            ADD_FAILURE() << name << " (" << GetParam().name << "): " << p;
+        EXPECT_TRUE(session_.Render(*window_, path2x, 2.0)) << path2x;
+        for (const double scale : {1.0, 2.0}) {
+            for (const std::string& p :
+                 LayoutProblems(window_->GetPaintManager()->GetRoot(), scale))
+                ADD_FAILURE() << name << " (" << GetParam().name << ", " << scale * 100
+                              << " %): " << p;
+        }
         const QImage shot(QString::fromStdString(path));
         EXPECT_EQ(shot.width(), app::kMainWindowWidth);
         EXPECT_EQ(shot.height(), app::kMainWindowHeight);
@@ -222,6 +229,10 @@ class DevicePageScreen : public ::testing::TestWithParam<Language> {
             QRect area;
             for (const char* part : parts) area |= RectOf(Find(part));
             EXPECT_TRUE(shot.copy(area.adjusted(-8, -8, 8, 8)).save(QString::fromStdString(path)));
+            const QImage shot2x(QString::fromStdString(path2x));
+            const QRect area2x(area.topLeft() * 2, area.size() * 2);
+            EXPECT_TRUE(shot2x.copy(area2x.adjusted(-16, -16, 16, 16))
+                            .save(QString::fromStdString(path2x)));
         }
         return shot;
     }
@@ -352,7 +363,8 @@ TEST_P(DevicePageScreen, EachLightingEffectShowsItsRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DevicePageScreen,
-                         ::testing::Values(Language{"EN", 2}, Language{"PL", 3}),
+                         ::testing::Values(Language{"EN", 2}, Language{"PL", 3}, Language{"CN", 1},
+                                           Language{"YUENAN", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -91,6 +91,25 @@ TEST_F(DpiDisplayTest, StaysTwoSecondsAfterTheLastChange) {
     EXPECT_EQ(Shown(), "DPI :22000");
 }
 
+// The About window's feedback box decides whether DPI changes show: unticked, none does;
+// ticked again, the next one does.
+TEST_F(DpiDisplayTest, ShowsOnlyWhileTheFeedbackBoxIsTicked) {
+    WriteConfig("[SETTING]\nFeedback=0\n");
+    Start();
+    Change(32);
+    EXPECT_EQ(Shown(), "(closed)");
+    window_->PostMessage(app::kMsgFeedbackChoice, 1, 0);
+    loop_->RunUntilIdle();
+    Change(64);
+    EXPECT_EQ(Shown(), "DPI :3200");
+    window_->PostMessage(app::kMsgFeedbackChoice, 0, 0);
+    loop_->RunUntilIdle();
+    loop_->AdvanceMs(2000);
+    loop_->RunUntilIdle();
+    Change(32);
+    EXPECT_EQ(Shown(), "(closed)");
+}
+
 TEST_F(DpiDisplayTest, GoesWithTheMainWindow) {
     Start();
     Change(32);

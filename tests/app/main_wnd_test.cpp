@@ -28,9 +28,11 @@ TEST_F(MainWndTest, StartsInTheSavedLanguage) {
     // The combo shows the language in force, also where the stored id names none.
     const Case cases[] = {
         {"", "lan/EN.xml", 1},
-        {"[SETTING]\nlanId=3\n", "lan/PL.xml", 2},  // the third language of the main map
+        {"[SETTING]\nlanId=3\n", "lan/PL.xml", 2},
+        {"[SETTING]\nlanId=4\n", "lan/YUENAN.xml", 3},
         {"[SETTING]\nlanId=1\n", "lan/CN.xml", 0},
         {"[SETTING]\nlanId=2\n", "lan/EN.xml", 1},
+        {"[SETTING]\nlanId=5\n", "lan/EN.xml", 1},
         {"[SETTING]\nlanId=9\n", "lan/EN.xml", 1},
         {"[SETTING]\nlanId=0\n", "lan/EN.xml", 1},
     };

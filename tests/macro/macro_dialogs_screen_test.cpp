@@ -91,8 +91,10 @@ class DialogScreens : public ::testing::TestWithParam<std::string> {
         ui::CPaintManagerUI* pm = w.GetPaintManager();
         pm->UpdateNow();
         g_session->Settle();
-        for (const std::string& p : testing_support::LayoutProblems(pm->GetRoot()))
-            ADD_FAILURE() << file << " (" << GetParam() << "): " << p;
+        for (const double scale : {1.0, 2.0}) {
+            for (const std::string& p : testing_support::LayoutProblems(pm->GetRoot(), scale))
+                ADD_FAILURE() << file << " (" << GetParam() << ", " << scale * 100 << " %): " << p;
+        }
         const std::string base = std::string(VAROK_SHOT_DIR) + file + "_" + GetParam();
         ASSERT_TRUE(g_session->Render(w, base + ".png"));
         ASSERT_TRUE(g_session->Render(w, base + "@2x.png", 2.0));

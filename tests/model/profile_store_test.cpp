@@ -395,7 +395,7 @@ TEST_F(ProfileStoreTest, TheFileDialogsAskForProfileFiles) {
     EXPECT_EQ(save.kind, os::FileDialogRequest::Kind::kSave);
     EXPECT_EQ(save.owner, 5u);
     ASSERT_EQ(save.filters.size(), 1u);
-    EXPECT_EQ(save.filters[0].name, "Profile Flie");
+    EXPECT_EQ(save.filters[0].name, "Profile File");
     EXPECT_EQ(save.filters[0].patterns, "*.pro;*.PRO");
     EXPECT_EQ(save.defaultExtension, "pro");
     EXPECT_TRUE(save.overwritePrompt && save.pathMustExist && save.hideReadOnly);

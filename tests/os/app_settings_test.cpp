@@ -87,11 +87,11 @@ TEST_F(AppSettingsTest, LanguageAndFeedbackAreReadAsStored) {
     EXPECT_STREQ(os::LanguageFileFor(1), "lan/CN.xml");
     EXPECT_STREQ(os::LanguageFileFor(2), "lan/EN.xml");
     EXPECT_STREQ(os::LanguageFileFor(3), "lan/PL.xml");
-    EXPECT_STREQ(os::LanguageFileFor(4), "lan/EN.xml");
+    EXPECT_STREQ(os::LanguageFileFor(4), "lan/YUENAN.xml");
     // Any other stored lanId, however hostile, is English: the language combo's index, the
-    // lanId in force - 1, stays one of its three items.
+    // lanId in force - 1, stays one of its four items.
     for (const int id :
-         {std::numeric_limits<int>::min(), -1, 0, 4, std::numeric_limits<int>::max()}) {
+         {std::numeric_limits<int>::min(), -1, 0, 5, std::numeric_limits<int>::max()}) {
         EXPECT_EQ(os::LanguageInUse(id), 2) << id;
         EXPECT_STREQ(os::LanguageFileFor(id), "lan/EN.xml") << id;
     }

@@ -1,16 +1,16 @@
-// Screenshots of every window of the program on the offscreen platform, in English and in
-// Polish (its texts are the longest), written to the build tree; and the checks that a user
-// would make looking at them: no text wider or taller than its control, no control outside
-// the one that holds it, every image the skins name present.
+// Screenshots of every window of the program on the offscreen platform, in every language at
+// 100 % and at 200 %, written to the build tree; and the checks that a user would make looking
+// at them: no text wider or taller than its control or wrapped inside a word, no control
+// outside the one that holds it, every image the skins name present.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -19,8 +19,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,8 +144,10 @@ class Screens : public ::testing::TestWithParam<std::string> {
         ui::CPaintManagerUI* pm = w.GetPaintManager();
         pm->UpdateNow();
         loop_->Pump();
-        for (const std::string& p : LayoutProblems(pm->GetRoot()))
-            ADD_FAILURE() << file << " (" << GetParam() << "): " << p;
+        for (const double scale : {1.0, 2.0}) {
+            for (const std::string& p : LayoutProblems(pm->GetRoot(), scale))
+                ADD_FAILURE() << file << " (" << GetParam() << ", " << scale * 100 << " %): " << p;
+        }
         const std::string base = std::string(VAROK_SHOT_DIR) + file + "_" + GetParam();
         ASSERT_TRUE(view_.RenderToPng(&w, base + ".png"));
         ASSERT_TRUE(view_.RenderToPng(&w, base + "@2x.png", 2.0));
@@ -234,17 +236,25 @@ void FillMainPage(SkinWindow& w, bool expanded) {
     }
 }
 
+// The item of the language combos that names a language file.
+int LanguageItem(const std::string& file) {
+    if (file == "CN") return 0;
+    if (file == "PL") return 2;
+    if (file == "YUENAN") return 3;
+    return 1;
+}
+
 TEST_P(Screens, MainWindowWithoutMouse) {
     SkinWindow w("main.xml", "Varok Pro Gaming mouse");
     Shoot(w, "main_page0", [&] {
-        w.Find<ui::CComboUI>("combo_lan")->SelectItem(GetParam() == "PL" ? 2 : 1, false, false);
+        w.Find<ui::CComboUI>("combo_lan")->SelectItem(LanguageItem(GetParam()), false, false);
     });
 }
 
 TEST_P(Screens, MainWindowDevicePage) {
     SkinWindow w("main.xml", "Varok Pro Gaming mouse");
     Shoot(w, "main_page5", [&] {
-        w.Find<ui::CComboUI>("combo_lan")->SelectItem(GetParam() == "PL" ? 2 : 1, false, false);
+        w.Find<ui::CComboUI>("combo_lan")->SelectItem(LanguageItem(GetParam()), false, false);
         FillMainPage(w, false);
     });
 }
@@ -263,11 +273,15 @@ TEST_P(Screens, EveryButtonCaptionFits) {
     std::map<std::string, std::string> texts;
     ASSERT_TRUE(ui::CResourceManager::ReadLanguageFile(
         std::string(VAROK_RES_DIR) + "lan/" + GetParam() + ".xml", texts));
-    for (const char* side : {"rv_5_btn_key_1", "rv_5_btn_key_2"}) {
+    for (const auto& [side, scale] :
+         {std::pair{"rv_5_btn_key_1", 1}, std::pair{"rv_5_btn_key_2", 1},
+          std::pair{"rv_5_btn_key_1", 2}}) {
         ui::CButtonUI* b = w.Find<ui::CButtonUI>(side);
-        const QFontMetrics fm(SkinLook::Font(b));
+        QFont font = SkinLook::Font(b);
+        font.setPixelSize(font.pixelSize() * scale);
+        const QFontMetrics fm(font);
         const QMargins pad = SkinLook::AttrMargins(b, "textpadding");
-        const int room = b->GetPos().Width() - pad.left() - pad.right();
+        const int room = (b->GetPos().Width() - pad.left() - pad.right()) * scale;
         for (const auto& [key, text] : texts) {
             if (key.size() < 5 || key.compare(key.size() - 5, 5, "_text") != 0) continue;
             static const std::set<std::string> kCaptions = {"button_off_text",
@@ -327,7 +341,7 @@ TEST_P(Screens, EveryButtonCaptionFits) {
                                                             "my_computer_text"};
             if (!kCaptions.count(key)) continue;
             EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(text)), room)
-                << GetParam() << " " << key << ": " << text;
+                << GetParam() << " " << scale * 100 << " % " << key << ": " << text;
         }
     }
 }
@@ -423,13 +437,18 @@ TEST_P(Screens, EveryComboItemFitsItsField) {
             if (auto* combo = dynamic_cast<ui::CComboUI*>(c)) {
                 ++combos;
                 EXPECT_TRUE(Shown(combo)) << combo->GetName();
-                const QFontMetrics fm(SkinLook::Font(combo));
                 const QMargins pad = SkinLook::AttrMargins(combo, "textpadding");
-                const int room = combo->GetPos().Width() - pad.left() - pad.right();
-                for (int i = 0; i < combo->GetCount(); ++i) {
-                    const QString text = QString::fromStdString(combo->GetItemAt(i)->GetText());
-                    EXPECT_LE(fm.horizontalAdvance(text), room)
-                        << GetParam() << " " << combo->GetName() << ": " << text.toStdString();
+                for (const int scale : {1, 2}) {
+                    QFont font = SkinLook::Font(combo);
+                    font.setPixelSize(font.pixelSize() * scale);
+                    const QFontMetrics fm(font);
+                    const int room = (combo->GetPos().Width() - pad.left() - pad.right()) * scale;
+                    for (int i = 0; i < combo->GetCount(); ++i) {
+                        const QString text = QString::fromStdString(combo->GetItemAt(i)->GetText());
+                        EXPECT_LE(fm.horizontalAdvance(text), room)
+                            << GetParam() << " " << scale * 100 << " % " << combo->GetName() << ": "
+                            << text.toStdString();
+                    }
                 }
                 return;
             }
@@ -445,7 +464,7 @@ TEST_P(Screens, EveryComboItemFitsItsField) {
 TEST_P(Screens, AboutWindow) {
     SkinWindow w("about.xml", "AboutWnd");
     Shoot(w, "about", [&] {
-        w.Find<ui::CComboUI>("combo_lan")->SelectItem(1, false, false);
+        w.Find<ui::CComboUI>("combo_lan")->SelectItem(LanguageItem(GetParam()), false, false);
         w.Find<ui::CCheckBoxUI>("check_window_feedback")->SetCheck(true);
         w.Find<ui::CLabelUI>("version")->SetText("1.0.0.0");
     });
@@ -980,11 +999,11 @@ TEST_F(QtViewTest, FileDialogsAnswerWithTheChosenPath) {
             dialog->selectFile(QString::fromLatin1(c.typed));
             static_cast<QDialog*>(dialog)->accept();
         });
-        const os::FileFilter filter{"Profile Flie", "*.pro;*.PRO"};
+        const os::FileFilter filter{"Profile File", "*.pro;*.PRO"};
         const os::FileDialogRequest request =
             c.save ? os::SaveFileRequest(owner, filter, "pro") : os::OpenFileRequest(owner, filter);
         EXPECT_EQ(files.Run(request), c.answer);
-        EXPECT_EQ(seenFilters, QStringList{"Profile Flie (*.pro *.PRO)"});
+        EXPECT_EQ(seenFilters, QStringList{"Profile File (*.pro *.PRO)"});
         EXPECT_EQ(seenParent, view_.WindowWidgetOf(&owner));
     }
 }

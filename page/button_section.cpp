@@ -18,8 +18,6 @@ namespace page {
 namespace {
 
 constexpr char kMenuSkin[] = "RV/RV_5/rv_5_menu.xml";
-// The slots whose functions the mouse reads for the one-left-click rule.
-constexpr std::size_t kRuleSlots = 16;
 
 }  // namespace
 
@@ -104,10 +102,7 @@ void ButtonSection::AssignButtonFunction(const std::string& name) {
     if (!ctx_.CopyCurrent(copy)) return;
 
     // One left click must remain among the buttons the mouse reads, before any dialog.
-    std::array<std::uint8_t, kRuleSlots> codes{};
-    for (std::size_t i = 0; i < kRuleSlots; ++i) codes[i] = copy.buttons[i].function;
-    codes[at] = *code;
-    if (std::find(codes.begin(), codes.end(), kFunctionLeftClick) == codes.end()) {
+    if (!model::KeepsLeftClick(copy, at, *code)) {
         ctx_.Tell("warning_title_text", "one_click_text");
         return;
     }

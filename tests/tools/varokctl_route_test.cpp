@@ -88,12 +88,12 @@ TEST_F(VarokctlRouteTest, ApplyFailsAndNamesWhatTheMouseDidNotTake) {
     // Start, DPI, lighting, report rate and buttons, then the three chunks of button 2's
     // macro: the cable goes after the first chunk of button 10's.
     const Case cases[] = {
-        {0, varokctl::kExitOk, "varokctl: 7 reports written\n"},
+        {0, varokctl::kExitOk, "varokctl: 7 reports written (cable)\n"},
         {9, varokctl::kExitFailed,
-         "varokctl: 1 of 7 reports were not written: macro of button 10\n"},
+         "varokctl: the mouse did not take every report (cable): macro of button 10\n"},
         {3, varokctl::kExitFailed,
-         "varokctl: 4 of 7 reports were not written: report rate, buttons, macro of button 2, "
-         "macro of button 10\n"},
+         "varokctl: the mouse did not take every report (cable): report rate, buttons, macro of "
+         "button 2, macro of button 10\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unplugAt);

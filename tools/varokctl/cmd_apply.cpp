@@ -1,11 +1,13 @@
 #include "tools/varokctl/cmd_apply.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "device/settings_reports.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/commands.h"
+#include "tools/varokctl/mouse_session.h"
 
 namespace varokctl {
 
@@ -42,31 +44,35 @@ int ApplyProfile(const model::ProfileSettings& profile, const std::string& drive
 
 int ApplySections(const model::ProfileSettings& profile, const model::SectionMarks& sections,
                   const std::string& driverFolder) {
-    CableRoute cable;
-    if (!cable.Open(driverFolder)) return kExitFailed;
+    MouseSession mouse(driverFolder);
+    if (!mouse.Open()) return kExitFailed;
 
-    const std::vector<device::SectionReport> reports =
-        device::ApplySectionReports(profile, sections);
-    std::size_t failed = 0;
-    bool startFailed = false;
+    const std::size_t count = device::ApplySectionReports(profile, sections).size();
+    model::ProfileSettings current = profile;
+    bool written = false;
     model::SectionMarks unwritten;
-    for (const device::SectionReport& r : reports) {
-        if (cable.Channel().SendReport(r.report)) continue;
-        ++failed;
-        if (r.report[0] == device::kCmdStart) {
-            startFailed = true;
-            continue;
+    mouse.Run([&](device::ApplyWorker& worker, device::DeviceState& state) {
+        {
+            // Exactly `sections`: the device copy is the profile, and they wait as unwritten.
+            std::lock_guard lock(state.mutex);
+            state.current = &current;
+            state.deviceCopy = profile;
+            state.writeAll = false;
+            state.unwritten = sections;
         }
-        unwritten |= r.section;
-    }
-    if (failed != 0) {
+        written = worker.Apply();
+        std::lock_guard lock(state.mutex);
+        unwritten = state.unwritten;
+        state.current = nullptr;
+    });
+    if (!written) {
         std::string names = SectionNames(unwritten);
-        if (startFailed) names = names.empty() ? "start" : "start, " + names;
-        std::fprintf(stderr, "varokctl: %zu of %zu reports were not written: %s\n", failed,
-                     reports.size(), names.c_str());
+        if (names.empty()) names = "start";
+        std::fprintf(stderr, "varokctl: the mouse did not take every report (%s): %s\n",
+                     mouse.RouteName(), names.c_str());
         return kExitFailed;
     }
-    std::fprintf(stderr, "varokctl: %zu reports written\n", reports.size());
+    std::fprintf(stderr, "varokctl: %zu reports written (%s)\n", count, mouse.RouteName());
     return kExitOk;
 }
 

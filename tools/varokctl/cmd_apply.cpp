@@ -48,6 +48,8 @@ int ApplySections(const model::ProfileSettings& profile, const model::SectionMar
     if (!mouse.Open()) return kExitFailed;
 
     const std::size_t count = device::ApplySectionReports(profile, sections).size();
+    // As the apply starts: a route that goes during it is the one the reports were sent on.
+    const char* route = mouse.RouteName();
     model::ProfileSettings current = profile;
     bool written = false;
     model::SectionMarks unwritten;
@@ -69,10 +71,10 @@ int ApplySections(const model::ProfileSettings& profile, const model::SectionMar
         std::string names = SectionNames(unwritten);
         if (names.empty()) names = "start";
         std::fprintf(stderr, "varokctl: the mouse did not take every report (%s): %s\n",
-                     mouse.RouteName(), names.c_str());
+                     route, names.c_str());
         return kExitFailed;
     }
-    std::fprintf(stderr, "varokctl: %zu reports written (%s)\n", count, mouse.RouteName());
+    std::fprintf(stderr, "varokctl: %zu reports written (%s)\n", count, route);
     return kExitOk;
 }
 

@@ -144,7 +144,8 @@ model::SectionMarks SettingChange::ApplyTo(model::ProfileSettings& p) const {
             model::ButtonSlot& slot = p.buttons[s];
             // The key field holds only the usage of the combination, in its first byte.
             slot.keyCode = static_cast<std::uint32_t>(value & kUsageMask);
-            slot.keyModifiers = static_cast<std::uint8_t>((value >> kModifierShift) & kModifierMask);
+            slot.keyModifiers =
+                static_cast<std::uint8_t>((value >> kModifierShift) & kModifierMask);
             slot.function = model::kFunctionKeyCombo;
             marks.buttonsDirty = true;
             break;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "model/profile_settings.h"
 #include "model/button_functions.h"
+#include "model/profile_settings.h"
 #include "model/section_marks.h"
 
 namespace device {

@@ -73,8 +73,9 @@ void ButtonSection::OpenMenu(int k) {
     const ui::Rect page = window->GetWindowRect();
     const ui::Rect at = caption->GetPos();
     const ui::Point anchor{page.left + at.right, page.top + at.top};
-    ui::CMenuWnd* menu = ui::CMenuWnd::CreateMenu(nullptr, kMenuSkin, anchor, ctx_.PaintManager(),
-                                                  nullptr, ui::eMenuAlignment_Left | ui::eMenuAlignment_Top);
+    ui::CMenuWnd* menu =
+        ui::CMenuWnd::CreateMenu(nullptr, kMenuSkin, anchor, ctx_.PaintManager(), nullptr,
+                                 ui::eMenuAlignment_Left | ui::eMenuAlignment_Top);
     if (menu == nullptr) return;
     menu_ = menu->GetHWND();
     const int n = menu->GetVisibleItemCount();

@@ -30,8 +30,8 @@ TEST(SettingChangeTest, OneLeftClickRemainsAmongTheButtonsTheMouseReads) {
         {0, {Setting::kButtonFunction, 0, 0}, false},  // off for the last left click
         {0, {Setting::kKeyCombination, 0, ctrlS}, false},
         {0, {Setting::kButtonFunction, 0, 2}, false},
-        {0, {Setting::kButtonFunction, 0, 1}, true},   // the left click again
-        {0, {Setting::kButtonFunction, 1, 0}, true},   // another button
+        {0, {Setting::kButtonFunction, 0, 1}, true},  // the left click again
+        {0, {Setting::kButtonFunction, 1, 0}, true},  // another button
         {0, {Setting::kButtonFunction, 1, 1}, true},
         {12, {Setting::kButtonFunction, 0, 0}, true},  // slots 12-15 count
         {15, {Setting::kKeyCombination, 0, ctrlS}, true},
@@ -48,8 +48,8 @@ TEST(SettingChangeTest, OneLeftClickRemainsAmongTheButtonsTheMouseReads) {
         {12, {Setting::kKeyCombination, 0, 0x10 << 8 | 0x16}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.leftClickSlot << " " << c.change.stage << " "
-                                        << c.change.value);
+        SCOPED_TRACE(testing::Message()
+                     << c.leftClickSlot << " " << c.change.stage << " " << c.change.value);
         EXPECT_EQ(c.change.FitsIn(LeftClickOnlyOn(c.leftClickSlot)), c.fits);
     }
 }

@@ -17,14 +17,27 @@ TEST(KeyCombinationTest, ModifiersAndOneKeyAsTheMouseStoresThem) {
         std::uint8_t modifiers;
         std::uint8_t usage;
     } cases[] = {
-        {"ctrl+shift+s", 0x03, 0x16}, {"CTRL+Shift+S", 0x03, 0x16}, {"s+ctrl", 0x01, 0x16},
-        {"alt+f4", 0x04, 0x3D},       {"win+e", 0x08, 0x08},        {"super+l", 0x08, 0x0F},
-        {"ctrl+alt+delete", 0x05, 0x4C}, {"f13", 0, 0x68},          {"f24", 0, 0x73},
-        {"0", 0, 0x27},               {"1", 0, 0x1E},               {"ctrl+-", 0x01, 0x2D},
-        {"shift+/", 0x02, 0x38},      {"kp0", 0, 0x62},             {"kp9", 0, 0x61},
-        {"space", 0, 0x2C},           {"pagedown", 0, 0x4E},        {"esc", 0, 0x29},
+        {"ctrl+shift+s", 0x03, 0x16},
+        {"CTRL+Shift+S", 0x03, 0x16},
+        {"s+ctrl", 0x01, 0x16},
+        {"alt+f4", 0x04, 0x3D},
+        {"win+e", 0x08, 0x08},
+        {"super+l", 0x08, 0x0F},
+        {"ctrl+alt+delete", 0x05, 0x4C},
+        {"f13", 0, 0x68},
+        {"f24", 0, 0x73},
+        {"0", 0, 0x27},
+        {"1", 0, 0x1E},
+        {"ctrl+-", 0x01, 0x2D},
+        {"shift+/", 0x02, 0x38},
+        {"kp0", 0, 0x62},
+        {"kp9", 0, 0x61},
+        {"space", 0, 0x2C},
+        {"pagedown", 0, 0x4E},
+        {"esc", 0, 0x29},
         // Modifiers alone are a combination, as the shortcut editor takes Alt alone.
-        {"alt", 0x04, 0},             {"control+meta", 0x09, 0},
+        {"alt", 0x04, 0},
+        {"control+meta", 0x09, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -36,9 +49,9 @@ TEST(KeyCombinationTest, ModifiersAndOneKeyAsTheMouseStoresThem) {
 }
 
 TEST(KeyCombinationTest, AMalformedCombinationIsRefusedAndChangesNothing) {
-    for (const char* text : {"", "+", "ctrl+", "+s", "ctrl++s", "ctrl+shift+s+t", "a+b",
-                             "ctrl+ctrl+s", "hyper+s", "f0", "f25", "f01", "kp10", "ctrl s",
-                             "ctrl+shift+ss", "é"}) {
+    for (const char* text :
+         {"", "+", "ctrl+", "+s", "ctrl++s", "ctrl+shift+s+t", "a+b", "ctrl+ctrl+s", "hyper+s",
+          "f0", "f25", "f01", "kp10", "ctrl s", "ctrl+shift+ss", "é"}) {
         SCOPED_TRACE(text);
         KeyCombination keys{0x0F, 0x99};
         EXPECT_FALSE(KeyCombination::Parse(text, keys));
@@ -50,12 +63,12 @@ TEST(KeyCombinationTest, AMalformedCombinationIsRefusedAndChangesNothing) {
 // Every key a user can name is one the key table knows, so the page captions it as it would a
 // key captured in the shortcut editor.
 TEST(KeyCombinationTest, EveryNamedKeyIsInTheKeyTable) {
-    std::vector<std::string> names = {"enter", "esc", "backspace", "tab", "space", "minus",
-                                      "equal", "[", "]", "\\", ";", "'", "`", ",", ".", "/",
-                                      "capslock", "print", "scrolllock", "pause", "insert",
-                                      "home", "pageup", "delete", "end", "pagedown", "right",
-                                      "left", "down", "up", "numlock", "kpslash", "kpasterisk",
-                                      "kpminus", "kpplus", "kpenter", "kpdot"};
+    std::vector<std::string> names = {
+        "enter",      "esc",      "backspace",  "tab",     "space",  "minus", "equal",   "[",
+        "]",          "\\",       ";",          "'",       "`",      ",",     ".",       "/",
+        "capslock",   "print",    "scrolllock", "pause",   "insert", "home",  "pageup",  "delete",
+        "end",        "pagedown", "right",      "left",    "down",   "up",    "numlock", "kpslash",
+        "kpasterisk", "kpminus",  "kpplus",     "kpenter", "kpdot"};
     for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
     for (int f = 1; f <= 12; ++f) names.push_back("f" + std::to_string(f));
@@ -64,8 +77,9 @@ TEST(KeyCombinationTest, EveryNamedKeyIsInTheKeyTable) {
         SCOPED_TRACE(name);
         KeyCombination keys;
         ASSERT_TRUE(KeyCombination::Parse(name, keys));
-        EXPECT_TRUE(std::any_of(macro::KeyCodeTable.begin(), macro::KeyCodeTable.end(),
-                                [&](const macro::KeyCodeRow& row) { return row.usage == keys.usage; }));
+        EXPECT_TRUE(
+            std::any_of(macro::KeyCodeTable.begin(), macro::KeyCodeTable.end(),
+                        [&](const macro::KeyCodeRow& row) { return row.usage == keys.usage; }));
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -291,20 +291,28 @@ TEST_F(VarokctlRouteTest, SetWritesOneSettingToTheStoreAndTheMouse) {
          [](auto& f) { return f.motionSync == 0; },
          [](auto& p) { return p.motionSync == 0; }},
         {{"button", "2", "copy"},
-         [](auto& f) { return f.buttons[1] == std::array<std::uint8_t, 3>{0x11, 0x01, 0x06}; },
+         [](auto& f) {
+             return f.buttons[1] == std::array<std::uint8_t, 3>{0x11, 0x01, 0x06};
+         },
          [](auto& p) { return p.buttons[1].function == 33; }},
         {{"key", "3", "ctrl+shift+s"},
-         [](auto& f) { return f.buttons[2] == std::array<std::uint8_t, 3>{0x11, 0x03, 0x16}; },
+         [](auto& f) {
+             return f.buttons[2] == std::array<std::uint8_t, 3>{0x11, 0x03, 0x16};
+         },
          [](auto& p) {
              return p.buttons[2].function == model::kFunctionKeyCombo &&
                     p.buttons[2].keyModifiers == 0x03 && p.buttons[2].keyCode == 0x16u;
          }},
         // Button 2 takes the left click, so that button 1 may give it up.
         {{"button", "2", "left-click"},
-         [](auto& f) { return f.buttons[1] == std::array<std::uint8_t, 3>{0x02, 0x00, 0x00}; },
+         [](auto& f) {
+             return f.buttons[1] == std::array<std::uint8_t, 3>{0x02, 0x00, 0x00};
+         },
          [](auto& p) { return p.buttons[1].function == model::kFunctionLeftClick; }},
         {{"key", "1", "alt+f4"},
-         [](auto& f) { return f.buttons[0] == std::array<std::uint8_t, 3>{0x11, 0x04, 0x3D}; },
+         [](auto& f) {
+             return f.buttons[0] == std::array<std::uint8_t, 3>{0x11, 0x04, 0x3D};
+         },
          [](auto& p) { return p.buttons[0].function == model::kFunctionKeyCombo; }},
     };
     for (const SetCase& c : cases) {

@@ -30,7 +30,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 class Varokctl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/varokctl-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -41,8 +41,8 @@ protected:
     // `env`: assignments put before the command, e.g. "VAROK_DATA_DIR=/x ".
     Result Run(const std::string& args, const std::string& env = "") {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string cmd = env + VAROKCTL_PATH + " " + args + " >" + out.string() +
-                                " 2>" + err.string();
+        const std::string cmd =
+            env + VAROKCTL_PATH + " " + args + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
     }
@@ -50,7 +50,8 @@ protected:
     fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return p;
     }
 
@@ -89,15 +90,16 @@ TEST_F(Varokctl, ReportsOfAProfileWithMacrosEndWithTheirBlocks) {
     std::vector<std::string> lines;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, 8));
-    EXPECT_EQ(lines, (std::vector<std::string>{"0c 0a 01", "04 38 01", "05 0f 01", "06 09 01",
-                                               "08 3b 01", "09 83 05", "09 83 06", "09 83 00",
-                                               "09 83 01"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"0c 0a 01", "04 38 01", "05 0f 01", "06 09 01", "08 3b 01",
+                                        "09 83 05", "09 83 06", "09 83 00", "09 83 01"}));
 }
 
 TEST_F(Varokctl, RefusesWhatIsNotOneProfileRecord) {
     const std::vector<std::string> argsList = {
         "reports " + (dir_ / "missing.pro").string(),
-        "reports " + Write("short.pro", std::vector<std::uint8_t>(model::kProfileSize - 1)).string(),
+        "reports " +
+            Write("short.pro", std::vector<std::uint8_t>(model::kProfileSize - 1)).string(),
         "reports " + Write("long.pro", std::vector<std::uint8_t>(model::kProfileSize + 1)).string(),
         "reports " + Write("empty.pro", {}).string(),
         "reports " + dir_.string(),
@@ -121,14 +123,17 @@ TEST_F(Varokctl, ABadButtonSettingIsOneLineAndChangesNothing) {
     } cases[] = {
         {"set button 2 jump",
          "varokctl: unknown button function 'jump' (see varokctl set button --help)\n"},
-        {"set button 2 key", "varokctl: unknown button function 'key' (see varokctl set button "
-                             "--help)\n"},
+        {"set button 2 key",
+         "varokctl: unknown button function 'key' (see varokctl set button "
+         "--help)\n"},
         {"set button 13 copy", "varokctl: a button takes a number from 1 to 12, not '13'\n"},
         {"set key 0 ctrl+s", "varokctl: a button takes a number from 1 to 12, not '0'\n"},
-        {"set key 3 ctrl+shift+", "varokctl: key takes modifiers and a key joined by '+', such "
-                                  "as ctrl+shift+s, not 'ctrl+shift+'\n"},
-        {"set key 3 ctrl+hyper+s", "varokctl: key takes modifiers and a key joined by '+', such "
-                                   "as ctrl+shift+s, not 'ctrl+hyper+s'\n"},
+        {"set key 3 ctrl+shift+",
+         "varokctl: key takes modifiers and a key joined by '+', such "
+         "as ctrl+shift+s, not 'ctrl+shift+'\n"},
+        {"set key 3 ctrl+hyper+s",
+         "varokctl: key takes modifiers and a key joined by '+', such "
+         "as ctrl+shift+s, not 'ctrl+hyper+s'\n"},
         {"set key 3", "usage: varokctl set key BUTTON VALUE\n"},
         {"set ripple 2", "varokctl: ripple takes a whole number from 0 to 1, not '2'\n"},
     };

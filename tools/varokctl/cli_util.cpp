@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-
 namespace varokctl {
 
 bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {

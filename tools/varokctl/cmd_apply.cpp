@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "device/settings_reports.h"
 #include "tools/varokctl/cli_util.h"
@@ -14,18 +15,19 @@ namespace varokctl {
 namespace {
 
 // The sections of `unwritten`, as the user knows them: "dpi, macro of button 3".
-std::string SectionNames(const model::SectionMarks& unwritten) {
+std::string SectionNames(const model::SectionMarks& unwritten, const model::SectionMarks& named) {
     std::string names;
     auto add = [&names](const std::string& name) {
         if (!names.empty()) names += ", ";
         names += name;
     };
-    if (unwritten.dpiDirty) add("dpi");
-    if (unwritten.lightDirty) add("lighting");
-    if (unwritten.rateDirty) add("report rate");
-    if (unwritten.buttonsDirty) add("buttons");
+    if (unwritten.dpiDirty && named.dpiDirty) add("dpi");
+    if (unwritten.lightDirty && named.lightDirty) add("lighting");
+    if (unwritten.rateDirty && named.rateDirty) add("report rate");
+    if (unwritten.buttonsDirty && named.buttonsDirty) add("buttons");
     for (std::size_t k = 0; k < unwritten.macroDirty.size(); ++k) {
-        if (unwritten.macroDirty[k]) add("macro of button " + std::to_string(k + 1));
+        if (unwritten.macroDirty[k] && named.macroDirty[k])
+            add("macro of button " + std::to_string(k + 1));
     }
     return names;
 }
@@ -47,7 +49,15 @@ int ApplySections(const model::ProfileSettings& profile, const model::SectionMar
     MouseSession mouse(driverFolder);
     if (!mouse.Open()) return kExitFailed;
 
-    const std::size_t count = device::ApplySectionReports(profile, sections).size();
+    const std::vector<device::SectionReport> reports =
+        device::ApplySectionReports(profile, sections);
+    const std::size_t count = reports.size();
+    // The sections that have reports of their own: the start report's marks name no section
+    // the mouse lacks.
+    model::SectionMarks named;
+    for (const device::SectionReport& r : reports) {
+        if (r.report[0] != device::kCmdStart) named |= r.section;
+    }
     // As the apply starts: a route that goes during it is the one the reports were sent on.
     const char* route = mouse.RouteName();
     model::ProfileSettings current = profile;
@@ -68,10 +78,10 @@ int ApplySections(const model::ProfileSettings& profile, const model::SectionMar
         state.current = nullptr;
     });
     if (!written) {
-        std::string names = SectionNames(unwritten);
+        std::string names = SectionNames(unwritten, named);
         if (names.empty()) names = "start";
-        std::fprintf(stderr, "varokctl: the mouse did not take every report (%s): %s\n",
-                     route, names.c_str());
+        std::fprintf(stderr, "varokctl: the mouse did not take every report (%s): %s\n", route,
+                     names.c_str());
         return kExitFailed;
     }
     std::fprintf(stderr, "varokctl: %zu reports written (%s)\n", count, route);

@@ -8,8 +8,8 @@
 
 #include "device/store_request.h"
 #include "macro/key_combination.h"
-#include "model/button_functions.h"
 #include "macro/macro_store.h"
+#include "model/button_functions.h"
 #include "model/profile_store.h"
 #include "os/app_folders.h"
 #include "os/file_transaction.h"
@@ -232,7 +232,9 @@ bool ParseSetting(int argc, char** argv, device::SettingChange& out) {
         const bool button = row.kind == Kind::kFunction || row.kind == Kind::kKeys;
         if (argc != words) {
             std::fprintf(stderr, "usage: varokctl set %s %sVALUE\n", row.name,
-                         row.staged == 0 ? "" : button ? "BUTTON " : "STAGE ");
+                         row.staged == 0 ? ""
+                         : button        ? "BUTTON "
+                                         : "STAGE ");
             return false;
         }
         out.setting = row.setting;

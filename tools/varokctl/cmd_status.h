@@ -18,8 +18,8 @@ inline constexpr char kUdevRuleHint[] =
 // hears whether the mouse is linked to it), battery ("N%" or "unknown"), profile ("N<TAB>name"
 // or "none"); with `json`, one object of the same. Returns 0, or 1 when the output cannot be
 // written or the program did not answer. When a device of the mouse is there but cannot be
-// opened, first says on standard error how to install the udev rule (kUdevRuleHint). Blocks for up to 30 s while a program that owns the
-// folder does not answer.
+// opened, first says on standard error how to install the udev rule (kUdevRuleHint). Blocks for up
+// to 30 s while a program that owns the folder does not answer.
 int PrintStatus(bool json);
 
 }  // namespace varokctl

@@ -39,9 +39,9 @@ MouseSession::~MouseSession() {
 }
 
 bool MouseSession::ReceiverPlugged() {
-    for (auto which : {device::DeviceHub::Listener::kWireless,
-                       device::DeviceHub::Listener::kWireless4kA,
-                       device::DeviceHub::Listener::kWireless4kB}) {
+    for (auto which :
+         {device::DeviceHub::Listener::kWireless, device::DeviceHub::Listener::kWireless4kA,
+          device::DeviceHub::Listener::kWireless4kB}) {
         const device::ReceiverListener* listener = hub_.ListenerOf(which);
         if (listener != nullptr && listener->StatusCount() != 0) return true;
     }

@@ -156,6 +156,10 @@ class DeviceHub {
     void RequestWorker(os::WParam request, os::LParam lParam = 0);
     // The worker thread's queue for thread message 1616; 0 while no worker runs.
     os::QueueId WorkerQueue() const { return worker_ ? worker_->Queue() : 0; }
+    // The worker, on the hub's routes; nullptr while none runs. A caller that hands the worker
+    // no request may run its Apply and ReadBack on a thread of its own and read their results
+    // (varokctl does so while its UI thread serves the receivers' reports).
+    ApplyWorker* Worker() { return worker_.get(); }
 
     // Copies the profile list and its header under the state lock and writes the copy after
     // releasing it. Of saves that overlap, the last copy taken is the one the file keeps.
@@ -195,8 +199,8 @@ class DeviceHub {
     // of the current profile was visited (its captions and the mouse need the change).
     bool RebindMacroButtons();
 
-    // The battery level the mouse last reported on any route, as the window shows it; 0 while
-    // none has.
+    // The battery's charge in percent (1-100) as the mouse last reported it on any route; 0
+    // while none has.
     int BatteryLevel() const;
     // Whether a route reaches the mouse, as last published by the link state (`anyLink`).
     bool AnyLink() const { return links_.anyLink != 0; }

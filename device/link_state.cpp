@@ -15,6 +15,7 @@ namespace {
 constexpr int kTypeDpi = 0x1000, kTypeRate = 0x2000, kTypeBattery = 0x4000, kTypeAck = 0x5000,
               kTypeLevel = 0x6000, kTypeLighting = 0x7000, kTypeOther = 0x8000;
 constexpr int kBatteryFull = 2, kBatteryCharging = 3;
+constexpr int kPercentPerLevel = 10;
 constexpr int kStageCount = static_cast<int>(model::kDpiStageCount);
 
 int ReportRateOfValue(int v) {
@@ -197,7 +198,9 @@ void LinkState::OnNotification(Route route, std::uint16_t event, std::uint16_t v
     // Battery reports only: the acknowledgement, level and lighting events share the 0x4000
     // bit, and read as battery states they would show a full or charging battery.
     if (type == kTypeBattery) Battery(route, low, high);
-    if (type == kTypeLevel && value >= 1 && value <= 10) batteryLevel_ = value;
+    // The level event counts tenths of a full battery, the battery reports percent: kept in
+    // percent, so that whoever reads the level (the status of varokctl) sees one unit.
+    if (type == kTypeLevel && value >= 1 && value <= 10) batteryLevel_ = value * kPercentPerLevel;
     if (type == kTypeLighting) {
         int mode = -1;
         {

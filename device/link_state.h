@@ -85,6 +85,8 @@ class LinkState {
     // Raises or drops one receiver route's flag, with everything a change of it brings.
     void SetRouteLink(Route route, bool up);
 
+    // The battery's charge in percent (1-100) as the mouse last reported it, 0 while it has
+    // not; a level event's tenths are taken as so many tens of percent.
     int BatteryLevel() const { return batteryLevel_; }
     int ChargeAnimation() const { return charge_.Step(); }
     // Whether the main window is shown (visible and not minimised): the charging animation

@@ -11,10 +11,24 @@ bool In(std::int32_t v, std::int32_t low, std::int32_t high) {
     return v >= low && v <= high;
 }
 
+// A code that a button takes on its own: one of the catalogue, and not one whose parameters
+// (the key, the macro) come with it.
+bool PlainFunction(std::int32_t code) {
+    if (!In(code, 0, 0xFF)) return false;
+    const auto c = static_cast<std::uint8_t>(code);
+    return c != model::kFunctionKeyCombo && c != model::kFunctionMacro &&
+           model::ButtonFunctionOf(c) != nullptr;
+}
+
+constexpr std::int32_t kUsageMask = 0xFF;
+constexpr int kModifierShift = 8;
+constexpr std::int32_t kModifierMask = 0x0F;
+
 }  // namespace
 
 bool SettingChange::FitsIn(const model::ProfileSettings& profile) const {
     const bool stageInRange = stage >= 0 && stage < static_cast<int>(model::kDpiStageCount);
+    const bool buttonInRange = stage >= 0 && stage < static_cast<int>(model::kAssignableButtons);
     switch (setting) {
         case Setting::kDpi:
             return stageInRange && In(value, 1, kMaxDpiStep);
@@ -40,7 +54,18 @@ bool SettingChange::FitsIn(const model::ProfileSettings& profile) const {
         case Setting::kDebounce:
             return In(value, 0, 16);
         case Setting::kLiftOff:
+        case Setting::kRippleControl:
+        case Setting::kAngleSnap:
+        case Setting::kMotionSync:
             return In(value, 0, 1);
+        case Setting::kButtonFunction:
+            return buttonInRange && PlainFunction(value) &&
+                   model::KeepsLeftClick(profile, static_cast<std::size_t>(stage),
+                                         static_cast<std::uint8_t>(value));
+        case Setting::kKeyCombination:
+            return buttonInRange && In(value, 1, (kModifierMask << kModifierShift) | kUsageMask) &&
+                   model::KeepsLeftClick(profile, static_cast<std::size_t>(stage),
+                                         model::kFunctionKeyCombo);
     }
     return false;
 }
@@ -97,6 +122,34 @@ model::SectionMarks SettingChange::ApplyTo(model::ProfileSettings& p) const {
             p.reportRate = value;
             marks.rateDirty = true;
             break;
+        case Setting::kRippleControl:
+            p.rippleControl = value;
+            marks.dpiDirty = true;
+            break;
+        case Setting::kAngleSnap:
+            p.angleSnap = value;
+            marks.dpiDirty = true;
+            break;
+        case Setting::kMotionSync:
+            p.motionSync = value;
+            marks.dpiDirty = true;
+            break;
+        case Setting::kButtonFunction:
+            // As the page's menu does: the code alone; what a key combination or a macro kept
+            // in the slot stays for when the button takes it again.
+            p.buttons[s].function = static_cast<std::uint8_t>(value);
+            marks.buttonsDirty = true;
+            break;
+        case Setting::kKeyCombination: {
+            model::ButtonSlot& slot = p.buttons[s];
+            // The key field holds only the usage of the combination, in its first byte.
+            slot.keyCode = static_cast<std::uint32_t>(value & kUsageMask);
+            slot.keyModifiers =
+                static_cast<std::uint8_t>((value >> kModifierShift) & kModifierMask);
+            slot.function = model::kFunctionKeyCombo;
+            marks.buttonsDirty = true;
+            break;
+        }
     }
     return marks;
 }

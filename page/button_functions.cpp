@@ -10,23 +10,6 @@ namespace page {
 
 namespace {
 
-constexpr bool AscendingCodes() {
-    for (std::size_t i = 1; i < kButtonFunctions.size(); ++i) {
-        if (kButtonFunctions[i - 1].code >= kButtonFunctions[i].code) return false;
-    }
-    return true;
-}
-
-constexpr std::size_t MenuItemCount() {
-    std::size_t n = 0;
-    for (const ButtonFunctionEntry& entry : kButtonFunctions) n += entry.menuItem != nullptr;
-    return n;
-}
-
-// Each code is found once by code, and the menu skin lists exactly these items.
-static_assert(AscendingCodes());
-static_assert(MenuItemCount() == 52);
-
 constexpr char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -38,13 +21,6 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
         if (Lower(a[i]) != Lower(b[i])) return false;
     }
     return true;
-}
-
-const ButtonFunctionEntry* EntryOf(std::uint8_t code) {
-    for (const ButtonFunctionEntry& entry : kButtonFunctions) {
-        if (entry.code == code) return &entry;
-    }
-    return nullptr;
 }
 
 std::u16string LanguageText(std::string_view key) {
@@ -90,7 +66,7 @@ std::optional<std::uint8_t> FunctionOfMenuItem(std::string_view name) {
 }
 
 std::string_view CaptionKeyOf(std::uint8_t code) {
-    const ButtonFunctionEntry* entry = EntryOf(code);
+    const ButtonFunctionEntry* entry = model::ButtonFunctionOf(code);
     return entry != nullptr && entry->captionKey != nullptr ? entry->captionKey
                                                             : std::string_view();
 }

@@ -18,8 +18,6 @@ namespace page {
 namespace {
 
 constexpr char kMenuSkin[] = "RV/RV_5/rv_5_menu.xml";
-// The slots whose functions the mouse reads for the one-left-click rule.
-constexpr std::size_t kRuleSlots = 16;
 
 }  // namespace
 
@@ -75,8 +73,9 @@ void ButtonSection::OpenMenu(int k) {
     const ui::Rect page = window->GetWindowRect();
     const ui::Rect at = caption->GetPos();
     const ui::Point anchor{page.left + at.right, page.top + at.top};
-    ui::CMenuWnd* menu = ui::CMenuWnd::CreateMenu(nullptr, kMenuSkin, anchor, ctx_.PaintManager(),
-                                                  nullptr, ui::eMenuAlignment_Left | ui::eMenuAlignment_Top);
+    ui::CMenuWnd* menu =
+        ui::CMenuWnd::CreateMenu(nullptr, kMenuSkin, anchor, ctx_.PaintManager(), nullptr,
+                                 ui::eMenuAlignment_Left | ui::eMenuAlignment_Top);
     if (menu == nullptr) return;
     menu_ = menu->GetHWND();
     const int n = menu->GetVisibleItemCount();
@@ -104,10 +103,7 @@ void ButtonSection::AssignButtonFunction(const std::string& name) {
     if (!ctx_.CopyCurrent(copy)) return;
 
     // One left click must remain among the buttons the mouse reads, before any dialog.
-    std::array<std::uint8_t, kRuleSlots> codes{};
-    for (std::size_t i = 0; i < kRuleSlots; ++i) codes[i] = copy.buttons[i].function;
-    codes[at] = *code;
-    if (std::find(codes.begin(), codes.end(), kFunctionLeftClick) == codes.end()) {
+    if (!model::KeepsLeftClick(copy, at, *code)) {
         ctx_.Tell("warning_title_text", "one_click_text");
         return;
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/program.h"
+#include "model/button_functions.h"
 #include "os/data_folder_lock.h"
 #include "tests/app/app_fixture.h"
 #include "tests/os/unreadable_file.h"
@@ -208,13 +209,33 @@ TEST_F(StoreOwnerTest, ASelectionTheStatusAndASettingByVarokctlAreTheProgramsOwn
             EXPECT_EQ(testing_support::ReadText(folder_ / "err"),
                       "varokctl: stage 8 is not enabled in the current profile\n");
             EXPECT_EQ(wnd->Hub().Profiles()[1]->dpiStage, 1);
+            StartVarokctl({"set", "key", "2", "ctrl+shift+s"});
+            return true;
+        }
+        if (round == 6) {
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 0)
+                << testing_support::ReadText(folder_ / "err");
+            const model::ButtonSlot& slot = wnd->Hub().Profiles()[1]->buttons[1];
+            EXPECT_EQ(slot.function, model::kFunctionKeyCombo);
+            EXPECT_EQ(slot.keyModifiers, 0x03);
+            EXPECT_EQ(slot.keyCode & 0xFF, 0x16u);
+            // Button 1 holds the profile's only left click: the program refuses to take it.
+            StartVarokctl({"set", "button", "1", "off"});
+            return true;
+        }
+        if (round == 7) {
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 2);
+            EXPECT_EQ(testing_support::ReadText(folder_ / "err"),
+                      "varokctl: button 1 holds the last left click of the current profile; "
+                      "give another button the left click first\n");
+            EXPECT_EQ(wnd->Hub().Profiles()[1]->buttons[0].function, model::kFunctionLeftClick);
             return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
         }
-        if (round == 6 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
+        if (round == 8 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
         return false;
     });
     EXPECT_EQ(app::CProgram(options).Run({}), 0);
-    EXPECT_GE(round, 6);
+    EXPECT_GE(round, 8);
 }
 
 TEST_F(StoreOwnerTest, AStoreThatCannotBeReadIsToldAndNeverSavedOver) {

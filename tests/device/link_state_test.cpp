@@ -255,7 +255,7 @@ TEST_F(LinkStateTest, OnlyBatteryReportsMoveTheBatteryDisplay) {
     Event(Route::kReceiver, 0x5000, 0);     // an acknowledgement
     Event(Route::kReceiver, 0x7000, 0x20);  // a lighting change
     EXPECT_EQ(view.label, "charging");
-    EXPECT_EQ(link->BatteryLevel(), 2);
+    EXPECT_EQ(link->BatteryLevel(), 20) << "in percent, as the battery reports give it";
     EXPECT_TRUE(flags.ackReceived);
     loop.AdvanceMs(90);  // the charging animation still runs
     EXPECT_EQ(view.progress, (std::vector<int>{0, 2, 4}));

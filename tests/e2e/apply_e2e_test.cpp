@@ -192,7 +192,7 @@ TEST_F(ApplyEndToEndTest, CommandWithTheEmulationPreloadedAndNoMouseSaysSo) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::ifstream in(err);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_THAT(text, ::testing::HasSubstr("no mouse attached"));
+    EXPECT_THAT(text, ::testing::HasSubstr("no route reaches the mouse"));
 }
 
 }  // namespace

@@ -75,6 +75,54 @@ TEST_F(ReadBackEndToEndTest, ReturnsWhatTheFirmwareHolds) {
     EXPECT_EQ(read.spareColors, factory.spareColors);
 }
 
+// Without the cable the commands take the route the device hub finds up, as the program
+// does: the 2.4 GHz receiver carries an apply and a read-back; the 4K receiver takes no
+// settings reports, and the apply says so. The receivers' links live on the mouse's reports,
+// so the mouse sends them often.
+TEST_F(ReadBackEndToEndTest, AReceiverCarriesWhatItCanWithoutTheCable) {
+    const struct {
+        emu::Transport plugged;
+        int applied;
+        const char* applyMessage;
+    } cases[] = {
+        {emu::Transport::kReceiver, 0, "varokctl: 5 reports written (2.4 GHz)\n"},
+        {emu::Transport::kReceiver4k, 1,
+         "varokctl: the mouse did not take every report (4K receiver): dpi, lighting, report "
+         "rate, buttons\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.plugged));
+        mouse.Reset();
+        mouse.Plug(c.plugged);
+        mouse.SetHeartbeat(100);
+        model::ProfileSettings written;
+        written.ResetToFactory();
+        written.lightMode = 7;
+        written.dpiX[1] = 40;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(varokctl::ApplyProfileFile(WriteProfileFile(written, "receiver-in.pro"),
+                                             VAROK_APP_DIR "/"),
+                  c.applied);
+        const std::string applyErr = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(applyErr.ends_with(c.applyMessage)) << applyErr;
+        if (c.applied == 0) {
+            EXPECT_EQ(mouse.State().lightMode, 7);
+        }
+
+        // Read-back over the 4K receiver alone is not asserted: its second listener reads the
+        // interface on which the replies to the first one's queries arrive.
+        if (c.plugged == emu::Transport::kReceiver4k) continue;
+        mouse.ChangeLightMode(3);
+        const std::string out = e2e::ProcessTempDir() + "receiver-out.pro";
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(varokctl::ReadBackToFile(out, VAROK_APP_DIR "/"), 0);
+        ::testing::internal::GetCapturedStdout();
+        const model::ProfileSettings read = ReadProfileFile(out);
+        EXPECT_EQ(read.lightMode, 3);
+        EXPECT_EQ(read.dpiX[1], 40);
+    }
+}
+
 TEST_F(ReadBackEndToEndTest, NoMouseIsAFailure) {
     EXPECT_EQ(varokctl::ReadBackToFile("", VAROK_APP_DIR "/"), 1);
     mouse.Plug(emu::Transport::kCable);

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -88,12 +89,12 @@ TEST_F(VarokctlRouteTest, ApplyFailsAndNamesWhatTheMouseDidNotTake) {
     // Start, DPI, lighting, report rate and buttons, then the three chunks of button 2's
     // macro: the cable goes after the first chunk of button 10's.
     const Case cases[] = {
-        {0, varokctl::kExitOk, "varokctl: 7 reports written\n"},
+        {0, varokctl::kExitOk, "varokctl: 7 reports written (cable)\n"},
         {9, varokctl::kExitFailed,
-         "varokctl: 1 of 7 reports were not written: macro of button 10\n"},
+         "varokctl: the mouse did not take every report (cable): macro of button 10\n"},
         {3, varokctl::kExitFailed,
-         "varokctl: 4 of 7 reports were not written: report rate, buttons, macro of button 2, "
-         "macro of button 10\n"},
+         "varokctl: the mouse did not take every report (cable): report rate, buttons, macro of "
+         "button 2, macro of button 10\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unplugAt);
@@ -286,6 +287,33 @@ TEST_F(VarokctlRouteTest, SetWritesOneSettingToTheStoreAndTheMouse) {
         {{"rate", "500"},
          [](auto& f) { return f.reportRateCode == 0x02; },
          [](auto& p) { return p.reportRate == 2; }},
+        {{"motion-sync", "0"},
+         [](auto& f) { return f.motionSync == 0; },
+         [](auto& p) { return p.motionSync == 0; }},
+        {{"button", "2", "copy"},
+         [](auto& f) {
+             return f.buttons[1] == std::array<std::uint8_t, 3>{0x11, 0x01, 0x06};
+         },
+         [](auto& p) { return p.buttons[1].function == 33; }},
+        {{"key", "3", "ctrl+shift+s"},
+         [](auto& f) {
+             return f.buttons[2] == std::array<std::uint8_t, 3>{0x11, 0x03, 0x16};
+         },
+         [](auto& p) {
+             return p.buttons[2].function == model::kFunctionKeyCombo &&
+                    p.buttons[2].keyModifiers == 0x03 && p.buttons[2].keyCode == 0x16u;
+         }},
+        // Button 2 takes the left click, so that button 1 may give it up.
+        {{"button", "2", "left-click"},
+         [](auto& f) {
+             return f.buttons[1] == std::array<std::uint8_t, 3>{0x02, 0x00, 0x00};
+         },
+         [](auto& p) { return p.buttons[1].function == model::kFunctionLeftClick; }},
+        {{"key", "1", "alt+f4"},
+         [](auto& f) {
+             return f.buttons[0] == std::array<std::uint8_t, 3>{0x11, 0x04, 0x3D};
+         },
+         [](auto& p) { return p.buttons[0].function == model::kFunctionKeyCombo; }},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.words[0]);
@@ -318,6 +346,19 @@ TEST_F(VarokctlRouteTest, SetWritesOneSettingToTheStoreAndTheMouse) {
               varokctl::kExitBadInput);
     EXPECT_TRUE(::testing::internal::GetCapturedStderr().ends_with(
         "varokctl: stage 8 is not enabled in the current profile\n"));
+    EXPECT_TRUE(mouse.Writes().empty());
+    EXPECT_EQ(before, [&] {
+        std::ifstream in(data + "rv_5/pro.data", std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }());
+
+    // Button 2 now holds the only left click among buttons 1-16.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(varokctl::SetSetting({device::Setting::kButtonFunction, 1, 0}, VAROK_APP_DIR),
+              varokctl::kExitBadInput);
+    EXPECT_TRUE(::testing::internal::GetCapturedStderr().ends_with(
+        "varokctl: button 2 holds the last left click of the current profile; give another "
+        "button the left click first\n"));
     EXPECT_TRUE(mouse.Writes().empty());
     EXPECT_EQ(before, [&] {
         std::ifstream in(data + "rv_5/pro.data", std::ios::binary);

@@ -30,7 +30,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 class Varokctl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/varokctl-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -38,10 +38,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Result Run(const std::string& args) {
+    // `env`: assignments put before the command, e.g. "VAROK_DATA_DIR=/x ".
+    Result Run(const std::string& args, const std::string& env = "") {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string cmd = std::string(VAROKCTL_PATH) + " " + args + " >" + out.string() +
-                                " 2>" + err.string();
+        const std::string cmd =
+            env + VAROKCTL_PATH + " " + args + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
     }
@@ -49,7 +50,8 @@ protected:
     fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return p;
     }
 
@@ -88,15 +90,16 @@ TEST_F(Varokctl, ReportsOfAProfileWithMacrosEndWithTheirBlocks) {
     std::vector<std::string> lines;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, 8));
-    EXPECT_EQ(lines, (std::vector<std::string>{"0c 0a 01", "04 38 01", "05 0f 01", "06 09 01",
-                                               "08 3b 01", "09 83 05", "09 83 06", "09 83 00",
-                                               "09 83 01"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"0c 0a 01", "04 38 01", "05 0f 01", "06 09 01", "08 3b 01",
+                                        "09 83 05", "09 83 06", "09 83 00", "09 83 01"}));
 }
 
 TEST_F(Varokctl, RefusesWhatIsNotOneProfileRecord) {
     const std::vector<std::string> argsList = {
         "reports " + (dir_ / "missing.pro").string(),
-        "reports " + Write("short.pro", std::vector<std::uint8_t>(model::kProfileSize - 1)).string(),
+        "reports " +
+            Write("short.pro", std::vector<std::uint8_t>(model::kProfileSize - 1)).string(),
         "reports " + Write("long.pro", std::vector<std::uint8_t>(model::kProfileSize + 1)).string(),
         "reports " + Write("empty.pro", {}).string(),
         "reports " + dir_.string(),
@@ -109,6 +112,44 @@ TEST_F(Varokctl, RefusesWhatIsNotOneProfileRecord) {
         EXPECT_EQ(r.out, "") << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
+}
+
+// A bad button setting is one line and exit 2 before any store or mouse is looked at: the
+// Data folder named here does not exist and is not made.
+TEST_F(Varokctl, ABadButtonSettingIsOneLineAndChangesNothing) {
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"set button 2 jump",
+         "varokctl: unknown button function 'jump' (see varokctl set button --help)\n"},
+        {"set button 2 key",
+         "varokctl: unknown button function 'key' (see varokctl set button "
+         "--help)\n"},
+        {"set button 13 copy", "varokctl: a button takes a number from 1 to 12, not '13'\n"},
+        {"set key 0 ctrl+s", "varokctl: a button takes a number from 1 to 12, not '0'\n"},
+        {"set key 3 ctrl+shift+",
+         "varokctl: key takes modifiers and a key joined by '+', such "
+         "as ctrl+shift+s, not 'ctrl+shift+'\n"},
+        {"set key 3 ctrl+hyper+s",
+         "varokctl: key takes modifiers and a key joined by '+', such "
+         "as ctrl+shift+s, not 'ctrl+hyper+s'\n"},
+        {"set key 3", "usage: varokctl set key BUTTON VALUE\n"},
+        {"set ripple 2", "varokctl: ripple takes a whole number from 0 to 1, not '2'\n"},
+    };
+    const fs::path data = dir_ / "no-such-folder";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run(c.args, "VAROK_DATA_DIR=" + data.string() + " ");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(data));
+    const Result functions = Run("set button --help");
+    EXPECT_EQ(functions.code, 0);
+    EXPECT_NE(functions.out.find("\n  previous-track\n"), std::string::npos);
+    EXPECT_EQ(functions.out.find("\n  macro\n"), std::string::npos);
 }
 
 TEST_F(Varokctl, HelpListsTheCommands) {
@@ -141,6 +182,11 @@ TEST_F(Varokctl, EachCommandHasItsHelpAndTheCompletionKnowsItsWords) {
     EXPECT_EQ(offered("varokctl set li", 2), "lights-off lift-off\n");
     EXPECT_EQ(offered("varokctl set rate 1", 3), "125 1000\n");
     EXPECT_EQ(offered("varokctl status --", 2), "--json\n");
+    EXPECT_EQ(offered("varokctl set key 1 ctrl+s", 4), "ctrl+shift+\n");
+    EXPECT_EQ(offered("varokctl set key 1 ''", 4), "ctrl+ shift+ alt+ win+\n");
+    // The functions come from varokctl itself, so they are the catalogue's.
+    EXPECT_EQ(offered(VAROKCTL_PATH " set button 2 volume-", 4), "volume-up volume-down\n");
+    EXPECT_EQ(offered(VAROKCTL_PATH " set button 2 left", 4), "left-click\n");
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "device/mouse_ids.h"
-
 namespace varokctl {
 
 bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {
@@ -32,32 +30,6 @@ bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {
         return false;
     }
     out = model::ProfileSettings::FromBytes(std::span(bytes).first(model::kProfileSize));
-    return true;
-}
-
-CableRoute::~CableRoute() {
-    if (open_ && Driver().Close_FeatureDevice) Driver().Close_FeatureDevice();
-}
-
-bool CableRoute::Open(const std::string& driverFolder) {
-    const bool loaded = driverFolder.empty() ? library_.Load() : library_.LoadFrom(driverFolder);
-    const platform::DriverEntryPoints& driver = library_.EntryPoints();
-    if (!loaded || driver.Set_VIDPID == nullptr || driver.Open_FeatureDevice == nullptr ||
-        driver.SetFeature == nullptr || driver.GetFeature == nullptr) {
-        std::fprintf(stderr, "varokctl: the driver library %s is missing from %s\n",
-                     platform::kDriverLibraryFile,
-                     driverFolder.empty() ? "the application folder" : driverFolder.c_str());
-        return false;
-    }
-    driver.Set_VIDPID(device::kMouseVendorId, device::kCableProductId);
-    if (driver.Open_FeatureDevice() == 0) {
-        std::fprintf(stderr,
-                     "varokctl: no mouse attached by cable (or its device cannot be opened: "
-                     "see the udev rule)\n");
-        return false;
-    }
-    open_ = true;
-    links_.wiredLink = device::kWiredAttached;
     return true;
 }
 

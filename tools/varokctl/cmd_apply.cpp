@@ -1,29 +1,33 @@
 #include "tools/varokctl/cmd_apply.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "device/settings_reports.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/commands.h"
+#include "tools/varokctl/mouse_session.h"
 
 namespace varokctl {
 
 namespace {
 
 // The sections of `unwritten`, as the user knows them: "dpi, macro of button 3".
-std::string SectionNames(const model::SectionMarks& unwritten) {
+std::string SectionNames(const model::SectionMarks& unwritten, const model::SectionMarks& named) {
     std::string names;
     auto add = [&names](const std::string& name) {
         if (!names.empty()) names += ", ";
         names += name;
     };
-    if (unwritten.dpiDirty) add("dpi");
-    if (unwritten.lightDirty) add("lighting");
-    if (unwritten.rateDirty) add("report rate");
-    if (unwritten.buttonsDirty) add("buttons");
+    if (unwritten.dpiDirty && named.dpiDirty) add("dpi");
+    if (unwritten.lightDirty && named.lightDirty) add("lighting");
+    if (unwritten.rateDirty && named.rateDirty) add("report rate");
+    if (unwritten.buttonsDirty && named.buttonsDirty) add("buttons");
     for (std::size_t k = 0; k < unwritten.macroDirty.size(); ++k) {
-        if (unwritten.macroDirty[k]) add("macro of button " + std::to_string(k + 1));
+        if (unwritten.macroDirty[k] && named.macroDirty[k])
+            add("macro of button " + std::to_string(k + 1));
     }
     return names;
 }
@@ -42,31 +46,45 @@ int ApplyProfile(const model::ProfileSettings& profile, const std::string& drive
 
 int ApplySections(const model::ProfileSettings& profile, const model::SectionMarks& sections,
                   const std::string& driverFolder) {
-    CableRoute cable;
-    if (!cable.Open(driverFolder)) return kExitFailed;
+    MouseSession mouse(driverFolder);
+    if (!mouse.Open()) return kExitFailed;
 
     const std::vector<device::SectionReport> reports =
         device::ApplySectionReports(profile, sections);
-    std::size_t failed = 0;
-    bool startFailed = false;
-    model::SectionMarks unwritten;
+    const std::size_t count = reports.size();
+    // The sections that have reports of their own: the start report's marks name no section
+    // the mouse lacks.
+    model::SectionMarks named;
     for (const device::SectionReport& r : reports) {
-        if (cable.Channel().SendReport(r.report)) continue;
-        ++failed;
-        if (r.report[0] == device::kCmdStart) {
-            startFailed = true;
-            continue;
-        }
-        unwritten |= r.section;
+        if (r.report[0] != device::kCmdStart) named |= r.section;
     }
-    if (failed != 0) {
-        std::string names = SectionNames(unwritten);
-        if (startFailed) names = names.empty() ? "start" : "start, " + names;
-        std::fprintf(stderr, "varokctl: %zu of %zu reports were not written: %s\n", failed,
-                     reports.size(), names.c_str());
+    // As the apply starts: a route that goes during it is the one the reports were sent on.
+    const char* route = mouse.RouteName();
+    model::ProfileSettings current = profile;
+    bool written = false;
+    model::SectionMarks unwritten;
+    mouse.Run([&](device::ApplyWorker& worker, device::DeviceState& state) {
+        {
+            // Exactly `sections`: the device copy is the profile, and they wait as unwritten.
+            std::lock_guard lock(state.mutex);
+            state.current = &current;
+            state.deviceCopy = profile;
+            state.writeAll = false;
+            state.unwritten = sections;
+        }
+        written = worker.Apply();
+        std::lock_guard lock(state.mutex);
+        unwritten = state.unwritten;
+        state.current = nullptr;
+    });
+    if (!written) {
+        std::string names = SectionNames(unwritten, named);
+        if (names.empty()) names = "start";
+        std::fprintf(stderr, "varokctl: the mouse did not take every report (%s): %s\n", route,
+                     names.c_str());
         return kExitFailed;
     }
-    std::fprintf(stderr, "varokctl: %zu reports written\n", reports.size());
+    std::fprintf(stderr, "varokctl: %zu reports written (%s)\n", count, route);
     return kExitOk;
 }
 

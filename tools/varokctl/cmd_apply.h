@@ -1,4 +1,5 @@
-// varokctl apply: a profile file written to the mouse over the cable, every section.
+// varokctl apply: a profile file written to the mouse, every section, on whichever route
+// reaches it.
 #pragma once
 
 #include <string>
@@ -8,11 +9,13 @@
 
 namespace varokctl {
 
-// Loads the driver library from `driverFolder` (ending in '/'; empty: the application
-// folder), writes every report of `file` in sending order through the report channel's cable
-// route on real time, and returns the exit code: 0 when every report was written, 1 when the
-// driver library or the mouse is missing or a report was not written (the message then names
-// the sections that were not), 2 for a bad file. Messages go to standard error.
+// Opens the mouse's routes as the program does (MouseSession: driver library from
+// `driverFolder`, ending in '/', empty: the application folder; the receivers; Bluetooth as
+// the device hub has it) and writes every report of `file` in sending order through the
+// device hub's worker, which sends each on the route the report channel chooses (the cable
+// first, then 2.4 GHz). Returns the exit code: 0 when every report was written, 1 when no
+// route reaches the mouse or a report was not written (the message then names the sections
+// that were not, and the route), 2 for a bad file. Messages go to standard error.
 int ApplyProfileFile(const std::string& file, const std::string& driverFolder);
 // The same for a profile already read; 0 or 1 as above.
 int ApplyProfile(const model::ProfileSettings& profile, const std::string& driverFolder);

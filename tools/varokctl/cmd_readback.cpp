@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -10,17 +11,11 @@
 #include "os/text.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/commands.h"
+#include "tools/varokctl/mouse_session.h"
 
 namespace varokctl {
 
 namespace {
-
-// Nothing to show and no store to save: the command prints what it read itself.
-struct QuietHost : device::WorkerHost {
-    void ShowBusy(device::BusyIndicator, bool) override {}
-    void RefreshPage() override {}
-    void SaveStore() override {}
-};
 
 void Print(const model::ProfileSettings& p) {
     std::printf("report rate: %d (high speed %d)\n", p.reportRate, p.reportRateHs);
@@ -40,21 +35,26 @@ void Print(const model::ProfileSettings& p) {
 }  // namespace
 
 int ReadBackToFile(const std::string& file, const std::string& driverFolder) {
-    CableRoute cable;
-    if (!cable.Open(driverFolder)) return kExitFailed;
+    MouseSession mouse(driverFolder);
+    if (!mouse.Open()) return kExitFailed;
 
     model::ProfileSettings profile;
     profile.ResetToFactory();
-    device::DeviceState state;
-    state.current = &profile;
-    // Nothing waits to be written: every block the mouse answers goes into the profile.
-    state.deviceCopy = profile;
-    QuietHost host;
-    device::ApplyWorker worker(state, cable.Channel(), cable.Links(), cable.NoBluetooth(), host, 0,
-                               os::ProcessClock());
+    device::ReadBackBlocks answered;
+    mouse.Run([&](device::ApplyWorker& worker, device::DeviceState& state) {
+        {
+            std::lock_guard lock(state.mutex);
+            state.current = &profile;
+            // Nothing waits to be written: every block the mouse answers goes into the profile.
+            state.deviceCopy = profile;
+            state.unwritten = {};
+        }
+        answered = worker.ReadBack();
+        std::lock_guard lock(state.mutex);
+        state.current = nullptr;
+    });
     // A block the mouse did not answer holds factory values, not the mouse's: neither shown
     // nor saved as if read.
-    const device::ReadBackBlocks answered = worker.ReadBack();
     if (!answered.All()) {
         std::string blocks;
         for (const auto& [read, name] :

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "device/store_request.h"
+#include "macro/key_combination.h"
 #include "macro/macro_store.h"
+#include "model/button_functions.h"
 #include "model/profile_store.h"
 #include "os/app_folders.h"
 #include "os/file_transaction.h"
@@ -23,14 +25,14 @@ namespace varokctl {
 
 namespace {
 
-enum class Kind { kNumber, kDpi, kColour, kRate, kDebounce };
+enum class Kind { kNumber, kDpi, kColour, kRate, kDebounce, kFunction, kKeys };
 
 // One setting as the user writes it. A number is taken in low-high and stored less `offset`
 // (stages are counted from 1 by users, from 0 by the record).
 struct Row {
     const char* name;
     device::Setting setting;
-    bool staged;  // takes a stage number before the value
+    int staged;  // how many stages (or buttons) the number before the value counts; 0: none
     Kind kind;
     int low;
     int high;
@@ -38,20 +40,30 @@ struct Row {
     const char* values;  // for set --help
 };
 
+constexpr int kStages = static_cast<int>(model::kDpiStageCount);
+constexpr int kButtons = static_cast<int>(model::kAssignableButtons);
+
 constexpr Row kRows[] = {
-    {"dpi", device::Setting::kDpi, true, Kind::kDpi, 50, 26000, 0,
+    {"dpi", device::Setting::kDpi, kStages, Kind::kDpi, 50, 26000, 0,
      "50-26000 (steps of 50, of 100 above 10000)"},
-    {"stage", device::Setting::kStage, false, Kind::kNumber, 1, 8, 1, "1-8, an enabled stage"},
-    {"stage-colour", device::Setting::kStageColour, true, Kind::kColour, 0, 0, 0, "#RRGGBB"},
-    {"effect", device::Setting::kEffect, false, Kind::kNumber, 0, 11, 0, "0-11"},
-    {"colour", device::Setting::kColour, false, Kind::kColour, 0, 0, 0, "#RRGGBB"},
-    {"brightness", device::Setting::kBrightness, false, Kind::kNumber, 0, 15, 0, "0-15"},
-    {"speed", device::Setting::kSpeed, false, Kind::kNumber, 0, 9, 0, "0-9"},
-    {"rate", device::Setting::kReportRate, false, Kind::kRate, 0, 0, 0, "125, 250, 500 or 1000 Hz"},
-    {"sleep", device::Setting::kSleepTimer, false, Kind::kNumber, 1, 60, 0, "1-60"},
-    {"lights-off", device::Setting::kLightOffTimer, false, Kind::kNumber, 1, 40, 0, "1-40"},
-    {"debounce", device::Setting::kDebounce, false, Kind::kDebounce, 0, 32, 0, "0-32 ms, even"},
-    {"lift-off", device::Setting::kLiftOff, false, Kind::kNumber, 0, 1, 0, "0 or 1"},
+    {"stage", device::Setting::kStage, 0, Kind::kNumber, 1, 8, 1, "1-8, an enabled stage"},
+    {"stage-colour", device::Setting::kStageColour, kStages, Kind::kColour, 0, 0, 0, "#RRGGBB"},
+    {"effect", device::Setting::kEffect, 0, Kind::kNumber, 0, 11, 0, "0-11"},
+    {"colour", device::Setting::kColour, 0, Kind::kColour, 0, 0, 0, "#RRGGBB"},
+    {"brightness", device::Setting::kBrightness, 0, Kind::kNumber, 0, 15, 0, "0-15"},
+    {"speed", device::Setting::kSpeed, 0, Kind::kNumber, 0, 9, 0, "0-9"},
+    {"rate", device::Setting::kReportRate, 0, Kind::kRate, 0, 0, 0, "125, 250, 500 or 1000 Hz"},
+    {"sleep", device::Setting::kSleepTimer, 0, Kind::kNumber, 1, 60, 0, "1-60"},
+    {"lights-off", device::Setting::kLightOffTimer, 0, Kind::kNumber, 1, 40, 0, "1-40"},
+    {"debounce", device::Setting::kDebounce, 0, Kind::kDebounce, 0, 32, 0, "0-32 ms, even"},
+    {"lift-off", device::Setting::kLiftOff, 0, Kind::kNumber, 0, 1, 0, "0 or 1"},
+    {"ripple", device::Setting::kRippleControl, 0, Kind::kNumber, 0, 1, 0, "0 (off) or 1 (on)"},
+    {"angle-snap", device::Setting::kAngleSnap, 0, Kind::kNumber, 0, 1, 0, "0 (off) or 1 (on)"},
+    {"motion-sync", device::Setting::kMotionSync, 0, Kind::kNumber, 0, 1, 0, "0 (off) or 1 (on)"},
+    {"button", device::Setting::kButtonFunction, kButtons, Kind::kFunction, 0, 0, 0,
+     "a function (see varokctl set button --help)"},
+    {"key", device::Setting::kKeyCombination, kButtons, Kind::kKeys, 0, 0, 0,
+     "a key combination such as ctrl+shift+s"},
 };
 
 // The report rates in the record's order.
@@ -108,6 +120,27 @@ bool ParseValue(const Row& row, const char* text, std::int32_t& out) {
                 }
             }
             return Bad(row.name, "125, 250, 500 or 1000 (Hz)", text);
+        case Kind::kFunction: {
+            const model::ButtonFunctionEntry* entry = model::ButtonFunctionNamed(text);
+            if (entry == nullptr || entry->code == model::kFunctionKeyCombo ||
+                entry->code == model::kFunctionMacro) {
+                std::fprintf(stderr,
+                             "varokctl: unknown button function '%s' (see varokctl set button "
+                             "--help)\n",
+                             text);
+                return false;
+            }
+            out = entry->code;
+            return true;
+        }
+        case Kind::kKeys: {
+            macro::KeyCombination keys;
+            if (!macro::KeyCombination::Parse(text, keys))
+                return Bad(row.name, "modifiers and a key joined by '+', such as ctrl+shift+s",
+                           text);
+            out = keys.modifiers << 8 | keys.usage;
+            return true;
+        }
         case Kind::kDebounce:
             // The record counts units of 2 ms.
             if (!ParseInt(text, v) || v < row.low || v > row.high || v % 2 != 0)
@@ -124,7 +157,13 @@ int PrintChanged(std::size_t index, const std::string& name) {
 }
 
 int NotFitting(const device::SettingChange& change) {
-    if (change.setting == device::Setting::kStage) {
+    if (change.setting == device::Setting::kButtonFunction ||
+        change.setting == device::Setting::kKeyCombination) {
+        std::fprintf(stderr,
+                     "varokctl: button %d holds the last left click of the current profile; give "
+                     "another button the left click first\n",
+                     change.stage + 1);
+    } else if (change.setting == device::Setting::kStage) {
         std::fprintf(stderr, "varokctl: stage %d is not enabled in the current profile\n",
                      change.value + 1);
     } else {
@@ -189,19 +228,24 @@ bool ParseSetting(int argc, char** argv, device::SettingChange& out) {
     }
     for (const Row& row : kRows) {
         if (std::strcmp(argv[0], row.name) != 0) continue;
-        const int words = row.staged ? 3 : 2;
+        const int words = row.staged != 0 ? 3 : 2;
+        const bool button = row.kind == Kind::kFunction || row.kind == Kind::kKeys;
         if (argc != words) {
             std::fprintf(stderr, "usage: varokctl set %s %sVALUE\n", row.name,
-                         row.staged ? "STAGE " : "");
+                         row.staged == 0 ? ""
+                         : button        ? "BUTTON "
+                                         : "STAGE ");
             return false;
         }
         out.setting = row.setting;
         out.stage = 0;
-        if (row.staged) {
+        if (row.staged != 0) {
             int stage = 0;
-            if (!ParseInt(argv[1], stage) || stage < 1 ||
-                stage > static_cast<int>(model::kDpiStageCount))
-                return Bad("a stage", "a number from 1 to 8", argv[1]);
+            if (!ParseInt(argv[1], stage) || stage < 1 || stage > row.staged) {
+                char range[32];
+                std::snprintf(range, sizeof range, "a number from 1 to %d", row.staged);
+                return Bad(button ? "a button" : "a stage", range, argv[1]);
+            }
             out.stage = stage - 1;
         }
         return ParseValue(row, argv[words - 1], out.value);
@@ -233,13 +277,28 @@ int SetSetting(const device::SettingChange& change, const std::string& driverFol
     return PrintChanged(index, os::Utf16ToUtf8(changed.Name()));
 }
 
+// The words a row takes before its value, for the listings.
+std::string RowWords(const Row& row) {
+    if (row.staged == 0) return row.name;
+    const bool button = row.kind == Kind::kFunction || row.kind == Kind::kKeys;
+    return std::string(row.name) + (button ? " BUTTON" : " STAGE");
+}
+
 int CmdSet(int argc, char** argv) {
     if (argc == 1 && std::strcmp(argv[0], "--help") == 0) {
-        std::printf("usage: varokctl set SETTING [STAGE] VALUE\n\nsettings:\n");
-        for (const Row& row : kRows) {
-            const std::string words = std::string(row.name) + (row.staged ? " STAGE" : "");
-            std::printf("  %-20s %s\n", words.c_str(), row.values);
+        std::printf("usage: varokctl set SETTING [STAGE|BUTTON] VALUE\n\nsettings:\n");
+        for (const Row& row : kRows) std::printf("  %-20s %s\n", RowWords(row).c_str(), row.values);
+        std::printf("\nSTAGE is 1-8, BUTTON 1-12; one of buttons 1-16 keeps the left click.\n");
+        return kExitOk;
+    }
+    if (argc == 2 && std::strcmp(argv[0], "button") == 0 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: varokctl set button BUTTON FUNCTION\n\nfunctions:\n");
+        for (const model::ButtonFunctionEntry& entry : model::kButtonFunctions) {
+            if (entry.code == model::kFunctionKeyCombo || entry.code == model::kFunctionMacro)
+                continue;
+            std::printf("  %s\n", entry.name);
         }
+        std::printf("\na key combination: varokctl set key BUTTON ctrl+shift+s\n");
         return kExitOk;
     }
     device::SettingChange change;

@@ -15,8 +15,8 @@ bool ParseSetting(int argc, char** argv, device::SettingChange& out);
 // Makes `change` to the current profile of the Data folder (os::GetDataFolder()): through the
 // running program when it owns the folder (it shows the change and writes it to the mouse on
 // its own routes), otherwise in the store under the folder's lock, and then the sections it
-// touches over the cable (driver library from `driverFolder`, ending in '/'; empty: the
-// application folder), as an apply after an edit writes them. Prints "N<TAB>name" of the
+// touches on whichever route reaches the mouse (see ApplySections), as an apply after an
+// edit writes them. Prints "N<TAB>name" of the
 // profile changed. Returns 0; 2, with nothing changed, when the change does not fit the
 // current profile (a stage that is not enabled); 1 when the store is missing or cannot be
 // read or saved (nothing changed), or when the change was saved but the mouse was not reached

@@ -117,8 +117,15 @@ void LookForMyself(const std::string& data, Shown& s) {
 
 }  // namespace
 
+void TellOfBlockedDevice() {
+    if (!device::AnyDeviceBlocked()) return;
+    std::fprintf(stderr, "%s", kUdevRuleHint);
+}
+
 int PrintStatus(bool json) {
     const std::string data = os::GetDataFolder();
+    // On standard error, so that the listing stays one a script can read.
+    TellOfBlockedDevice();
     Shown s;
     switch (AskProgram(data, s)) {
         case 1:

@@ -16,9 +16,10 @@ const Command kCommands[] = {
      varokctl::CmdStatus},
     {"reports", "FILE.pro", "print every report an apply of the profile sends, in order, as hex",
      varokctl::CmdReports},
-    {"apply", "FILE.pro", "write the profile to the mouse on the cable, every section",
+    {"apply", "FILE.pro", "write the profile to the mouse on whichever route is up, every section",
      varokctl::CmdApply},
-    {"readback", "[FILE.pro]", "read the settings back from the mouse on the cable; save them",
+    {"readback", "[FILE.pro]",
+     "read the settings back from the mouse (cable, 2.4 GHz, 4K); save them",
      varokctl::CmdReadback},
     {"profiles", "[--json]",
      "list the profiles of the Data folder's store; the current one is marked",
@@ -29,16 +30,20 @@ const Command kCommands[] = {
     {"macros", "[--json]", "list the macros of the store: name, steps, report words",
      varokctl::CmdMacros},
     {"select", "N", "make profile N current and write it to the mouse", varokctl::CmdSelect},
-    {"set", "SETTING [STAGE] VALUE", "change one setting of the current profile and write it",
+    {"set", "SETTING [STAGE|BUTTON] VALUE",
+     "change one setting of the current profile, a button's function or key, and write it",
      varokctl::CmdSet},
 };
 
 void PrintHelp(std::FILE* to) {
     std::fprintf(to, "usage: varokctl COMMAND [ARGS]\n\ncommands:\n");
     for (const Command& c : kCommands) {
-        std::fprintf(to, "  %-8s %-22s %s\n", c.name, c.usage, c.summary);
+        std::fprintf(to, "  %-8s %-29s %s\n", c.name, c.usage, c.summary);
     }
-    std::fprintf(to, "  %-8s %-22s %s\n", "--help", "", "show this list");
+    std::fprintf(to, "  %-8s %-29s %s\n", "--help", "", "show this list");
+    std::fprintf(to,
+                 "\nA mouse that is attached but cannot be opened needs the udev rule:\n"
+                 "varokctl status says how to install it; see varokctl(1).\n");
 }
 
 }  // namespace

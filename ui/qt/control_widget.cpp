@@ -335,9 +335,10 @@ void ControlWidget::paintEvent(QPaintEvent*) {
     s.hot = hot_;
     s.pressed = pressed_;
     painter_->Paint(p, rect(), s);
-    // A field shows its focus by its border already.
+    // A field shows its focus by its border already. The ring is light, as the accent colour
+    // would vanish on the accent-coloured buttons.
     if (ShowsFocus() && kind_ != ControlKind::Edit) {
-        p.setPen(QPen(kDefaultAccent, 2));
+        p.setPen(QPen(kDefaultText, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
@@ -444,8 +445,11 @@ bool ControlWidget::TakeKey(const QKeyEvent& event) {
             auto* s = static_cast<ui::CSliderUI*>(control_);
             const int page = std::max(
                 1, (s->GetMaxValue() - s->GetMinValue()) / std::max(1, s->GetChangeStep()) / 10);
-            if (forward || back) {
-                Step(forward ? 1 : -1);
+            // Up raises a slider, as it does a volume.
+            if (key == Qt::Key_Right || key == Qt::Key_Up) {
+                Step(1);
+            } else if (key == Qt::Key_Left || key == Qt::Key_Down) {
+                Step(-1);
             } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
                 Step(key == Qt::Key_PageUp ? page : -page);
             } else if (key == Qt::Key_Home || key == Qt::Key_End) {

@@ -1,5 +1,6 @@
 #include "ui/qt/control_widget.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -7,7 +8,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -15,15 +15,14 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "ui/check_box_ui.h"
-#include "ui/color_palette_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/edit_ui.h"
-#include "ui/list_container_element_ui.h"
-#include "ui/list_label_element_ui.h"
-#include "ui/list_ui.h"
+#include "ui/list_owner_ui.h"
 #include "ui/option_ui.h"
 #include "ui/paint_manager_ui.h"
+#include "ui/qt/control_painter.h"
+#include "ui/qt/focus_chain.h"
+#include "ui/qt/palette_painter.h"
 #include "ui/qt/qt_view.h"
 #include "ui/qt/skin_look.h"
 #include "ui/slider_ui.h"
@@ -33,28 +32,6 @@ namespace ui::qt {
 
 namespace {
 
-const QColor kDefaultText(0xE6, 0xE8, 0xEB);
-const QColor kDefaultAccent(0x2B, 0xB5, 0xA3);
-
-QPainterPath Rounded(const QRectF& r, const QRect& round) {
-    // "borderround" gives the corner ellipse's width and height, as the skins write them.
-    QPainterPath path;
-    const double rx = round.left() / 2.0, ry = round.top() / 2.0;
-    if (rx > 0 || ry > 0) {
-        path.addRoundedRect(r, rx, ry > 0 ? ry : rx);
-    } else {
-        path.addRect(r);
-    }
-    return path;
-}
-
-// "borderround" is "cx,cy" (two numbers) in the skins.
-QRect RoundOf(const ui::CControlUI* c) {
-    const QStringList parts = QString::fromStdString(c->GetAttribute("borderround")).split(',');
-    if (parts.size() < 2) return QRect(0, 0, 0, 0);
-    return QRect(parts[0].toInt(), parts[1].toInt(), 0, 0);
-}
-
 QString EditStyle(const QColor& text) {
     return QStringLiteral(
                "QLineEdit { background: transparent; border: none; color: %1; "
@@ -62,43 +39,37 @@ QString EditStyle(const QColor& text) {
         .arg(text.name());
 }
 
+bool Clickable(ControlKind kind) {
+    return kind == ControlKind::Button || kind == ControlKind::Option ||
+           kind == ControlKind::CheckBox || kind == ControlKind::ListRow ||
+           kind == ControlKind::Combo;
+}
+
+bool Hovers(ControlKind kind) {
+    return kind == ControlKind::Button || kind == ControlKind::Option ||
+           kind == ControlKind::CheckBox;
+}
+
 }  // namespace
 
 ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* parent)
-    : QWidget(parent), control_(control), view_(view) {
-    if (dynamic_cast<ui::CEditUI*>(control)) {
-        kind_ = Kind::Edit;
-    } else if (dynamic_cast<ui::CSliderUI*>(control)) {
-        kind_ = Kind::Slider;
-    } else if (dynamic_cast<ui::CProgressUI*>(control)) {
-        kind_ = Kind::Progress;
-    } else if (dynamic_cast<ui::COptionUI*>(control)) {
-        kind_ = Kind::Option;
-    } else if (dynamic_cast<ui::CButtonUI*>(control)) {
-        kind_ = Kind::Button;
-    } else if (dynamic_cast<ui::CListLabelElementUI*>(control) ||
-               dynamic_cast<ui::CListContainerElementUI*>(control)) {
-        kind_ = Kind::ListRow;
-    } else if (dynamic_cast<ui::CComboUI*>(control)) {
-        kind_ = Kind::Combo;
-    } else if (dynamic_cast<ui::CColorPaletteUI*>(control)) {
-        kind_ = Kind::Palette;
-    } else if (dynamic_cast<ui::CLabelUI*>(control)) {
-        kind_ = Kind::Label;
-    } else if (dynamic_cast<ui::CContainerUI*>(control)) {
-        kind_ = Kind::Container;
-    }
+    : QWidget(parent),
+      control_(control),
+      view_(view),
+      kind_(KindOf(control)),
+      painter_(MakePainter(kind_, control)) {
+    if (kind_ == ControlKind::Palette) palette_ = static_cast<PalettePainter*>(painter_.get());
     setObjectName(QString::fromStdString(control->GetName()));
-    setFocusPolicy(Interactive() ? Qt::ClickFocus : Qt::NoFocus);
-    if (Interactive())
+    const bool interactive = IsInteractive(kind_);
+    setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
+    if (interactive)
         setCursor(control->GetAttribute("cursor") == "arrow" ? Qt::ArrowCursor
                                                              : Qt::PointingHandCursor);
-    if (kind_ == Kind::Edit) {
+    if (kind_ == ControlKind::Edit) {
         edit_ = new QLineEdit(this);
         edit_->setFrame(false);
-        // Only the user's click focuses an edit: a window that becomes active would otherwise
-        // hand the focus to its first edit, raising "setfocus" nobody asked for.
-        edit_->setFocusPolicy(Qt::ClickFocus);
+        edit_->setFocusPolicy(Qt::StrongFocus);
+        setFocusProxy(edit_);
         edit_->installEventFilter(this);
         setCursor(Qt::IBeamCursor);
         QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
@@ -117,7 +88,7 @@ ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* pa
     }
     auto* box = dynamic_cast<ui::CContainerUI*>(control);
     if (box != nullptr &&
-        (SkinLook::AttrBool(control, "vscrollbar") || dynamic_cast<ui::CListUI*>(control))) {
+        (SkinLook::AttrBool(control, "vscrollbar") || kind_ == ControlKind::List)) {
         scrollBar_ = new QScrollBar(Qt::Vertical, this);
         scrollBar_->setStyleSheet(QStringLiteral(
             "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 2px; }"
@@ -127,6 +98,8 @@ ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* pa
             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
             "transparent; }"));
+        // The wheel and the keyboard scroll; the bar is for the pointer.
+        scrollBar_->setFocusPolicy(Qt::NoFocus);
         scrollBar_->hide();
         QObject::connect(scrollBar_, &QScrollBar::valueChanged, scrollBar_, [this, box](int v) {
             if (syncing_) return;
@@ -137,22 +110,17 @@ ControlWidget::ControlWidget(ui::CControlUI* control, CQtView* view, QWidget* pa
     }
     Sync(ui::Property::ToolTip);
     Sync(ui::Property::Enabled);
-    if (kind_ == Kind::Palette) Sync(ui::Property::Value);
     SyncEdit();
 }
 
 ControlWidget::~ControlWidget() = default;
 
-bool ControlWidget::Interactive() const {
-    return kind_ == Kind::Button || kind_ == Kind::Option || kind_ == Kind::Edit ||
-           kind_ == Kind::Slider || kind_ == Kind::Combo || kind_ == Kind::ListRow ||
-           kind_ == Kind::Palette;
+bool ControlWidget::Selected() const {
+    return painter_->Selected();
 }
 
-bool ControlWidget::Selected() const {
-    if (auto* o = dynamic_cast<ui::COptionUI*>(control_)) return o->IsSelected();
-    if (auto* r = dynamic_cast<ui::IListItemUI*>(control_)) return r->IsSelected();
-    return false;
+bool ControlWidget::ShowsFocus() const {
+    return keyboardFocus_ && hasFocus();
 }
 
 void ControlWidget::SyncGeometry() {
@@ -173,8 +141,15 @@ void ControlWidget::SyncVisibility() {
     if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(parent)) {
         shown = shown && tab->IsPageShown(tab->GetItemIndex(control_));
     }
-    if (dynamic_cast<ui::CComboUI*>(parent) != nullptr) shown = false;
-    setVisible(shown);
+    if (parent != nullptr && KindOf(parent) == ControlKind::Combo) shown = false;
+    if (shown != isVisibleTo(parentWidget()) && QAccessible::isActive()) {
+        // Qt says so only for windows; a screen reader's tree needs it for every part.
+        setVisible(shown);
+        QAccessibleEvent ev(this, shown ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&ev);
+    } else {
+        setVisible(shown);
+    }
     // A section shown or hidden at the end of a column moves no other child, yet changes the
     // column's range.
     if (auto* holder = dynamic_cast<ControlWidget*>(parentWidget()))
@@ -235,6 +210,8 @@ void ControlWidget::SyncEdit() {
     edit_->setCursorPosition(static_cast<int>(end));
     const QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
     edit_->setGeometry(rect().marginsRemoved(pad + QMargins(1, 1, 1, 1)));
+    // The field's text is its content: its name is the control's tooltip.
+    edit_->setAccessibleName(QString::fromStdString(control_->GetToolTip()));
     syncing_ = false;
 }
 
@@ -249,12 +226,10 @@ void ControlWidget::Sync(ui::Property what) {
         case ui::Property::Enabled:
             setEnabled(control_->IsEnabled());
             break;
-        case ui::Property::ToolTip: {
-            QString tip = QString::fromStdString(control_->GetToolTip());
-            setToolTip(tip);
+        case ui::Property::ToolTip:
+            setToolTip(QString::fromStdString(control_->GetToolTip()));
             SyncEllipsisTip();
             break;
-        }
         case ui::Property::Scroll:
             SyncScrollBar();
             break;
@@ -267,15 +242,7 @@ void ControlWidget::Sync(ui::Property what) {
             }
             break;
         case ui::Property::Value:
-            if (kind_ == Kind::Palette && !dragging_) {
-                const QColor c = SkinLook::FromArgb(
-                    static_cast<ui::CColorPaletteUI*>(control_)->GetSelectColor());
-                int h = 0, s = 0, v = 0;
-                c.getHsv(&h, &s, &v);
-                if (h >= 0) hue_ = h;
-                sat_ = s;
-                val_ = v;
-            }
+            if (palette_ != nullptr) palette_->SyncFromControl();
             break;
         case ui::Property::Focus:
             if (edit_ != nullptr && control_->IsFocused() && !edit_->hasFocus()) edit_->setFocus();
@@ -288,32 +255,64 @@ void ControlWidget::Sync(ui::Property what) {
         SyncEdit();
         SyncEllipsisTip();
     }
+    if (QAccessible::isActive()) TellAssistiveTools(what);
     update();
 }
 
-bool ControlWidget::EndEllipsis() const {
-    if (SkinLook::AttrBool(control_, "endellipsis")) return true;
-    if (kind_ != Kind::ListRow) return false;
-    const auto* item = dynamic_cast<const ui::IListItemUI*>(control_);
-    const auto* owner =
-        item != nullptr ? dynamic_cast<const ui::CControlUI*>(item->GetOwner()) : nullptr;
-    return owner != nullptr && SkinLook::AttrBool(owner, "itemendellipsis");
-}
-
-QMargins ControlWidget::TextPadding() const {
-    QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
-    if (kind_ == Kind::ListRow && pad.isNull()) pad = QMargins(8, 0, 8, 0);
-    return pad;
+void ControlWidget::TellAssistiveTools(ui::Property what) {
+    const bool valued = kind_ == ControlKind::Slider || kind_ == ControlKind::Progress ||
+                        kind_ == ControlKind::Palette || kind_ == ControlKind::Combo;
+    switch (what) {
+        case ui::Property::Text:
+        case ui::Property::ToolTip: {
+            if (kind_ == ControlKind::Combo) {
+                QAccessibleValueChangeEvent ev(this, QString::fromStdString(control_->GetText()));
+                QAccessible::updateAccessibility(&ev);
+            }
+            QAccessibleEvent ev(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&ev);
+            break;
+        }
+        case ui::Property::Selected: {
+            if (kind_ == ControlKind::Combo) {
+                QAccessibleValueChangeEvent ev(this, QString::fromStdString(control_->GetText()));
+                QAccessible::updateAccessibility(&ev);
+                break;
+            }
+            QAccessible::State changed;
+            changed.checked = true;
+            changed.selected = true;
+            QAccessibleStateChangeEvent ev(this, changed);
+            QAccessible::updateAccessibility(&ev);
+            break;
+        }
+        case ui::Property::Value:
+        case ui::Property::Range:
+            if (valued) {
+                QAccessibleValueChangeEvent ev(
+                    this, kind_ == ControlKind::Slider || kind_ == ControlKind::Progress
+                              ? QVariant(static_cast<ui::CProgressUI*>(control_)->GetValue())
+                              : QVariant());
+                QAccessible::updateAccessibility(&ev);
+            }
+            break;
+        case ui::Property::Enabled: {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent ev(this, changed);
+            QAccessible::updateAccessibility(&ev);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void ControlWidget::SyncEllipsisTip() {
-    if (kind_ != Kind::Label && kind_ != Kind::Button && kind_ != Kind::Option &&
-        kind_ != Kind::ListRow)
-        return;
-    if (!EndEllipsis()) return;
+    if (!painter_->ShowsText() || !painter_->EndEllipsis()) return;
     const QFontMetrics fm(SkinLook::Font(control_));
     const QString t = QString::fromStdString(control_->GetText());
-    const QMargins pad = TextPadding();
+    const QMargins pad = painter_->TextPadding();
     const bool fits = fm.horizontalAdvance(t) <= width() - pad.left() - pad.right();
     const QString own = QString::fromStdString(control_->GetToolTip());
     setToolTip(!own.isEmpty() ? own : (fits ? QString() : t));
@@ -327,272 +326,174 @@ void ControlWidget::resizeEvent(QResizeEvent* event) {
     SyncEllipsisTip();
 }
 
-// --- painting ---
-
-void ControlWidget::PaintBackground(QPainter& p, const QRect& r) {
-    const ui::CControlUI* c = control_;
-    QColor bk = SkinLook::FromArgb(c->GetBkColor());
-    const bool sel = Selected();
-    if (kind_ == Kind::Button || kind_ == Kind::Option) {
-        if (sel) bk = SkinLook::AttrColor(c, "selectedbkcolor", bk);
-        if (pressed_ && hot_) {
-            bk = SkinLook::AttrColor(c, "pushedbkcolor",
-                                     bk.isValid() && bk.alpha() > 0 ? bk.lighter(125) : bk);
-        } else if (hot_ && isEnabled() &&
-                   !(sel && kind_ == Kind::Option && !c->GetAttribute("selectedbkcolor").empty())) {
-            const QColor derived = bk.alpha() > 0 ? bk.lighter(118) : QColor(255, 255, 255, 18);
-            bk = SkinLook::AttrColor(c, "hotbkcolor", derived);
-        }
-    }
-    if (kind_ == Kind::ListRow) {
-        const ui::CControlUI* owner = nullptr;
-        if (auto* item = dynamic_cast<const ui::IListItemUI*>(c))
-            owner = dynamic_cast<const ui::CControlUI*>(item->GetOwner());
-        if (owner != nullptr) {
-            if (sel) {
-                bk = SkinLook::AttrColor(owner, "itemselectedbkcolor", QColor(0x2B, 0x4F, 0x4B));
-            } else if (hot_) {
-                bk = SkinLook::AttrColor(owner, "itemhotbkcolor", QColor(255, 255, 255, 16));
-            }
-        }
-    }
-    const int border =
-        SkinLook::AttrInt(c, "bordersize", c->GetAttribute("bordercolor").empty() ? 0 : 1);
-    QColor borderColor = SkinLook::AttrColor(c, "bordercolor");
-    if (kind_ == Kind::Edit && c->IsFocused()) borderColor = kDefaultAccent;
-    if (kind_ == Kind::Option && sel && !c->GetAttribute("selectedbkcolor").empty())
-        borderColor = QColor();
-    const QRect round = RoundOf(c);
-    const QRectF rf = QRectF(r).adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0);
-    QPainterPath path = Rounded(rf, round);
-    if (bk.isValid() && bk.alpha() > 0) p.fillPath(path, bk);
-    SkinLook::DrawImage(p, SkinLook::Image(c->GetBkImage()), r);
-    if (border > 0 && borderColor.isValid() && borderColor.alpha() > 0) {
-        p.setPen(QPen(borderColor, border));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
-    // State images of buttons, options and check boxes.
-    if (kind_ == Kind::Button || kind_ == Kind::Option) {
-        std::string image = c->GetAttribute("normalimage");
-        if (sel && !c->GetAttribute("selectedimage").empty())
-            image = c->GetAttribute("selectedimage");
-        if (!isEnabled() && !c->GetAttribute("disabledimage").empty())
-            image = c->GetAttribute("disabledimage");
-        if (hot_ && !c->GetAttribute("hotimage").empty() && !sel)
-            image = c->GetAttribute("hotimage");
-        if (pressed_ && !c->GetAttribute("pushedimage").empty())
-            image = c->GetAttribute("pushedimage");
-        SkinLook::DrawImage(p, SkinLook::Image(image), r);
-        SkinLook::DrawImage(p, SkinLook::Image(c->GetAttribute("foreimage")), r);
-    }
-}
-
-void ControlWidget::PaintText(QPainter& p, const QRect& r) {
-    const QString text = QString::fromStdString(control_->GetText());
-    if (text.isEmpty()) return;
-    QColor color = kDefaultText;
-    if (auto* label = dynamic_cast<const ui::CLabelUI*>(control_)) {
-        if (label->GetTextColor() != 0) color = SkinLook::FromArgb(label->GetTextColor());
-    }
-    if (kind_ == Kind::ListRow) {
-        const ui::CControlUI* owner = nullptr;
-        if (auto* item = dynamic_cast<const ui::IListItemUI*>(control_))
-            owner = dynamic_cast<const ui::CControlUI*>(item->GetOwner());
-        if (owner != nullptr) {
-            color = SkinLook::AttrColor(owner, "itemtextcolor", color);
-            if (Selected()) color = SkinLook::AttrColor(owner, "itemselectedtextcolor", color);
-        }
-    }
-    if (Selected()) color = SkinLook::AttrColor(control_, "selectedtextcolor", color);
-    if (!isEnabled())
-        color = SkinLook::AttrColor(control_, "disabledtextcolor", QColor(0x8D, 0x95, 0xA1));
-    const QRect area = r.marginsRemoved(TextPadding());
-    const bool wrap = SkinLook::AttrBool(control_, "wordwrap");
-    const int defaultAlign =
-        (kind_ == Kind::Button || kind_ == Kind::Option) ? Qt::AlignHCenter : Qt::AlignLeft;
-    int flags = SkinLook::Alignment(control_, defaultAlign);
-    if (wrap)
-        flags = (flags & ~Qt::AlignVCenter) | Qt::TextWordWrap |
-                (control_->GetAttribute("valign").empty() ? Qt::AlignTop : 0);
-    p.setFont(SkinLook::Font(control_));
-    p.setPen(color);
-    QString shown = text;
-    if (!wrap && EndEllipsis()) {
-        shown = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, area.width());
-    }
-    p.drawText(area, flags, shown);
-}
-
-void ControlWidget::PaintSlider(QPainter& p, const QRect& r) {
-    auto* s = static_cast<ui::CSliderUI*>(control_);
-    const int lo = s->GetMinValue(), hi = s->GetMaxValue();
-    const int value = dragging_ ? dragValue_ : s->GetValue();
-    const double frac = hi > lo ? double(value - lo) / double(hi - lo) : 0.0;
-    const int thumb = 14;
-    const QRectF groove(r.left() + thumb / 2.0, r.center().y() - 2, r.width() - thumb, 4);
-    QColor bk = SkinLook::FromArgb(control_->GetBkColor());
-    if (!bk.isValid() || bk.alpha() == 0) bk = QColor(0x30, 0x35, 0x3E);
-    QColor fore = SkinLook::Color(control_->GetAttribute("foreimage"));
-    if (!fore.isValid()) fore = kDefaultAccent;
-    if (!isEnabled()) fore = QColor(0x5A, 0x60, 0x6A);
-    p.setPen(Qt::NoPen);
-    p.setBrush(bk);
-    p.drawRoundedRect(groove, 2, 2);
-    QRectF filled = groove;
-    filled.setWidth(groove.width() * frac);
-    p.setBrush(fore);
-    p.drawRoundedRect(filled, 2, 2);
-    const QPointF centre(groove.left() + groove.width() * frac, groove.center().y());
-    p.setBrush(hot_ || dragging_ ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xE6, 0xE8, 0xEB));
-    p.setPen(QPen(fore, 2));
-    p.drawEllipse(centre, thumb / 2.0 - 1, thumb / 2.0 - 1);
-}
-
-void ControlWidget::PaintProgress(QPainter& p, const QRect& r) {
-    auto* s = static_cast<ui::CProgressUI*>(control_);
-    const int lo = s->GetMinValue(), hi = s->GetMaxValue();
-    const double frac =
-        hi > lo ? std::clamp(double(s->GetValue() - lo) / double(hi - lo), 0.0, 1.0) : 0.0;
-    QColor bk = SkinLook::FromArgb(control_->GetBkColor());
-    if (!bk.isValid() || bk.alpha() == 0) bk = QColor(0x30, 0x35, 0x3E);
-    const QColor fore = SkinLook::AttrColor(control_, "forecolor", kDefaultAccent);
-    const double radius = std::min(r.height() / 2.0, 4.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(bk);
-    p.drawRoundedRect(QRectF(r), radius, radius);
-    if (frac > 0) {
-        p.setBrush(fore);
-        p.drawRoundedRect(
-            QRectF(r.left(), r.top(), std::max(r.height() * 1.0, r.width() * frac), r.height()),
-            radius, radius);
-    }
-    SkinLook::DrawImage(p, SkinLook::Image(control_->GetAttribute("foreimage")), r);
-}
-
-void ControlWidget::PaintCombo(QPainter& p, const QRect& r) {
-    PaintBackground(p, r);
-    auto* combo = static_cast<ui::CComboUI*>(control_);
-    const QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
-    const QRect area = r.adjusted(pad.left(), 0, -pad.right(), 0);
-    p.setFont(SkinLook::Font(control_));
-    QColor color = kDefaultText;
-    const QColor attr = SkinLook::AttrColor(control_, "textcolor");
-    if (attr.isValid()) color = attr;
-    p.setPen(isEnabled() ? color : QColor(0x8D, 0x95, 0xA1));
-    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(p.font()).elidedText(QString::fromStdString(combo->GetText()),
-                                                 Qt::ElideRight, area.width()));
-    // the drop-down arrow
-    const QPointF c(r.right() - 13, r.center().y() + 0.5);
-    QPainterPath arrow;
-    arrow.moveTo(c.x() - 4, c.y() - 2);
-    arrow.lineTo(c.x(), c.y() + 2);
-    arrow.lineTo(c.x() + 4, c.y() - 2);
-    p.setPen(QPen(QColor(0x8D, 0x95, 0xA1), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(arrow);
-}
-
-void ControlWidget::PaintPalette(QPainter& p, const QRect& r) {
-    const int barH = SkinLook::AttrInt(control_, "barheight", 10);
-    const int fieldH =
-        std::max(10, SkinLook::AttrInt(control_, "palletheight", r.height() - barH - 6));
-    const QRect field(r.left(), r.top(), r.width(), std::min(fieldH, r.height() - barH - 4));
-    const QRect bar(r.left(), field.bottom() + 5, r.width(), barH);
-    QImage img(field.size(), QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        const int s = 255 - y * 255 / std::max(1, img.height() - 1);
-        for (int x = 0; x < img.width(); ++x) {
-            img.setPixelColor(x, y,
-                              QColor::fromHsv(x * 359 / std::max(1, img.width() - 1), s, val_));
-        }
-    }
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(field), 4, 4);
-    p.save();
-    p.setClipPath(clip);
-    p.drawImage(field.topLeft(), img);
-    p.restore();
-    QLinearGradient g(bar.topLeft(), bar.topRight());
-    g.setColorAt(0, Qt::black);
-    g.setColorAt(1, QColor::fromHsv(hue_, sat_, 255));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(bar), 3, 3);
-    // markers
-    const QPointF at(field.left() + hue_ * (field.width() - 1) / 359.0,
-                     field.top() + (255 - sat_) * (field.height() - 1) / 255.0);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 1.5));
-    p.drawEllipse(at, 4, 4);
-    p.setPen(QPen(Qt::black, 0.8));
-    p.drawEllipse(at, 5.2, 5.2);
-    const double bx = bar.left() + val_ * (bar.width() - 1) / 255.0;
-    p.setPen(QPen(Qt::white, 2));
-    p.drawLine(QPointF(bx, bar.top() - 1), QPointF(bx, bar.bottom() + 1));
-}
-
 void ControlWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRect r = rect();
-    switch (kind_) {
-        case Kind::Slider:
-            PaintSlider(p, r);
-            return;
-        case Kind::Progress:
-            PaintProgress(p, r);
-            return;
-        case Kind::Combo:
-            PaintCombo(p, r);
-            return;
-        case Kind::Palette:
-            PaintPalette(p, r);
-            return;
-        case Kind::Edit:
-            PaintBackground(p, r);
-            return;
-        default:
-            break;
+    PaintState s;
+    s.enabled = isEnabled();
+    s.hot = hot_;
+    s.pressed = pressed_;
+    painter_->Paint(p, rect(), s);
+    // A field shows its focus by its border already. The ring is light, as the accent colour
+    // would vanish on the accent-coloured buttons.
+    if (ShowsFocus() && kind_ != ControlKind::Edit) {
+        p.setPen(QPen(kDefaultText, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
-    PaintBackground(p, r);
-    if (kind_ != Kind::Container && kind_ != Kind::Plain) PaintText(p, r);
 }
 
-// --- input ---
+// --- what the user does ---
 
-int ControlWidget::SliderValueAt(int x) const {
-    auto* s = static_cast<ui::CSliderUI*>(control_);
-    const int thumb = 14;
-    const double frac = std::clamp(double(x - thumb / 2) / std::max(1, width() - thumb), 0.0, 1.0);
-    const int step = std::max(1, s->GetChangeStep());
-    int v = s->GetMinValue() + static_cast<int>(frac * (s->GetMaxValue() - s->GetMinValue()) + 0.5);
-    v = s->GetMinValue() + (v - s->GetMinValue()) / step * step;
-    return v;
+void ControlWidget::Press() {
+    if (!isEnabled()) return;
+    if (kind_ == ControlKind::Combo) {
+        OpenCombo();
+        return;
+    }
+    // The control may be deleted by what the click starts (a list rebuilt, a window closed).
+    view_->Activate(control_);
 }
 
-void ControlWidget::PickColorAt(QPoint pt, bool buttonUp) {
-    const QRect r = rect();
-    const int barH = SkinLook::AttrInt(control_, "barheight", 10);
-    const int fieldH =
-        std::min(std::max(10, SkinLook::AttrInt(control_, "palletheight", r.height() - barH - 6)),
-                 r.height() - barH - 4);
-    if (pickingBar_) {
-        val_ = std::clamp(pt.x() * 255 / std::max(1, r.width() - 1), 0, 255);
-    } else {
-        hue_ = std::clamp(pt.x() * 359 / std::max(1, r.width() - 1), 0, 359);
-        sat_ = std::clamp(255 - pt.y() * 255 / std::max(1, fieldH - 1), 0, 255);
-        if (val_ < 40) val_ = 255;  // picking a hue on a black bar would show nothing
-    }
-    const QColor c = QColor::fromHsv(hue_, sat_, val_);
-    const std::uint32_t argb = 0xFF000000u | (static_cast<std::uint32_t>(c.red()) << 16) |
-                               (static_cast<std::uint32_t>(c.green()) << 8) |
-                               static_cast<std::uint32_t>(c.blue());
-    static_cast<ui::CColorPaletteUI*>(control_)->UserPickColor(argb, buttonUp);
-    update();
+void ControlWidget::SetValue(int value) {
+    if (kind_ != ControlKind::Slider || !isEnabled()) return;
+    static_cast<ui::CSliderUI*>(control_)->UserSetValue(value);
     view_->AfterInput();
+}
+
+void ControlWidget::Step(int steps) {
+    if (!isEnabled() || steps == 0) return;
+    if (kind_ == ControlKind::Slider) {
+        auto* s = static_cast<ui::CSliderUI*>(control_);
+        const int v = std::clamp(s->GetValue() + steps * std::max(1, s->GetChangeStep()),
+                                 s->GetMinValue(), s->GetMaxValue());
+        if (v != s->GetValue()) SetValue(v);
+    } else if (palette_ != nullptr) {
+        palette_->Step(steps * 5, 0, 0);
+        update();
+        view_->AfterInput();
+    } else if (kind_ == ControlKind::Combo) {
+        auto* combo = static_cast<ui::CComboUI*>(control_);
+        const int dir = steps > 0 ? 1 : -1;
+        int at = combo->GetCurSel();
+        for (int left = std::abs(steps), i = at + dir; left > 0 && i >= 0 && i < combo->GetCount();
+             i += dir) {
+            ui::CControlUI* item = combo->GetItemAt(i);
+            if (item->IsVisible() && item->IsEnabled()) {
+                at = i;
+                --left;
+            }
+        }
+        if (at == combo->GetCurSel() || at < 0) return;
+        combo->GetItemAt(at)->Activate();
+        view_->AfterInput();
+    }
+}
+
+void ControlWidget::MoveInGroup(int direction) {
+    ui::CControlUI* root =
+        control_->GetManager() != nullptr ? control_->GetManager()->GetRoot() : nullptr;
+    std::vector<ui::CControlUI*> peers;
+    if (kind_ == ControlKind::Option) {
+        const std::string group = static_cast<ui::COptionUI*>(control_)->GetGroup();
+        for (ui::CControlUI* c : FocusChain::InOrder(root)) {
+            if (KindOf(c) == ControlKind::Option &&
+                static_cast<ui::COptionUI*>(c)->GetGroup() == group)
+                peers.push_back(c);
+        }
+    } else if (ui::CContainerUI* list = control_->GetParent()) {
+        for (int i = 0; i < list->GetCount(); ++i) {
+            if (KindOf(list->GetItemAt(i)) == ControlKind::ListRow)
+                peers.push_back(list->GetItemAt(i));
+        }
+    }
+    const auto me = std::find(peers.begin(), peers.end(), control_);
+    if (me == peers.end()) return;
+    const int n = static_cast<int>(peers.size());
+    const int from = static_cast<int>(me - peers.begin());
+    // A group of options goes round, as radio buttons do; a list stops at its ends.
+    const bool wraps = kind_ == ControlKind::Option;
+    for (int step = 1; step < n; ++step) {
+        int i = from + direction * step;
+        if (wraps) {
+            i = (i % n + n) % n;
+        } else if (i < 0 || i >= n) {
+            return;
+        }
+        ControlWidget* w = view_->WidgetOf(peers[static_cast<std::size_t>(i)]);
+        if (!FocusChain::TakesFocus(w)) continue;
+        w->setFocus(Qt::OtherFocusReason);
+        w->keyboardFocus_ = true;
+        w->Press();
+        return;
+    }
+}
+
+bool ControlWidget::TakeKey(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!Clickable(kind_) || event.isAutoRepeat()) return Clickable(kind_);
+        keyboardFocus_ = true;
+        Press();
+        return true;
+    }
+    switch (kind_) {
+        case ControlKind::Slider: {
+            auto* s = static_cast<ui::CSliderUI*>(control_);
+            const int page = std::max(
+                1, (s->GetMaxValue() - s->GetMinValue()) / std::max(1, s->GetChangeStep()) / 10);
+            // Up raises a slider, as it does a volume.
+            if (key == Qt::Key_Right || key == Qt::Key_Up) {
+                Step(1);
+            } else if (key == Qt::Key_Left || key == Qt::Key_Down) {
+                Step(-1);
+            } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+                Step(key == Qt::Key_PageUp ? page : -page);
+            } else if (key == Qt::Key_Home || key == Qt::Key_End) {
+                const int v = key == Qt::Key_Home ? s->GetMinValue() : s->GetMaxValue();
+                if (v != s->GetValue()) SetValue(v);
+            } else {
+                return false;
+            }
+            return true;
+        }
+        case ControlKind::Palette:
+            if (key == Qt::Key_Left || key == Qt::Key_Right) {
+                Step(key == Qt::Key_Right ? 1 : -1);
+            } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                palette_->Step(0, key == Qt::Key_Up ? 8 : -8, 0);
+            } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+                palette_->Step(0, 0, key == Qt::Key_PageUp ? 16 : -16);
+            } else {
+                return false;
+            }
+            update();
+            view_->AfterInput();
+            return true;
+        case ControlKind::Combo:
+            if (key == Qt::Key_Down && (event.modifiers() & Qt::AltModifier)) {
+                Press();
+            } else if (forward || back) {
+                Step(forward ? 1 : -1);
+            } else {
+                return false;
+            }
+            return true;
+        case ControlKind::Option:
+            if (static_cast<ui::COptionUI*>(control_)->GetGroup().empty()) return false;
+            [[fallthrough]];
+        case ControlKind::ListRow:
+            if (kind_ == ControlKind::ListRow && key != Qt::Key_Up && key != Qt::Key_Down)
+                return false;
+            if (!forward && !back) return false;
+            MoveInGroup(forward ? 1 : -1);
+            return true;
+        default:
+            return false;
+    }
 }
 
 void ControlWidget::OpenCombo() {
@@ -600,6 +501,7 @@ void ControlWidget::OpenCombo() {
     QMenu menu(this);
     view_->StyleMenu(&menu, control_);
     menu.setMinimumWidth(width());
+    QAction* current = nullptr;
     for (int i = 0; i < combo->GetCount(); ++i) {
         ui::CControlUI* item = combo->GetItemAt(i);
         if (!item->IsVisible()) continue;
@@ -607,7 +509,11 @@ void ControlWidget::OpenCombo() {
         a->setCheckable(true);
         a->setChecked(i == combo->GetCurSel());
         a->setData(i);
+        if (i == combo->GetCurSel()) current = a;
     }
+    // From the keyboard the drop-down opens on the current item, so that the arrows go on
+    // from it.
+    if (current != nullptr && keyboardFocus_) menu.setActiveAction(current);
     QPointer<ControlWidget> self(this);
     QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height() + 2)));
     // The drop-down runs a loop of its own, in which the window may have gone.
@@ -619,60 +525,46 @@ void ControlWidget::OpenCombo() {
     }
 }
 
+// --- input ---
+
 void ControlWidget::mousePressEvent(QMouseEvent* event) {
-    if (!Interactive() || event->button() != Qt::LeftButton) {
+    if (!IsInteractive(kind_) || event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
     pressed_ = true;
-    if (kind_ == Kind::Slider) {
-        dragging_ = true;
-        dragValue_ = SliderValueAt(event->position().toPoint().x());
-    } else if (kind_ == Kind::Palette) {
-        const int barH = SkinLook::AttrInt(control_, "barheight", 10);
-        pickingBar_ = event->position().y() > height() - barH - 3;
-        dragging_ = true;
-        PickColorAt(event->position().toPoint(), false);
-    } else if (kind_ == Kind::Edit) {
+    keyboardFocus_ = false;
+    if (painter_->Press(event->position().toPoint(), rect())) {
+        view_->AfterInput();
+    } else if (kind_ == ControlKind::Edit) {
         QWidget::mousePressEvent(event);
     }
     update();
 }
 
 void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_) {
+    if (!painter_->Dragging()) {
         event->ignore();
         return;
     }
-    if (kind_ == Kind::Slider) {
-        dragValue_ = SliderValueAt(event->position().toPoint().x());
-        update();
-    } else if (kind_ == Kind::Palette) {
-        PickColorAt(event->position().toPoint(), false);
-    }
+    painter_->DragTo(event->position().toPoint(), rect());
+    if (palette_ != nullptr) view_->AfterInput();
+    update();
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (!Interactive() || event->button() != Qt::LeftButton) {
+    if (!IsInteractive(kind_) || event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
     const bool inside = rect().contains(event->position().toPoint());
     const bool wasPressed = pressed_;
     pressed_ = false;
-    if (kind_ == Kind::Slider && dragging_) {
-        dragging_ = false;
-        static_cast<ui::CSliderUI*>(control_)->UserSetValue(
-            SliderValueAt(event->position().toPoint().x()));
+    if (painter_->Dragging()) {
+        painter_->Release(event->position().toPoint(), rect());
         view_->AfterInput();
-    } else if (kind_ == Kind::Palette && dragging_) {
-        dragging_ = false;
-        PickColorAt(event->position().toPoint(), true);
-    } else if (kind_ == Kind::Combo && inside && wasPressed) {
-        OpenCombo();
-    } else if (inside && wasPressed && kind_ != Kind::Edit) {
-        // The control may be deleted by what the click starts (a list rebuilt, a window closed).
-        view_->Activate(control_);
+    } else if (inside && wasPressed && kind_ != ControlKind::Edit) {
+        Press();
         return;
     }
     update();
@@ -692,36 +584,115 @@ void ControlWidget::wheelEvent(QWheelEvent* event) {
 
 void ControlWidget::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
-    if (!Interactive()) return;
+    if (!IsInteractive(kind_)) return;
     hot_ = true;
-    if (kind_ == Kind::Button || kind_ == Kind::Option) control_->DoMouseEnter();
+    if (Hovers(kind_)) control_->DoMouseEnter();
     update();
 }
 
 void ControlWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    if (!Interactive()) return;
+    if (!IsInteractive(kind_)) return;
     hot_ = false;
-    if (kind_ == Kind::Button || kind_ == Kind::Option) control_->DoMouseLeave();
+    if (Hovers(kind_)) control_->DoMouseLeave();
     update();
 }
 
-void ControlWidget::keyPressEvent(QKeyEvent* event) {
-    // An edit's keys were offered to the window before its field saw them (eventFilter); what
-    // the field leaves must not reach the window a second time through the window's widget.
-    if (kind_ == Kind::Edit) {
-        event->accept();
-        return;
+bool ControlWidget::event(QEvent* event) {
+    // Every key is the window's first (a dialog's Escape, a recording, a key field); what it
+    // leaves is the control's, and goes no further up: the window has had it already. An edit's
+    // keys were offered by its field (eventFilter).
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        kind_ != ControlKind::Edit) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        ui::CPaintManagerUI* pm = control_->GetManager();
+        QPointer<ControlWidget> self(this);
+        if (pm != nullptr && view_->OfferKey(pm->GetPaintWindow(), *k)) {
+            event->accept();
+            return true;
+        }
+        // The window's reaction may have removed the control.
+        if (self.isNull() || view_->WidgetOf(control_) != this) return true;
     }
-    QWidget::keyPressEvent(event);
+    return QWidget::event(event);
+}
+
+void ControlWidget::keyPressEvent(QKeyEvent* event) {
+    if (kind_ != ControlKind::Edit) TakeKey(*event);
+    event->accept();
 }
 
 void ControlWidget::keyReleaseEvent(QKeyEvent* event) {
-    if (kind_ == Kind::Edit) {
-        event->accept();
-        return;
+    event->accept();
+}
+
+bool ControlWidget::focusNextPrevChild(bool next) {
+    ui::CPaintManagerUI* pm = control_->GetManager();
+    if (pm == nullptr || pm->GetRoot() == nullptr) return false;
+    // Qt moves the focus on from a control that goes out of sight. Unless the keyboard had
+    // put it there, no control was chosen: the window keeps it.
+    if (!isVisible() && !keyboardFocus_) {
+        window()->setFocus(Qt::OtherFocusReason);
+        return true;
     }
-    QWidget::keyReleaseEvent(event);
+    return FocusChain::Move(*view_, pm->GetRoot(), control_, next);
+}
+
+bool ControlWidget::AcceptFocus(const QFocusEvent& event) {
+    const Qt::FocusReason why = event.reason();
+    if (why == Qt::ActiveWindowFocusReason && !focusMayReturn_) {
+        // Qt hands a window that becomes active to its first control; the user gave it to
+        // none. Keys then go to the window, as they did before it was focused.
+        window()->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    focusMayReturn_ = false;
+    if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+        why == Qt::ShortcutFocusReason || why == Qt::OtherFocusReason) {
+        keyboardFocus_ = true;
+    } else if (why == Qt::MouseFocusReason) {
+        keyboardFocus_ = false;
+    }
+    if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) ScrollIntoView();
+    return true;
+}
+
+void ControlWidget::NoteFocusOut(const QFocusEvent& event) {
+    focusMayReturn_ =
+        event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason;
+}
+
+void ControlWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    AcceptFocus(*event);
+    update();
+}
+
+void ControlWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    NoteFocusOut(*event);
+    update();
+}
+
+void ControlWidget::ScrollIntoView() {
+    bool moved = false;
+    for (ui::CContainerUI* box = control_->GetParent(); box != nullptr; box = box->GetParent()) {
+        if (box->GetScrollRange() <= 0) continue;
+        const ui::Rect me = control_->GetPos();
+        const ui::Rect view = box->GetPos();
+        int pos = box->GetScrollPos();
+        if (me.top < view.top) {
+            pos -= view.top - me.top;
+        } else if (me.bottom > view.bottom) {
+            pos += std::min(me.bottom - view.bottom, me.top - view.top);
+        }
+        if (pos != box->GetScrollPos()) {
+            box->SetScrollPos(pos);
+            if (box->GetManager() != nullptr) box->GetManager()->UpdateNow();
+            moved = true;
+        }
+    }
+    if (moved) view_->AfterInput();
 }
 
 bool ControlWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -739,10 +710,16 @@ bool ControlWidget::eventFilter(QObject* watched, QEvent* event) {
                        static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
     if (watched == edit_ && !popup) {
         if (event->type() == QEvent::FocusIn) {
+            // Only the user focuses a field, by a click or the keyboard: a window that becomes
+            // active would otherwise hand the focus to its first field, raising "setfocus"
+            // nobody asked for (the shortcut editor installs its keyboard hook on it).
+            if (!AcceptFocus(*static_cast<QFocusEvent*>(event))) return true;
+            if (keyboardFocus_) ScrollIntoView();
             if (!control_->IsFocused()) control_->SetFocus();
             update();
             view_->AfterInput();
         } else if (event->type() == QEvent::FocusOut) {
+            NoteFocusOut(*static_cast<QFocusEvent*>(event));
             if (control_->IsFocused() && control_->GetManager() != nullptr)
                 control_->GetManager()->SetFocus(nullptr);
             update();

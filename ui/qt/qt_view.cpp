@@ -24,7 +24,9 @@
 #include "ui/menu_ui.h"
 #include "ui/menu_wnd.h"
 #include "ui/paint_manager_ui.h"
+#include "ui/qt/accessible_factory.h"
 #include "ui/qt/control_widget.h"
+#include "ui/qt/focus_chain.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/skin_look.h"
 #include "ui/qt/window_widget.h"
@@ -103,7 +105,9 @@ std::uint32_t VirtualKeyOf(const QKeyEvent& event) {
 
 }  // namespace
 
-CQtView::CQtView() = default;
+CQtView::CQtView() {
+    InstallAccessibleFactory();
+}
 
 CQtView::~CQtView() {
     for (QSystemTrayIcon* t : trays_) delete t;
@@ -219,6 +223,7 @@ void CQtView::OnWindowCreated(ui::CWindowWnd* window) {
     // library's back. The owner is the transient parent only, which Qt does not own.
     auto* w = new WindowWidget(window, this, nullptr);
     windows_.insert(window, w);
+    FocusChain::Watch(w, window, this);
     if (ui::CWindowWnd* o = ui::CWindowWnd::FromHandle(window->GetOwner())) {
         if (QWidget* owner = WindowWidgetOf(o)) {
             owner->winId();

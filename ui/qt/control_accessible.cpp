@@ -1,0 +1,79 @@
+#include "ui/qt/control_accessible.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "ui/control_ui.h"
+#include "ui/qt/control_widget.h"
+
+namespace ui::qt {
+
+ControlAccessible::ControlAccessible(ControlWidget* widget, QAccessible::Role role)
+    : QAccessibleWidget(widget, role) {}
+
+ControlWidget* ControlAccessible::Widget() const {
+    return static_cast<ControlWidget*>(widget());
+}
+
+ui::CControlUI* ControlAccessible::Control() const {
+    return Widget()->Control();
+}
+
+QString ControlAccessible::TooltipName() const {
+    return QString::fromStdString(Control()->GetToolTip());
+}
+
+QString ControlAccessible::Name() const {
+    const QString text = QString::fromStdString(Control()->GetText());
+    return text.isEmpty() ? TooltipName() : text;
+}
+
+QString ControlAccessible::text(QAccessible::Text t) const {
+    switch (t) {
+        case QAccessible::Name:
+            return Name();
+        case QAccessible::Description: {
+            // A tooltip that is not the name already says more about the control.
+            const QString tip = TooltipName();
+            return tip != Name() ? tip : QString();
+        }
+        case QAccessible::Value:
+            return Value();
+        default:
+            return QAccessibleWidget::text(t);
+    }
+}
+
+QAccessible::State ControlAccessible::state() const {
+    QAccessible::State s = QAccessibleWidget::state();
+    // The widget hides what the library hides, also the pages a tab layout does not show.
+    if (!widget()->isVisibleTo(widget()->window())) s.invisible = true;
+    return s;
+}
+
+QStringList ControlAccessible::actionNames() const {
+    QStringList names = KindActions();
+    if (widget()->focusPolicy() != Qt::NoFocus) names << setFocusAction();
+    return names;
+}
+
+void ControlAccessible::doAction(const QString& actionName) {
+    if (!widget()->isEnabled()) return;
+    if (actionName == setFocusAction()) {
+        widget()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (KindActions().contains(actionName)) DoKindAction(actionName);
+}
+
+void ControlAccessible::Later(void (*what)(ControlWidget&)) const {
+    QPointer<ControlWidget> w(Widget());
+    QMetaObject::invokeMethod(
+        w.data(),
+        [w, what] {
+            if (!w.isNull()) what(*w);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace ui::qt

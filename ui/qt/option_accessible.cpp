@@ -1,0 +1,36 @@
+#include "ui/qt/option_accessible.h"
+
+#include "ui/option_ui.h"
+#include "ui/qt/control_widget.h"
+
+namespace ui::qt {
+
+OptionAccessible::OptionAccessible(ControlWidget* widget, ControlKind kind)
+    : ControlAccessible(widget, RoleOf(widget, kind)) {}
+
+QAccessible::Role OptionAccessible::RoleOf(const ControlWidget* widget, ControlKind kind) {
+    if (kind == ControlKind::CheckBox) return QAccessible::CheckBox;
+    const auto* option = static_cast<const ui::COptionUI*>(widget->Control());
+    return option->GetGroup().empty() ? QAccessible::Button : QAccessible::RadioButton;
+}
+
+const ui::COptionUI* OptionAccessible::Option() const {
+    return static_cast<const ui::COptionUI*>(Control());
+}
+
+QAccessible::State OptionAccessible::state() const {
+    QAccessible::State s = ControlAccessible::state();
+    s.checkable = true;
+    s.checked = Option()->IsSelected();
+    return s;
+}
+
+QStringList OptionAccessible::KindActions() const {
+    return {pressAction(), toggleAction()};
+}
+
+void OptionAccessible::DoKindAction(const QString&) {
+    Later([](ControlWidget& w) { w.Press(); });
+}
+
+}  // namespace ui::qt

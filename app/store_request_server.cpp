@@ -16,7 +16,7 @@ os::LocalReply StoreRequestServer::ServeStatus(const device::DeviceHub& hub,
         return {device::kStoreOtherDataFolder, {}};
     const device::LinkFlags& links = hub.Links();
     device::StoreRequest::Status status;
-    status.cable = links.wiredLink == device::kWiredAttached;
+    status.cable = links.CableUp();
     status.receiver = links.wirelessLink != 0;
     status.receiver4k = links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0;
     status.bluetooth = links.bleLink != 0;

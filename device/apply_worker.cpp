@@ -76,7 +76,12 @@ void ApplyWorker::HandleRequest(os::WParam wParam) {
 }
 
 bool ApplyWorker::OnlyBluetooth() const {
-    return links_.bleLink != 0 && links_.wiredLink != kWiredAttached && links_.wirelessLink == 0;
+    return links_.bleLink != 0 && !links_.CableUp() && links_.wirelessLink == 0;
+}
+
+bool ApplyWorker::ReadBackOverBluetooth() const {
+    return links_.bleLink != 0 && !links_.CableUp() && links_.wirelessLink == 0 &&
+           links_.wireless4kLinkA == 0 && links_.wireless4kLinkB == 0;
 }
 
 void ApplyWorker::StopWatchdogs() {
@@ -135,11 +140,14 @@ bool ApplyWorker::Apply() {
 }
 
 ReadBackBlocks ApplyWorker::ReadBack() {
-    if (links_.bleLink) {
+    if (ReadBackOverBluetooth()) {
         host_.ShowBusy(BusyIndicator::kQuery, true);
         // The answer ends the read-back; a query that never left ends it at once, so the
         // busy indicator does not stay up waiting for nothing.
-        if (!ble_.WriteValue(kBleReadBackQuery)) host_.ShowBusy(BusyIndicator::kQuery, false);
+        if (!ble_.StartReadBack(kBleReadBackQuery)) {
+            host_.ShowBusy(BusyIndicator::kQuery, false);
+            host_.ShowReadBackOutcome(false);
+        }
         StartWatchdogs();
         return {};
     }
@@ -151,6 +159,7 @@ ReadBackBlocks ApplyWorker::ReadBack() {
                   answered.dpi ? "" : " dpi", answered.lighting ? "" : " lighting");
     }
     FinishReadBack();
+    host_.ShowReadBackOutcome(answered.Count() > 0);
     StartWatchdogs();
     return answered;
 }

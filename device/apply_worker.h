@@ -32,6 +32,9 @@ class WorkerHost {
     virtual void SaveStore() = 0;
     // After each apply: false when some of its reports were not written.
     virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
+    // After a read-back over reports, and when a Bluetooth read-back could not start: false
+    // when the mouse answered nothing.
+    virtual void ShowReadBackOutcome(bool answered) { (void)answered; }
 };
 
 // The blocks of a read-back that the mouse answered. An unanswered block leaves its fields as
@@ -69,10 +72,10 @@ class ApplyWorker {
     // up to carry aside). The sections of a report that was not stay in the state's
     // `unwritten` marks, so that the next apply writes them again.
     bool Apply();
-    // The blocks (report rate, DPI, lighting) the mouse answered; over Bluetooth none, as the
-    // answer comes later as a notification. An answered block goes into the device copy, and
-    // into the profile unless its section holds an edit that no apply has written yet: the
-    // edit stays for the next apply to write.
+    // The blocks (report rate, DPI, lighting) the mouse answered; over Bluetooth (the only
+    // route up that carries queries) none, as the answer comes later as a notification. An answered
+    // block goes into the device copy, and into the profile unless its section holds an edit that
+    // no apply has written yet: the edit stays for the next apply to write.
     ReadBackBlocks ReadBack();
     // The Bluetooth answer to a read-back (byte 0 0xA0), on the UI thread.
     void FinishBleReadBack(std::span<const std::uint8_t> answer);
@@ -80,6 +83,8 @@ class ApplyWorker {
   private:
     // Bluetooth is the only route that carries settings reports.
     bool OnlyBluetooth() const;
+    // Bluetooth is the only route that carries queries: the read-back goes over it.
+    bool ReadBackOverBluetooth() const;
     void StopWatchdogs();
     void StartWatchdogs();
     ReadBackBlocks ReadBackOverReports();

@@ -1,5 +1,6 @@
 // The Bluetooth LE route of the report channel: one characteristic write of a whole report.
-// The Bluetooth link implements it; the default, used while there is none, always fails.
+// The Bluetooth link (BleLink) implements it; the default, used while there is none, always
+// fails.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,11 @@ class BleWrite {
         (void)value;
         return false;
     }
+    // Starts a read-back: writes the query `query` (A0 08 ...) once the mouse's notifications
+    // reach the program, so that its answer is not lost, now or when the subscription is in
+    // place. The answer, or its absence, ends the read-back later on the UI thread. False when
+    // the query cannot be written (the read-back ends at once). Called on the worker thread.
+    virtual bool StartReadBack(std::span<const std::uint8_t> query) { return WriteValue(query); }
 };
 
 }  // namespace device

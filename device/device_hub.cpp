@@ -41,6 +41,7 @@ void DeviceHub::Initialise(os::WindowHandle mainWindow, HubView& view, os::Messa
     mainWindow_ = mainWindow;
     view_ = &view;
     os::Clock& clock = options_.clock != nullptr ? *options_.clock : os::ProcessClock();
+    if (uiQueue != nullptr) MakeBluetoothLink(*uiQueue);
     if (uiQueue != nullptr && options_.worker) StartWorker(*uiQueue, clock);
     const std::string folder =
         options_.driverFolder.empty() ? os::GetAppFolder() : options_.driverFolder;
@@ -48,7 +49,44 @@ void DeviceHub::Initialise(os::WindowHandle mainWindow, HubView& view, os::Messa
     link_ = std::make_unique<LinkState>(links_, state_, view, mainWindow_,
                                         driver_.IsLoaded() ? &driver_.EntryPoints() : nullptr,
                                         clock, [this] { SaveProfiles(); });
+    if (ble_) {
+        link_->SetBleHooks({[this](bool up) { ble_->LinkChanged(up); },
+                            [this] { return ble_->Registered(); }, [this] { ble_->Register(); }});
+    }
     if (uiQueue != nullptr) MakeListeners(*uiQueue);
+}
+
+void DeviceHub::MakeBluetoothLink(os::MessageQueue& uiQueue) {
+    if (ble_ || options_.bluetooth != nullptr) return;
+    os::GattClient* gatt = options_.gatt;
+    if (gatt == nullptr) {
+        ownGatt_ = os::MakeBluezGattClient();
+        gatt = ownGatt_.get();
+    }
+    BleLink::Sink sink;
+    sink.notification = [this](std::uint16_t event, std::uint16_t value) {
+        if (link_) link_->OnNotification(Route::kBluetooth, event, value);
+    };
+    sink.answer = [this](std::span<const std::uint8_t> answer) {
+        if (worker_) worker_->FinishBleReadBack(answer);
+        if (view_ != nullptr) view_->ShowReadBackOutcome(true);
+    };
+    sink.noAnswer = [this] {
+        // Nothing was read: the profile and the device copy stay as they were.
+        if (view_ == nullptr) return;
+        view_->ShowBusy(BusyIndicator::kQuery, false);
+        view_->ShowReadBackOutcome(false);
+    };
+    sink.lost = [this] {
+        if (link_ && links_.bleLink != 0) link_->SetBluetoothLink(false);
+    };
+    ble_ = std::make_unique<BleLink>(*gatt, uiQueue, std::move(sink));
+}
+
+BleWrite& DeviceHub::BluetoothRoute() {
+    if (options_.bluetooth != nullptr) return *options_.bluetooth;
+    if (ble_) return *ble_;
+    return noBluetooth_;
 }
 
 void DeviceHub::MakeListeners(os::MessageQueue& uiQueue) {
@@ -87,7 +125,7 @@ void DeviceHub::MakeListeners(os::MessageQueue& uiQueue) {
 
 void DeviceHub::StartWorker(os::MessageQueue& uiQueue, os::Clock& clock) {
     if (worker_) return;
-    BleWrite& ble = options_.bluetooth != nullptr ? *options_.bluetooth : noBluetooth_;
+    BleWrite& ble = BluetoothRoute();
     channel_ = std::make_unique<ReportChannel>(links_, driver_.EntryPoints(), clock, ble);
     workerHost_ = std::make_unique<HubWorkerHost>(
         uiQueue, HubWorkerHost::Handlers{[this](BusyIndicator which, bool shown) {
@@ -101,6 +139,11 @@ void DeviceHub::StartWorker(os::MessageQueue& uiQueue, os::Clock& clock) {
                                              if (view_ != nullptr) {
                                                  view_->ShowApplyOutcome(reachedMouse);
                                              }
+                                         },
+                                         [this](bool answered) {
+                                             if (view_ != nullptr) {
+                                                 view_->ShowReadBackOutcome(answered);
+                                             }
                                          }});
     worker_ = std::make_unique<ApplyWorker>(state_, *channel_, links_, ble, *workerHost_,
                                             mainWindow_, clock);
@@ -113,6 +156,9 @@ void DeviceHub::Stop() {
     worker_.reset();
     workerHost_.reset();
     channel_.reset();
+    // Its subscription ends before the link state and the view it reports to go.
+    ble_.reset();
+    ownGatt_.reset();
     // The readers hand their reports to the link state: they end before it goes, and the
     // listeners' handles close only after them.
     StopListeners();

@@ -6,8 +6,10 @@
 // channel and the worker thread that applies and reads back, the profile list with the
 // profile store, the macro store, and the three receiver listeners, which hand their status
 // reports to the link state on the UI thread and their command handles to the route handles
-// of Links(). Plug point: a Bluetooth transport writes through the BleWrite given in Options
-// and takes its link changes through SetBleHooks.
+// of Links(), and the Bluetooth LE link, which hands the mouse's notifications and the
+// read-back answer to the link state and the worker on the UI thread. Plug points: a test may
+// give its own Bluetooth stack (Options::gatt) or its own Bluetooth route (Options::bluetooth,
+// its link changes then taken through SetBleHooks).
 //
 // Lock policy:
 // - The state lock, State().mutex, guards the current record, the device copy, `writeAll`,
@@ -43,6 +45,7 @@
 #include <string_view>
 
 #include "device/apply_worker.h"
+#include "device/ble_link.h"
 #include "device/ble_write.h"
 #include "device/device_state.h"
 #include "device/hub_view.h"
@@ -54,6 +57,7 @@
 #include "macro/macro_store.h"
 #include "model/profile_store.h"
 #include "os/clock.h"
+#include "os/gatt_client.h"
 #include "os/message.h"
 #include "os/message_queue.h"
 #include "platform/driver_library.h"
@@ -75,8 +79,12 @@ class DeviceHub {
         bool worker = true;
         // How pro.data is written; empty: the profile store of the Data folder.
         ProfileWriter writeProfiles;
-        // The Bluetooth LE route of the report channel; nullptr: none, every write fails.
+        // The Bluetooth LE route of the report channel in place of the hub's own Bluetooth
+        // link; nullptr: the hub's link, on `gatt`.
         BleWrite* bluetooth = nullptr;
+        // The Bluetooth stack the hub's link goes through; nullptr: BlueZ on the system bus,
+        // reached only once the mouse shows up over Bluetooth.
+        os::GattClient* gatt = nullptr;
         // The receiver listeners' reader threads; without them a test polls by hand through
         // ListenerOf(...)->ReadStatusReport.
         bool receiverReaders = true;
@@ -150,6 +158,9 @@ class DeviceHub {
     enum class Listener { kWireless, kWireless4kA, kWireless4kB };
     // nullptr before Initialise had a queue.
     ReceiverListener* ListenerOf(Listener which);
+    // The hub's Bluetooth LE link; nullptr before Initialise had a queue, or when a test gave
+    // its own route.
+    BleLink* Bluetooth() { return ble_.get(); }
 
     // Hands an apply (kRequestApply) or read-back request to the worker; dropped while no
     // worker runs. Any thread.
@@ -214,6 +225,8 @@ class DeviceHub {
 
   private:
     void StartWorker(os::MessageQueue& uiQueue, os::Clock& clock);
+    void MakeBluetoothLink(os::MessageQueue& uiQueue);
+    BleWrite& BluetoothRoute();
     void MakeListeners(os::MessageQueue& uiQueue);
 
     // Copies the list and its header; under the state lock.
@@ -243,8 +256,11 @@ class DeviceHub {
 
     platform::DriverLibrary driver_;
     std::unique_ptr<LinkState> link_;
-    // Fails every write while no Bluetooth transport is given.
+    // Fails every write while there is no Bluetooth link (no UI queue to hand its
+    // notifications to).
     BleWrite noBluetooth_;
+    std::unique_ptr<os::GattClient> ownGatt_;
+    std::unique_ptr<BleLink> ble_;
     std::unique_ptr<ReportChannel> channel_;
     std::unique_ptr<HubWorkerHost> workerHost_;
     std::unique_ptr<ApplyWorker> worker_;

@@ -16,6 +16,9 @@ class HubView : public LinkView {
     // After each apply: false when some of its reports did not reach the mouse (those
     // sections stay pending and the next apply writes them again), true when all did.
     virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
+    // After each read-back: false when the mouse answered none of it (nothing was changed),
+    // true when it answered.
+    virtual void ShowReadBackOutcome(bool answered) { (void)answered; }
 };
 
 }  // namespace device

@@ -5,7 +5,8 @@ namespace device {
 namespace {
 constexpr std::uint32_t kMsgShowBusy = os::kMsgUser + 1;  // wParam: indicator, lParam: shown
 constexpr std::uint32_t kMsgRefresh = os::kMsgUser + 2;
-constexpr std::uint32_t kMsgApplyOutcome = os::kMsgUser + 3;  // wParam: reached the mouse
+constexpr std::uint32_t kMsgApplyOutcome = os::kMsgUser + 3;     // wParam: reached the mouse
+constexpr std::uint32_t kMsgReadBackOutcome = os::kMsgUser + 4;  // wParam: answered
 }  // namespace
 
 HubWorkerHost::HubWorkerHost(os::MessageQueue& uiQueue, Handlers handlers)
@@ -27,6 +28,10 @@ void HubWorkerHost::ShowApplyOutcome(bool reachedMouse) {
     os::PostMessage(window_, kMsgApplyOutcome, reachedMouse ? 1 : 0, 0);
 }
 
+void HubWorkerHost::ShowReadBackOutcome(bool answered) {
+    os::PostMessage(window_, kMsgReadBackOutcome, answered ? 1 : 0, 0);
+}
+
 void HubWorkerHost::SaveStore() {
     if (handlers_.saveStore) handlers_.saveStore();
 }
@@ -39,6 +44,8 @@ os::LResult HubWorkerHost::HandleMessage(std::uint32_t message, os::WParam wPara
         handlers_.refreshPage();
     } else if (message == kMsgApplyOutcome && handlers_.applyOutcome) {
         handlers_.applyOutcome(wParam != 0);
+    } else if (message == kMsgReadBackOutcome && handlers_.readBackOutcome) {
+        handlers_.readBackOutcome(wParam != 0);
     }
     return 0;
 }

@@ -20,6 +20,7 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
         std::function<void()> refreshPage;                        // UI thread
         std::function<void()> saveStore;                          // worker thread, no lock held
         std::function<void(bool reachedMouse)> applyOutcome;      // UI thread
+        std::function<void(bool answered)> readBackOutcome;       // UI thread
     };
 
     // Makes the message window on `uiQueue`, which must be the calling (UI) thread's. Messages
@@ -34,6 +35,7 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
     void RefreshPage() override;
     void SaveStore() override;
     void ShowApplyOutcome(bool reachedMouse) override;
+    void ShowReadBackOutcome(bool answered) override;
 
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 

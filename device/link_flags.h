@@ -22,6 +22,10 @@ struct LinkFlags {
     std::atomic<int> wireless4kLinkB{0};          // 4K receiver, second interface, 0/1
     std::atomic<int> bleLink{0};                  // Bluetooth LE, 0/1
     std::atomic<int> anyLink{0};                  // summary, kept by the link-state handling
+    // The cable device is open in the driver library. The Bluetooth link sets `wiredLink` to
+    // detached when it comes up, while the mouse may still be on the cable: this flag, not
+    // `wiredLink`, says whether the cable route can be used.
+    std::atomic<bool> cableOpen{false};
 
     // hidapi handles of the receivers' command interfaces, empty while unknown. The listeners
     // open and publish them and reset them when the receiver goes; the channel holds its own
@@ -37,9 +41,11 @@ struct LinkFlags {
     // Some route reaches the mouse, read from the route flags themselves (`anyLink` is the
     // summary that the link state last published from this).
     bool AnyRouteUp() const {
-        return wiredLink == kWiredAttached || wirelessLink != 0 || wireless4kLinkA != 0 ||
-               wireless4kLinkB != 0 || bleLink != 0;
+        return CableUp() || wirelessLink != 0 || wireless4kLinkA != 0 || wireless4kLinkB != 0 ||
+               bleLink != 0;
     }
+    // The cable route carries reports and queries.
+    bool CableUp() const { return wiredLink == kWiredAttached || cableOpen; }
 };
 
 }  // namespace device

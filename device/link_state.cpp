@@ -83,6 +83,7 @@ void LinkState::Start(bool bluetoothPresent) {
         }
         if (driver_->Open_FeatureDevice() != 0) {
             flags_.wiredLink = kWiredAttached;
+            flags_.cableOpen = true;
             view_.ShowBatteryCharging();
             charge_.Start();
             view_.ShowIndicator(Indicator::kWired, true);
@@ -101,11 +102,14 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
     const std::uint32_t high = word >> 16;
     const std::uint32_t low = word & 0xFFFF;
     if (high == (kEventCableOther >> 16)) {
-        if (low == (kEventCableAttached & 0xFFFF) && flags_.wiredLink != kWiredAttached) {
+        // With Bluetooth up `wiredLink` says detached while the cable device may be open.
+        if (low == (kEventCableAttached & 0xFFFF) && flags_.wiredLink != kWiredAttached &&
+            !flags_.cableOpen) {
             // The device needs a moment after it appears before it takes the open.
             clock_.SleepMs(kCableSettleMs);
             flags_.wiredLink = kWiredAttached;
-            if (driver_ && driver_->Open_FeatureDevice) driver_->Open_FeatureDevice();
+            if (driver_ && driver_->Open_FeatureDevice)
+                flags_.cableOpen = driver_->Open_FeatureDevice() != 0;
             view_.ShowIndicator(Indicator::kWired, true);
             view_.RefreshRouteControls();
             view_.ShowBatteryCharging();
@@ -118,8 +122,10 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
                 os::PostMessage(main_, kMsgLinkChanged, 0, 0);
                 os::PostMessage(main_, kMsgLinkReady, 1, 0);
             }
-        } else if (low == (kEventCableDetached & 0xFFFF) && flags_.wiredLink != kWiredDetached) {
+        } else if (low == (kEventCableDetached & 0xFFFF) &&
+                   (flags_.wiredLink != kWiredDetached || flags_.cableOpen)) {
             if (driver_ && driver_->Close_FeatureDevice) driver_->Close_FeatureDevice();
+            flags_.cableOpen = false;
             flags_.wiredLink = kWiredDetached;
             view_.ShowIndicator(Indicator::kWired, false);
             view_.ClearBatteryLabel();
@@ -272,7 +278,7 @@ void LinkState::Battery(Route route, int status, int level) {
             view_.ShowBatteryCharging();
         }
         // On the cable the receiver's report is stale: the mouse is not on the air.
-        if (!bluetooth) SetRouteLink(route, flags_.wiredLink != kWiredAttached);
+        if (!bluetooth) SetRouteLink(route, !flags_.CableUp());
         return;
     }
     charge_.Stop();
@@ -298,7 +304,7 @@ void LinkState::SetRouteLink(Route route, bool up) {
                             flags_.wireless4kLinkA || flags_.wireless4kLinkB);
     }
     AfterLinkChange();
-    if (up && flags_.wiredLink != kWiredAttached && !flags_.bleLink) {
+    if (up && !flags_.CableUp() && !flags_.bleLink) {
         os::PostMessage(main_, kMsgLinkReady, 1, 0);
     }
 }
@@ -313,7 +319,8 @@ void LinkState::SetBluetoothLink(bool up) {
         SetRouteLink(Route::kReceiver4kA, false);
         SetRouteLink(Route::kReceiver4kB, false);
         flags_.wiredLink = kWiredDetached;
-        view_.ShowIndicator(Indicator::kWired, false);
+        // The cable device stays open and carries the reports while the mouse is on it.
+        if (!flags_.cableOpen) view_.ShowIndicator(Indicator::kWired, false);
         view_.RefreshRouteControls();
         for (auto id :
              {kTimerReceiverWatchdog, kTimerReceiver4kAWatchdog, kTimerReceiver4kBWatchdog}) {
@@ -326,7 +333,7 @@ void LinkState::SetBluetoothLink(bool up) {
         os::KillTimer(main_, kTimerBleRegister);
         // An attached cable charges the mouse and its label says so; the animation stays
         // with it. Start runs this change right after the cable started the animation.
-        if (flags_.wiredLink != kWiredAttached) charge_.Stop();
+        if (!flags_.CableUp()) charge_.Stop();
         if (ble_.linkChanged) ble_.linkChanged(false);
         view_.ShowIndicator(Indicator::kBluetooth, false);
     }

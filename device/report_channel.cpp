@@ -68,7 +68,7 @@ ReportChannel::ReportChannel(LinkFlags& links, const platform::DriverEntryPoints
 bool ReportChannel::SendReport(std::span<const std::uint8_t> report) {
     if (report.empty()) return false;
 
-    if (links_.wiredLink.load() == kWiredAttached && driver_.SetFeature != nullptr) {
+    if (links_.CableUp() && driver_.SetFeature != nullptr) {
         return SendCable(report);
     }
     // Without a handle nothing can be sent or acknowledged; the route is closed.
@@ -132,7 +132,7 @@ bool ReportChannel::SendWireless(std::span<const std::uint8_t> report, hid_devic
 }
 
 bool ReportChannel::SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value) {
-    const bool wired = links_.wiredLink.load() == kWiredAttached;
+    const bool wired = links_.CableUp();
     if (wired || links_.wirelessLink.load() != 0) {
         // Taken even for the cable: a cable pulled before the reply is read leaves the read to
         // the receiver, as a separate ReadReply would.
@@ -196,7 +196,7 @@ bool ReportChannel::ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t le
     length = std::min(length, buffer.size());
     if (length == 0) return false;
 
-    if (links_.wiredLink.load() == kWiredAttached) {
+    if (links_.CableUp()) {
         return driver_.GetFeature != nullptr &&
                driver_.GetFeature(buffer.data(), static_cast<std::int32_t>(length)) != 0;
     }

@@ -15,6 +15,8 @@
 #include <set>
 #include <thread>
 
+#include "emu/fake_bluez.h"
+
 // An open handle. The emulated hid_* functions only pass its address around.
 struct hid_device_ {
     std::size_t node = 0;
@@ -36,6 +38,8 @@ constexpr std::uint8_t kLinkedTag = 0x67;
 constexpr std::uint8_t kEventDpi = 0x10, kEventRate = 0x20, kEventBattery = 0x40, kEventAck = 0x50,
                        kEventLight = 0x70;
 constexpr std::uint8_t kBatteryDischarging = 1, kBatteryFull = 2, kBatteryCharging = 3;
+// The Bluetooth read-back query: A0 08, answered with every block at once.
+constexpr std::uint8_t kBleQuery = 0xA0, kBleReadBackAll = 0x08;
 
 // The nodes' roles.
 enum Node : std::size_t {
@@ -197,6 +201,10 @@ struct EmulatedMouse::Impl {
     std::map<int, HotplugSink> sinks;
     int nextSink = 1;
     std::string logPath;  // VAROK_EMU_LOG: every report received, one line each
+    // The mouse on Bluetooth LE; made at the first plug of that transport, outside the lock,
+    // and kept for the process.
+    std::unique_ptr<FakeBluez> bluez;
+    bool bluezTried = false;
 
     std::mutex heartbeatMutex;
     std::condition_variable heartbeatWake;
@@ -242,6 +250,9 @@ struct EmulatedMouse::Impl {
         std::vector<std::uint8_t> fourKB;  // empty: not sent there
     };
     void Broadcast(const EventForms& e) {
+        // Over Bluetooth the status report comes without its report id: tag, type, value.
+        if (present[kBleNode] && bluez && e.receiver.size() > 4)
+            bluez->Notify({e.receiver.begin() + 1, e.receiver.begin() + 5});
         Queue(kCableConfig, e.receiver);
         Queue(kReceiverNode, e.receiver);
         if (!e.fourKA.empty()) Queue(k4kA, e.fourKA);
@@ -269,20 +280,61 @@ struct EmulatedMouse::Impl {
         input.notify_all();
         std::vector<HotplugSink> targets;
         for (auto& [id, sink] : sinks) targets.push_back(sink);
+        const bool bluetooth = t == Transport::kBluetooth && unit == 0 && !events.empty();
         lock.unlock();
+        // BlueZ learns of the mouse before udev does, as it is BlueZ that makes its HID node.
+        if (bluetooth) SetBluezPresent(lock, on);
         for (const HotplugEvent& e : events)
             for (const HotplugSink& sink : targets) sink(e);
         lock.lock();
     }
 
+    // Called without the lock; takes it only to publish the fake.
+    void SetBluezPresent(std::unique_lock<std::mutex>& lock, bool on) {
+        lock.lock();
+        const bool start = on && !bluezTried;
+        bluezTried = bluezTried || on;
+        FakeBluez* fake = bluez.get();
+        lock.unlock();
+        if (start) {
+            std::unique_ptr<FakeBluez> made = FakeBluez::Start(
+                [this](const std::vector<std::uint8_t>& value) { return BluetoothWrite(value); });
+            lock.lock();
+            bluez = std::move(made);
+            fake = bluez.get();
+            lock.unlock();
+        }
+        if (fake != nullptr) fake->SetPresent(on);
+    }
+
+    // A value written to the write characteristic: one whole report or query. The read-back
+    // query A0 08 is answered with a notification that holds every block. Runs on the fake
+    // BlueZ's bus thread.
+    bool BluetoothWrite(const std::vector<std::uint8_t>& value) {
+        std::lock_guard lock(mutex);
+        if (!present[kBleNode] || value.empty()) return false;
+        if (!LogBytes(Transport::kBluetooth, 0, false, 0, value.data(), value.size())) return false;
+        firmware.Write(value);
+        if (value.size() >= 2 && value[0] == kBleQuery && value[1] == kBleReadBackAll && bluez)
+            bluez->Notify(firmware.BleAnswer());
+        return true;
+    }
+
     // Caller holds the lock. False when the write is refused by the failure injection.
     bool LogWrite(hid_device* d, bool feature, const std::uint8_t* data, std::size_t length) {
-        HostWrite w{nodes[d->node].transport,
-                    nodes[d->node].interfaceNumber,
+        return LogBytes(nodes[d->node].transport, nodes[d->node].interfaceNumber, feature,
+                        IsIdleUnit(d->node) ? 1 : 0, data, length);
+    }
+
+    // Caller holds the lock.
+    bool LogBytes(Transport transport, int interfaceNumber, bool feature, int unit,
+                  const std::uint8_t* data, std::size_t length) {
+        HostWrite w{transport,
+                    interfaceNumber,
                     feature,
                     false,
                     std::vector<std::uint8_t>(data, data + length),
-                    IsIdleUnit(d->node) ? 1 : 0};
+                    unit};
         if (failWrites > 0) {
             --failWrites;
             w.failed = true;

@@ -1,6 +1,12 @@
 // The emulated mouse at the hidapi boundary: its firmware, its transports (the cable device,
-// the 2.4 GHz receiver, the 4K receiver with two interfaces, the Bluetooth HID presence) and
-// the control API that tests and the demo use to act as the mouse and its user.
+// the 2.4 GHz receiver, the 4K receiver with two interfaces, Bluetooth LE) and the control API
+// that tests and the demo use to act as the mouse and its user.
+//
+// Bluetooth LE is the mouse's HID node and a fake BlueZ (fake_bluez.h) on the private bus that
+// DBUS_SYSTEM_BUS_ADDRESS names: plugging it adds the device to both, unplugging removes it
+// from both. Values written to its write characteristic reach the firmware whole (the write
+// log names the route "bluetooth"), and the mouse's events and its read-back answer come back
+// as notifications. Without a private bus only the HID node is there.
 //
 // What each transport does: the cable's configuration interface (1) and the 2.4 GHz receiver
 // take feature reports and answer feature-report reads; the receiver acknowledges on its status

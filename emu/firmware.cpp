@@ -304,6 +304,20 @@ std::optional<std::vector<std::uint8_t>> Firmware::AnswerWrappedQuery(
     return reply;
 }
 
+std::vector<std::uint8_t> Firmware::BleAnswer() const {
+    constexpr std::size_t kAnswerLength = 64, kDpiAt = 3, kDpiBytes = 49, kLightAt = 53,
+                          kLightBytes = 10;
+    static_assert(kDpiAt + kDpiBytes + 1 == kLightAt && kLightAt + kLightBytes < kAnswerLength);
+    std::vector<std::uint8_t> a(kAnswerLength, 0);
+    a[0] = kQuery;
+    a[1] = state_.reportRateCode;
+    const std::vector<std::uint8_t> dpi = DpiReply();
+    const std::vector<std::uint8_t> light = LightingReply();
+    std::copy_n(dpi.begin() + 3, kDpiBytes, a.begin() + kDpiAt);
+    std::copy_n(light.begin() + 3, kLightBytes, a.begin() + kLightAt);
+    return a;
+}
+
 StoredMacro Firmware::MacroOfButton(std::size_t k) const {
     StoredMacro m;
     if (k >= kButtonCount || state_.buttons[k][0] != kMacroButtonHead) return m;

@@ -107,6 +107,10 @@ class Firmware {
     // [04 0C A0 command length value 0 0 0 0 sumHi sumLo]; nullopt when the wrap is malformed.
     std::optional<std::vector<std::uint8_t>> AnswerWrappedQuery(std::span<const std::uint8_t> out);
 
+    // The notification by which the mouse answers the Bluetooth read-back query A0 08:
+    // [A0, report-rate code, 0, DPI reply bytes 3-51, 0, lighting reply bytes 3-12, 0].
+    std::vector<std::uint8_t> BleAnswer() const;
+
     // The macro that button k's bytes point at (12 00 block), decoded along its chain; an
     // empty, incomplete macro when the button holds no macro.
     StoredMacro MacroOfButton(std::size_t k) const;

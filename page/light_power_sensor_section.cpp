@@ -163,7 +163,7 @@ void LightPowerSensorSection::WriteTimerLabels(const model::ProfileSettings& cop
 
 void LightPowerSensorSection::ShowReportRates(bool shown) const {
     const device::LinkFlags& links = ctx_.Hub().Links();
-    if (links.wiredLink == device::kWiredAttached || links.wirelessLink != 0)
+    if (links.CableUp() || links.wirelessLink != 0)
         ctx_.SetVisible("rv_5_ver_prate", shown);
     else if (links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0)
         ctx_.SetVisible("rv_5_ver_prate_hs", shown);

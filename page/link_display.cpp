@@ -7,7 +7,7 @@ namespace page {
 
 void LinkDisplay::Refresh() const {
     const device::LinkFlags& links = ctx_.Hub().Links();
-    ShowIndicator(device::Indicator::kWired, links.wiredLink == device::kWiredAttached);
+    ShowIndicator(device::Indicator::kWired, links.CableUp());
     ShowIndicator(device::Indicator::kWireless, links.wirelessLink != 0);
     ShowIndicator(device::Indicator::kWireless4k,
                   links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0);
@@ -71,9 +71,8 @@ void LinkDisplay::WriteBatteryLabel() const {
 
 void LinkDisplay::RefreshRouteControls() const {
     const device::LinkFlags& links = ctx_.Hub().Links();
-    const bool wiredOrReceiver = links.wiredLink == device::kWiredAttached ||
-                                 links.wirelessLink != 0 || links.wireless4kLinkA != 0 ||
-                                 links.wireless4kLinkB != 0;
+    const bool wiredOrReceiver = links.CableUp() || links.wirelessLink != 0 ||
+                                 links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0;
     auto* prate = ctx_.Find<ui::CCheckBoxUI>("rv_5_check_prate");
     auto* debounce = ctx_.Find<ui::CCheckBoxUI>("rv_5_check_key_debounce");
     if (wiredOrReceiver) {
@@ -105,6 +104,10 @@ void LinkDisplay::ShowBusy(device::BusyIndicator which, bool shown) const {
 
 void LinkDisplay::ShowApplyOutcome(bool reachedMouse) const {
     ctx_.SetVisible("apply_failed", !reachedMouse);
+}
+
+void LinkDisplay::ShowReadBackOutcome(bool answered) const {
+    ctx_.SetVisible("readback_failed", !answered);
 }
 
 }  // namespace page

@@ -119,6 +119,10 @@ void CRV_5_Page::ShowApplyOutcome(bool reachedMouse) {
     links_.ShowApplyOutcome(reachedMouse);
 }
 
+void CRV_5_Page::ShowReadBackOutcome(bool answered) {
+    links_.ShowReadBackOutcome(answered);
+}
+
 void CRV_5_Page::SelectDpiStage(int stage) {
     dpi_.SelectDpiStage(stage);
 }

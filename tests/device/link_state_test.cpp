@@ -314,6 +314,23 @@ TEST_F(LinkStateTest, BluetoothComingUpTakesOverFromTheOtherRoutes) {
     EXPECT_EQ(flags.bleLink, 0);
 }
 
+// Bluetooth marks the cable detached when it comes up, but the cable device stays open and
+// stays the route until the cable itself goes.
+TEST_F(LinkStateTest, TheOpenCableStaysTheRouteWhileBluetoothIsUp) {
+    link->Start(false);
+    ASSERT_TRUE(flags.cableOpen);
+    link->SetBluetoothLink(true);
+    loop.RunUntilIdle();
+    EXPECT_EQ(flags.wiredLink, device::kWiredDetached);
+    EXPECT_TRUE(flags.CableUp());
+    link->OnDriverEvent(device::kEventCableAttached);  // the open device is not opened again
+    EXPECT_EQ(FakeDriver::opens, 1);
+    link->OnDriverEvent(device::kEventCableDetached);
+    EXPECT_EQ(FakeDriver::closes, 1);
+    EXPECT_FALSE(flags.CableUp());
+    EXPECT_EQ(flags.anyLink, 1);  // Bluetooth still reaches the mouse
+}
+
 TEST_F(LinkStateTest, StartOpensTheCableThroughTheDriverLibrary) {
     link->Start(false);
     loop.RunUntilIdle();

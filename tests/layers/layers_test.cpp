@@ -44,6 +44,7 @@ const std::map<std::string, Names> kFileExtras = {
 // device side, Qt to the view.
 const std::map<std::string, Names> kRestricted = {
     {"hidapi", {"device", "drivers", "emu", "tools"}},
+    {"sdbus-c++", {"os", "emu"}},
     {"Q", {"ui/qt", "app/main.cpp"}},
 };
 

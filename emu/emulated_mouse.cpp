@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 // An open handle. The emulated hid_* functions only pass its address around.
 struct hid_device_ {
@@ -194,6 +195,8 @@ struct EmulatedMouse::Impl {
     int failWrites = 0;
     std::map<std::uint8_t, std::vector<std::uint8_t>> nextReply;
     std::vector<HostWrite> writes;
+    std::vector<std::string> openAttempts;
+    std::set<std::pair<Transport, int>> denied;  // (transport, interface number)
     std::map<int, HotplugSink> sinks;
     int nextSink = 1;
     std::string logPath;  // VAROK_EMU_LOG: every report received, one line each
@@ -360,6 +363,8 @@ void EmulatedMouse::Reset() {
     impl_->failWrites = 0;
     impl_->nextReply.clear();
     impl_->writes.clear();
+    impl_->openAttempts.clear();
+    impl_->denied.clear();
     for (hid_device* d : impl_->handles) d->input.clear();
 }
 
@@ -491,6 +496,16 @@ std::size_t EmulatedMouse::OpenHandleCount() const {
     return impl_->handles.size();
 }
 
+std::vector<std::string> EmulatedMouse::OpenAttempts() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->openAttempts;
+}
+
+void EmulatedMouse::DenyOpen(Transport transport, int interfaceNumber) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->denied.insert({transport, interfaceNumber});
+}
+
 std::vector<HidNode> EmulatedMouse::PresentNodes() const {
     std::lock_guard lock(impl_->mutex);
     std::vector<HidNode> out;
@@ -544,8 +559,11 @@ void EmulatedMouse::FreeEnumeration(hid_device_info* list) {
 hid_device* EmulatedMouse::OpenPath(const char* path) {
     if (path == nullptr) return nullptr;
     std::lock_guard lock(impl_->mutex);
+    impl_->openAttempts.emplace_back(path);
     for (std::size_t i = 0; i < impl_->nodes.size(); ++i) {
         if (!impl_->present[i] || impl_->nodes[i].path != path) continue;
+        if (impl_->denied.count({impl_->nodes[i].transport, impl_->nodes[i].interfaceNumber}) != 0)
+            return nullptr;
         auto* d = new hid_device_;
         d->node = i;
         d->generation = impl_->generation[i];

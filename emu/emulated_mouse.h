@@ -84,7 +84,8 @@ class EmulatedMouse {
     static EmulatedMouse& Instance();
 
     // Factory firmware, every transport unplugged (with removal events), heartbeat and failure
-    // injection off, the write log emptied. Handles opened before are dead from now on.
+    // injection off, every interface open to the user, the write and open logs emptied. Handles
+    // opened before are dead from now on.
     void Reset();
 
     // Attach and detach: the transport's interfaces appear in or vanish from hid_enumerate,
@@ -129,6 +130,12 @@ class EmulatedMouse {
     // Where every report received is appended, as VAROK_EMU_LOG says; empty: nowhere.
     void SetWriteLog(std::string path);
     std::size_t OpenHandleCount() const;
+    // Every path given to hid_open_path (or found by hid_open) since the last Reset, in order,
+    // whether the open succeeded or not.
+    std::vector<std::string> OpenAttempts() const;
+    // Opens of one interface (by its interface number) of a transport fail from now until the
+    // next Reset, as they do for a node whose permissions keep the user out.
+    void DenyOpen(Transport transport, int interfaceNumber);
     std::vector<HidNode> PresentNodes() const;
 
     // Hotplug events for the emulated udev monitor; the sink is called on the thread that

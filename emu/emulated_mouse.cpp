@@ -326,6 +326,22 @@ EmulatedMouse::EmulatedMouse() : impl_(std::make_unique<Impl>()) {
             from = comma + 1;
         }
     }
+    if (const char* deny = std::getenv("VAROK_EMU_DENY")) {
+        // "route:interface", comma-separated, the routes named as in VAROK_EMU_PLUG.
+        const std::string list = deny;
+        std::size_t from = 0;
+        while (from < list.size()) {
+            const std::size_t comma = std::min(list.find(',', from), list.size());
+            const std::string item = list.substr(from, comma - from);
+            const std::size_t colon = item.find(':');
+            for (Transport t : {Transport::kCable, Transport::kReceiver, Transport::kReceiver4k,
+                                Transport::kBluetooth})
+                if (colon != std::string::npos && item.compare(0, colon, RouteName(t)) == 0 &&
+                    colon == std::strlen(RouteName(t)))
+                    DenyOpen(t, std::atoi(item.c_str() + colon + 1));
+            from = comma + 1;
+        }
+    }
     if (const char* period = std::getenv("VAROK_EMU_HEARTBEAT_MS")) {
         SetHeartbeat(static_cast<std::uint32_t>(std::strtoul(period, nullptr, 10)));
     }

@@ -80,7 +80,8 @@ class EmulatedMouse {
     // "receiver4k", "bluetooth"; a receiver named twice plugs a second one of its kind);
     // VAROK_EMU_HEARTBEAT_MS = the heartbeat period; VAROK_EMU_LOG = a file to which every
     // report received is appended as one line: the route as VAROK_EMU_PLUG names it, a space,
-    // and the bytes in lower-case hex separated by spaces.
+    // and the bytes in lower-case hex separated by spaces; VAROK_EMU_DENY = comma-separated
+    // "route:interface" pairs (routes as VAROK_EMU_PLUG names them) whose opens fail (DenyOpen).
     static EmulatedMouse& Instance();
 
     // Factory firmware, every transport unplugged (with removal events), heartbeat and failure

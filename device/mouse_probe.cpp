@@ -2,13 +2,27 @@
 
 #include <hidapi.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <iterator>
+#include <set>
+#include <string>
 
 #include "device/mouse_ids.h"
+#include "device/receiver_listener.h"
 
 namespace device {
+
+namespace {
+
+// The driver library takes the cable's interface with a vendor-defined usage page.
+constexpr std::uint16_t kVendorUsagePageFirst = 0xFF00;
+
+bool ListenerOpens(const ListenerConfig& c, std::uint16_t productId, std::uint16_t usagePage,
+                   std::uint16_t usage) {
+    if (c.productId != productId) return false;
+    return (usagePage == c.commandUsagePage && usage == c.commandUsage) ||
+           (usagePage == c.statusUsagePage && usage == c.statusUsage);
+}
+
+}  // namespace
 
 bool InitHidapi() {
     return hid_init() == 0;
@@ -30,15 +44,24 @@ bool UsbDevicePresent(std::uint16_t productId) {
     return present;
 }
 
+bool ProgramOpens(std::uint16_t productId, std::uint16_t usagePage, std::uint16_t usage) {
+    if (productId == kCableProductId) return usagePage >= kVendorUsagePageFirst;
+    static const ListenerConfig listeners[] = {
+        WirelessListenerConfig(), Wireless4kListenerAConfig(), Wireless4kListenerBConfig()};
+    for (const ListenerConfig& c : listeners)
+        if (ListenerOpens(c, productId, usagePage, usage)) return true;
+    return false;
+}
+
 bool AnyDeviceBlocked() {
-    constexpr std::uint16_t kProducts[] = {kCableProductId, kReceiverProductId,
-                                           kReceiver4kProductId};
+    if (!InitHidapi()) return false;
     bool blocked = false;
+    // hidapi lists each collection; the collections of one interface share its node.
+    std::set<std::string> tried;
     hid_device_info* list = hid_enumerate(kMouseVendorId, 0);
     for (hid_device_info* d = list; d != nullptr && !blocked; d = d->next) {
-        if (std::find(std::begin(kProducts), std::end(kProducts), d->product_id) ==
-                std::end(kProducts) ||
-            d->path == nullptr)
+        if (d->path == nullptr || d->vendor_id != kMouseVendorId ||
+            !ProgramOpens(d->product_id, d->usage_page, d->usage) || !tried.insert(d->path).second)
             continue;
         if (hid_device* handle = hid_open_path(d->path)) {
             hid_close(handle);

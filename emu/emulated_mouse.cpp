@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "emu/fake_bluez.h"
 
@@ -198,6 +199,8 @@ struct EmulatedMouse::Impl {
     int failWrites = 0;
     std::map<std::uint8_t, std::vector<std::uint8_t>> nextReply;
     std::vector<HostWrite> writes;
+    std::vector<std::string> openAttempts;
+    std::set<std::pair<Transport, int>> denied;  // (transport, interface number)
     std::map<int, HotplugSink> sinks;
     int nextSink = 1;
     std::string logPath;  // VAROK_EMU_LOG: every report received, one line each
@@ -375,6 +378,22 @@ EmulatedMouse::EmulatedMouse() : impl_(std::make_unique<Impl>()) {
             from = comma + 1;
         }
     }
+    if (const char* deny = std::getenv("VAROK_EMU_DENY")) {
+        // "route:interface", comma-separated, the routes named as in VAROK_EMU_PLUG.
+        const std::string list = deny;
+        std::size_t from = 0;
+        while (from < list.size()) {
+            const std::size_t comma = std::min(list.find(',', from), list.size());
+            const std::string item = list.substr(from, comma - from);
+            const std::size_t colon = item.find(':');
+            for (Transport t : {Transport::kCable, Transport::kReceiver, Transport::kReceiver4k,
+                                Transport::kBluetooth})
+                if (colon != std::string::npos && item.compare(0, colon, RouteName(t)) == 0 &&
+                    colon == std::strlen(RouteName(t)))
+                    DenyOpen(t, std::atoi(item.c_str() + colon + 1));
+            from = comma + 1;
+        }
+    }
     if (const char* period = std::getenv("VAROK_EMU_HEARTBEAT_MS")) {
         SetHeartbeat(static_cast<std::uint32_t>(std::strtoul(period, nullptr, 10)));
     }
@@ -412,6 +431,8 @@ void EmulatedMouse::Reset() {
     impl_->failWrites = 0;
     impl_->nextReply.clear();
     impl_->writes.clear();
+    impl_->openAttempts.clear();
+    impl_->denied.clear();
     for (hid_device* d : impl_->handles) d->input.clear();
 }
 
@@ -543,6 +564,16 @@ std::size_t EmulatedMouse::OpenHandleCount() const {
     return impl_->handles.size();
 }
 
+std::vector<std::string> EmulatedMouse::OpenAttempts() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->openAttempts;
+}
+
+void EmulatedMouse::DenyOpen(Transport transport, int interfaceNumber) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->denied.insert({transport, interfaceNumber});
+}
+
 std::vector<HidNode> EmulatedMouse::PresentNodes() const {
     std::lock_guard lock(impl_->mutex);
     std::vector<HidNode> out;
@@ -596,8 +627,11 @@ void EmulatedMouse::FreeEnumeration(hid_device_info* list) {
 hid_device* EmulatedMouse::OpenPath(const char* path) {
     if (path == nullptr) return nullptr;
     std::lock_guard lock(impl_->mutex);
+    impl_->openAttempts.emplace_back(path);
     for (std::size_t i = 0; i < impl_->nodes.size(); ++i) {
         if (!impl_->present[i] || impl_->nodes[i].path != path) continue;
+        if (impl_->denied.count({impl_->nodes[i].transport, impl_->nodes[i].interfaceNumber}) != 0)
+            return nullptr;
         auto* d = new hid_device_;
         d->node = i;
         d->generation = impl_->generation[i];

@@ -86,11 +86,13 @@ class EmulatedMouse {
     // "receiver4k", "bluetooth"; a receiver named twice plugs a second one of its kind);
     // VAROK_EMU_HEARTBEAT_MS = the heartbeat period; VAROK_EMU_LOG = a file to which every
     // report received is appended as one line: the route as VAROK_EMU_PLUG names it, a space,
-    // and the bytes in lower-case hex separated by spaces.
+    // and the bytes in lower-case hex separated by spaces; VAROK_EMU_DENY = comma-separated
+    // "route:interface" pairs (routes as VAROK_EMU_PLUG names them) whose opens fail (DenyOpen).
     static EmulatedMouse& Instance();
 
     // Factory firmware, every transport unplugged (with removal events), heartbeat and failure
-    // injection off, the write log emptied. Handles opened before are dead from now on.
+    // injection off, every interface open to the user, the write and open logs emptied. Handles
+    // opened before are dead from now on.
     void Reset();
 
     // Attach and detach: the transport's interfaces appear in or vanish from hid_enumerate,
@@ -135,6 +137,12 @@ class EmulatedMouse {
     // Where every report received is appended, as VAROK_EMU_LOG says; empty: nowhere.
     void SetWriteLog(std::string path);
     std::size_t OpenHandleCount() const;
+    // Every path given to hid_open_path (or found by hid_open) since the last Reset, in order,
+    // whether the open succeeded or not.
+    std::vector<std::string> OpenAttempts() const;
+    // Opens of one interface (by its interface number) of a transport fail from now until the
+    // next Reset, as they do for a node whose permissions keep the user out.
+    void DenyOpen(Transport transport, int interfaceNumber);
     std::vector<HidNode> PresentNodes() const;
 
     // Hotplug events for the emulated udev monitor; the sink is called on the thread that

@@ -226,6 +226,30 @@ TEST_F(VarokctlRouteTest, StatusWithoutTheProgramSaysWhatItCanSeeOfTheMouse) {
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
+// A mouse whose node this user may not open is told how to fix it, whatever the output form;
+// an interface the program does not use, closed by the udev rule, is no reason to say so.
+TEST_F(VarokctlRouteTest, StatusSaysHowToInstallTheRuleWhenTheMouseCannotBeOpened) {
+    ASSERT_EQ(::setenv("VAROK_DATA_DIR", (dir / "Data/").c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1), 0);
+    const auto statusError = [](bool json) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(varokctl::PrintStatus(json), varokctl::kExitOk);
+        ::testing::internal::GetCapturedStdout();
+        return ::testing::internal::GetCapturedStderr();
+    };
+    mouse.DenyOpen(emu::Transport::kCable, 0);
+    EXPECT_EQ(statusError(false), "");
+    mouse.DenyOpen(emu::Transport::kCable, 1);
+    for (bool json : {false, true}) {
+        const std::string error = statusError(json);
+        EXPECT_NE(error.find("may not open its device"), std::string::npos) << error;
+        EXPECT_NE(error.find("/etc/udev/rules.d/"), std::string::npos) << error;
+    }
+    ::unsetenv("VAROK_DATA_DIR");
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 // set without the program: each setting as users write it reaches the emulated firmware and
 // the store's current profile; only the sections it touches are written.
 TEST_F(VarokctlRouteTest, SetWritesOneSettingToTheStoreAndTheMouse) {

@@ -32,6 +32,13 @@ struct Shown {
     std::string profileName;
 };
 
+const char kAccessHint[] =
+    "varokctl: the mouse is attached but this user may not open its device. Install the udev\n"
+    "rule and plug the mouse in again:\n"
+    "  sudo install -m 644 packaging/70-varok.rules /etc/udev/rules.d/\n"
+    "  sudo udevadm control --reload-rules && sudo udevadm trigger\n"
+    "(the package installs the rule itself; it gives access to the user at the seat)\n";
+
 const char* UpDown(bool up) {
     return up ? "up" : "down";
 }
@@ -137,6 +144,10 @@ int PrintStatus(bool json) {
             std::fprintf(stderr, "varokctl: the running program did not answer\n");
             return kExitFailed;
     }
+    // A route that stays down because its node is closed to this user looks like a mouse that
+    // is not there; say what opens it. The program runs as the same user, so this check
+    // speaks for it as well.
+    if (device::AnyDeviceBlocked()) std::fputs(kAccessHint, stderr);
     return Print(s, json);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "os/text.h"
+
 namespace macro {
 
 namespace {
@@ -50,18 +52,6 @@ constexpr Named kKeys[] = {
     {"menu", 0x65},
 };
 
-constexpr char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool Same(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
 // A number 1-24 written in one or two digits with no leading zero; 0 when it is not one.
 int SmallNumber(std::string_view digits) {
     if (digits.empty() || digits.size() > 2 || digits[0] == '0') return 0;
@@ -76,21 +66,22 @@ int SmallNumber(std::string_view digits) {
 // The usage of one key name; 0 when it names none.
 std::uint8_t KeyUsageOf(std::string_view name) {
     if (name.size() == 1) {
-        const char c = Lower(name[0]);
+        const char c = os::AsciiLower(name[0]);
         if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(0x04 + (c - 'a'));
         if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(0x1E + (c - '1'));
         if (c == '0') return 0x27;
     }
-    if (name.size() >= 2 && Lower(name[0]) == 'f') {
+    if (name.size() >= 2 && os::AsciiLower(name[0]) == 'f') {
         if (const int n = SmallNumber(name.substr(1))) {
             return static_cast<std::uint8_t>(n <= 12 ? 0x3A + (n - 1) : 0x68 + (n - 13));
         }
     }
-    if (name.size() == 3 && Same(name.substr(0, 2), "kp") && name[2] >= '0' && name[2] <= '9') {
+    if (name.size() == 3 && os::EqualsIgnoreAsciiCase(name.substr(0, 2), "kp") && name[2] >= '0' &&
+        name[2] <= '9') {
         return static_cast<std::uint8_t>(name[2] == '0' ? 0x62 : 0x59 + (name[2] - '1'));
     }
     for (const Named& key : kKeys) {
-        if (Same(name, key.name)) return key.value;
+        if (os::EqualsIgnoreAsciiCase(name, key.name)) return key.value;
     }
     return 0;
 }
@@ -106,7 +97,7 @@ bool KeyCombination::Parse(std::string_view text, KeyCombination& out) {
         if (part.empty()) return false;
         bool modifier = false;
         for (const Named& m : kModifiers) {
-            if (!Same(part, m.name)) continue;
+            if (!os::EqualsIgnoreAsciiCase(part, m.name)) continue;
             if ((read.modifiers & m.value) != 0) return false;
             read.modifiers |= m.value;
             modifier = true;

@@ -9,7 +9,7 @@
 
 namespace macro {
 
-// Modifier bits as a button slot keeps them.
+// Modifier bits, as the button slot and the button report keep them.
 inline constexpr std::uint8_t kModifierCtrl = 0x01;
 inline constexpr std::uint8_t kModifierShift = 0x02;
 inline constexpr std::uint8_t kModifierAlt = 0x04;

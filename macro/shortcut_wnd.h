@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "macro/key_combination.h"
 #include "os/message.h"
 #include "platform/hook_entry_points.h"
 #include "ui/check_box_ui.h"
@@ -29,12 +30,6 @@
 #include "ui/window_impl_base.h"
 
 namespace macro {
-
-// Modifier bits, as the button slot and the button report keep them.
-inline constexpr std::uint8_t kModifierCtrl = 0x01;
-inline constexpr std::uint8_t kModifierShift = 0x02;
-inline constexpr std::uint8_t kModifierAlt = 0x04;
-inline constexpr std::uint8_t kModifierWin = 0x08;
 
 // A key combination: the modifier bits above and the key's HID usage (0 = none).
 struct ShortcutChoice {

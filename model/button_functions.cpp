@@ -1,5 +1,7 @@
 #include "model/button_functions.h"
 
+#include "os/text.h"
+
 namespace model {
 
 namespace {
@@ -41,18 +43,6 @@ static_assert(UniqueNames());
 static_assert(MenuItemCount() == 52);
 static_assert(kLeftClickRuleSlots <= kSlotCount && kAssignableButtons <= kSlotCount);
 
-constexpr char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const ButtonFunctionEntry* ButtonFunctionOf(std::uint8_t code) {
@@ -64,7 +54,7 @@ const ButtonFunctionEntry* ButtonFunctionOf(std::uint8_t code) {
 
 const ButtonFunctionEntry* ButtonFunctionNamed(std::string_view name) {
     for (const ButtonFunctionEntry& entry : kButtonFunctions) {
-        if (EqualsIgnoreAsciiCase(entry.name, name)) return &entry;
+        if (os::EqualsIgnoreAsciiCase(entry.name, name)) return &entry;
     }
     return nullptr;
 }

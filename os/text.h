@@ -20,5 +20,10 @@ std::u16string FoldCase(std::u16string_view text);
 // `text` upper-cased byte by byte by the C library (the ASCII letters; other bytes stay in a
 // UTF-8 locale). Device interface names are compared in this form.
 std::string UpperCase(std::string text);
+// ASCII-only case folding, for names that are ASCII by definition (command-line and menu names).
+constexpr char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace os

@@ -10,19 +10,6 @@ namespace page {
 
 namespace {
 
-constexpr char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Menu item names are ASCII, so ASCII folding is the whole of "without regard to case".
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
 std::u16string LanguageText(std::string_view key) {
     return os::Utf8ToUtf16(Text(std::string(key).c_str()));
 }
@@ -55,12 +42,12 @@ std::string MacroCaption(const model::ButtonSlot& slot) {
 
 std::optional<std::uint8_t> FunctionOfMenuItem(std::string_view name) {
     for (const ButtonFunctionEntry& entry : kButtonFunctions) {
-        if (entry.menuItem != nullptr && EqualsIgnoreAsciiCase(entry.menuItem, name))
+        if (entry.menuItem != nullptr && os::EqualsIgnoreAsciiCase(entry.menuItem, name))
             return entry.code;
     }
     static constexpr std::string_view kPrefix = "rv_5";
     if (name.size() >= kPrefix.size() &&
-        EqualsIgnoreAsciiCase(name.substr(0, kPrefix.size()), kPrefix))
+        os::EqualsIgnoreAsciiCase(name.substr(0, kPrefix.size()), kPrefix))
         return kFunctionLeftClick;
     return std::nullopt;
 }

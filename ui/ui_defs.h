@@ -63,6 +63,9 @@ inline constexpr std::uint32_t kMsgUser = os::kMsgUser;
 inline constexpr std::uint32_t kMsgTrayIcon = kMsgUser + 1;  // 1025
 // A menu item was clicked: wParam = the id of a MenuCmd record (see CMenuWnd::TakeMenuCmd).
 inline constexpr std::uint32_t kMsgMenuClick = kMsgUser + 3;  // 1027
+// The desktop's tray came or went while the program runs, posted to the window of every tray
+// icon: wParam = 1 when icons can be shown now, 0 when not (ui::IView::IsTrayAvailable).
+inline constexpr std::uint32_t kMsgTrayAvailability = kMsgUser + 0x200;  // 1536
 
 inline constexpr os::WParam kScMinimize = 0xF020;
 inline constexpr os::WParam kScMaximize = 0xF030;

@@ -139,7 +139,10 @@ os::LResult WindowImplBase::HandleMessage(std::uint32_t message, os::WParam wPar
     }
     result = HandleCustomMessage(message, wParam, lParam, handled);
     if (handled) return result;
-    if (message == kMsgKeyDown && OnDialogKey(static_cast<std::uint32_t>(wParam))) return 1;
+    // A key held down presses once: its repeats would go on to confirm the next dialog.
+    if (message == kMsgKeyDown && (lParam & kKeyRepeat) == 0 &&
+        OnDialogKey(static_cast<std::uint32_t>(wParam)))
+        return 1;
     if (m_pm.MessageHandler(message, wParam, lParam, result)) return result;
     return CWindowWnd::HandleMessage(message, wParam, lParam);
 }

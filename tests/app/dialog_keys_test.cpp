@@ -56,6 +56,10 @@ void Key(ui::CWindowWnd& dialog, std::uint32_t vk) {
 }
 const Turn kEscape = [](ui::CWindowWnd& d, ui::CPaintManagerUI&) { Key(d, os::vk::kEscape); };
 const Turn kEnter = [](ui::CWindowWnd& d, ui::CPaintManagerUI&) { Key(d, os::vk::kReturn); };
+// Enter held down since the dialog before this one.
+const Turn kEnterRepeat = [](ui::CWindowWnd& d, ui::CPaintManagerUI&) {
+    os::SendMessage(d.GetHWND(), ui::kMsgKeyDown, os::vk::kReturn, ui::kKeyRepeat);
+};
 Turn Click(const char* name) {
     return [name](ui::CWindowWnd&, ui::CPaintManagerUI& pm) {
         ui::CControlUI* control = pm.FindControl(name);
@@ -128,6 +132,7 @@ TEST_F(DialogKeysTest, EscapeIsCancelAndEnterIsOk) {
     const std::vector<Case> cases = {
         {"message box", {kEscape}, false, {"MsgWnd"}},
         {"message box", {kEnter}, true, {"MsgWnd"}},
+        {"message box", {kEnterRepeat, kEscape}, false, {"MsgWnd", "MsgWnd"}},
         {"profile name", {kEscape}, false, {"RV_5_ProfileName"}},
         // Enter goes through OK's checks: an empty name is refused with a message box, which
         // Enter confirms in its turn; then a name is typed and Enter takes it.

@@ -135,7 +135,8 @@ bool CQtView::OfferKey(os::WindowHandle window, const QKeyEvent& event) {
     if (window == 0 || key == 0) return false;
     const std::uint32_t message =
         event.type() == QEvent::KeyPress ? ui::kMsgKeyDown : ui::kMsgKeyUp;
-    const bool taken = os::SendMessage(window, message, key, 0) != 0;
+    const os::LParam repeat = event.isAutoRepeat() ? ui::kKeyRepeat : 0;
+    const bool taken = os::SendMessage(window, message, key, repeat) != 0;
     AfterInput();
     return taken;
 }

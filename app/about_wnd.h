@@ -3,8 +3,8 @@
 // the main window, which applies and stores it while this window is still open.
 //
 // Life: made by the main window with its remembered lanId, Startup and Feedback, run
-// modally, closed by "exit" with result 0. Ownership: the caller owns the object (the
-// self-delete flag is clear). Threads: UI thread only.
+// modally, closed by "exit" (and Escape, which presses it) with result 0. Ownership: the caller
+// owns the object (the self-delete flag is clear). Threads: UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,7 @@ class CAboutWnd : public ui::WindowImplBase {
     std::string GetSkinFile() override { return "about.xml"; }
     void InitWindow() override;
     void Notify(ui::TNotifyUI& msg) override;
+    ui::CControlUI* GetCancelButton() override { return exit_; }
 
   private:
     int lanId_;

@@ -1,6 +1,5 @@
 // The program's entry: the Qt application, its event loop and view around CProgram.
 #include <QApplication>
-#include <QSystemTrayIcon>
 
 #include <string>
 
@@ -20,7 +19,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
-    // Closing the last widget must not end the program: it lives on in the tray.
+    // Closing the last widget must not end the program: it lives on in the tray. The main
+    // window ends it itself (its close button without a tray, the tray's "exit").
     QApplication::setQuitOnLastWindowClosed(false);
     ui::qt::CQtEventLoop loop;
     ui::qt::CQtView view;
@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
     os::SetFileDialog(&files);
 
     app::CProgram::Options options;
-    options.main.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     app::CProgram program(std::move(options));
     const int code = program.Run(arguments);
 

@@ -115,8 +115,7 @@ void CMainWnd::InitWindow() {
     minBtn_ = m_pm.FindControl("min_btn");
     aboutBtn_ = m_pm.FindControl("about_btn");
     websiteBtn_ = m_pm.FindControl("btn_website");
-    // Without a tray "exit_btn" minimises, and says so.
-    if (exitBtn_ != nullptr && !TrayAvailable()) exitBtn_->SetToolTip("min_text");
+    ShowCloseAction();
     comboLan_ = m_pm.FindControl<ui::CComboUI>("combo_lan");
     checkStartup_ = m_pm.FindControl<ui::CCheckBoxUI>("check_startup");
     deviceTabs_ = m_pm.FindControl<ui::CTabLayoutUI>("device_tab_switch");
@@ -249,7 +248,7 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
         if (TrayAvailable()) {
             ShowWindow(false);
         } else {
-            SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
+            Quit();
         }
     } else if (sender == minBtn_) {
         SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
@@ -265,7 +264,28 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
 }
 
 bool CMainWnd::TrayAvailable() const {
-    return !options_.trayAvailable || options_.trayAvailable();
+    return options_.trayAvailable ? options_.trayAvailable() : ui::GetView().IsTrayAvailable();
+}
+
+void CMainWnd::ShowCloseAction() {
+    // A hidden window could not be brought back without a tray: there "exit_btn" quits.
+    if (exitBtn_ != nullptr) exitBtn_->SetToolTip(TrayAvailable() ? "hide_text" : "quit_text");
+}
+
+void CMainWnd::OnTrayAvailability() {
+    ShowCloseAction();
+    // The tray went with the window in it: the window comes back where it can be reached, in
+    // the task bar, rather than staying out of every reach.
+    if (!TrayAvailable() && !IsVisible()) {
+        ShowWindow(true, false);
+        SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
+    }
+}
+
+void CMainWnd::Quit() {
+    // As an end signal does: the unapplied edits are kept, and the end goes the tray's way.
+    hub_.SaveProfiles();
+    DestroyWindow();
 }
 
 void CMainWnd::OpenAbout() {
@@ -387,14 +407,16 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             if (std::unique_ptr<ui::MenuCmd> cmd = ui::CMenuWnd::TakeMenuCmd(wParam))
                 OnMenuCommand(*cmd);
             return 0;
+        case ui::kMsgTrayAvailability:
+            OnTrayAvailability();
+            return 0;
         case os::kMsgShowRunningCopy:
             ShowFromTray();
             return 0;
         case os::kMsgEndSignal:
             // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
             os::Trace("end signal %d\r\n", static_cast<int>(wParam));
-            hub_.SaveProfiles();
-            DestroyWindow();
+            Quit();
             return 0;
         case device::kMsgLinkChanged:
             SwitchDeviceTab();

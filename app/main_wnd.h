@@ -7,10 +7,10 @@
 // hub's stores.
 //
 // Life: created by the program with Create (the skin is built and InitWindow runs inside it),
-// destroyed from the tray menu's "exit" (OnDestroy posts the quit message); the object is
-// deleted after the message loop, which takes the page out of the pump, stops the receiver
-// listeners and the device notices, destroys the page (which stops the hub) and the hub, and
-// removes the tray icon.
+// destroyed from the tray menu's "exit", by "exit_btn" where there is no tray, or by an end
+// signal (OnDestroy posts the quit message); the object is deleted after the message loop,
+// which takes the page out of the pump, stops the receiver listeners and the device notices,
+// destroys the page (which stops the hub) and the hub, and removes the tray icon.
 //
 // Threads: UI thread only; other threads reach the window only through posted messages.
 #pragma once
@@ -67,8 +67,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         std::string hookFolder;  // where the hook library is; empty: the application folder
         device::DeviceHub::Options device;
         bool deviceNotices = true;  // start the udev monitor
-        // Whether the desktop shows tray icons now; without a tray "exit_btn" minimises, as
-        // a hidden window could not be brought back. Empty: there is a tray.
+        // Whether the desktop shows tray icons now; without a tray "exit_btn" quits the
+        // program, as a hidden window could not be brought back. Asked again whenever the
+        // view says the tray came or went (ui::kMsgTrayAvailability). Empty: the view's answer.
         std::function<bool()> trayAvailable;
         // The maker's web page ("btn_website") and how it is opened; empty opener: xdg-open.
         std::string website = "https://varok.example/";
@@ -134,6 +135,13 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void OnTimer(std::uintptr_t id);
     void OpenAbout();
     bool TrayAvailable() const;
+    // The tooltip of "exit_btn" says what it does now: hide to the tray, or quit.
+    void ShowCloseAction();
+    // The desktop's tray came or went while the program runs.
+    void OnTrayAvailability();
+    // Ends the program in order, as an end signal does: the profiles saved, the window
+    // destroyed (OnDestroy posts the quit message).
+    void Quit();
     // Tells the user once per run how to get access to a mouse that cannot be opened.
     void CheckDeviceAccess();
 

@@ -920,6 +920,12 @@ os::LResult CRV_5_Macro::HandleCustomMessage(std::uint32_t message, os::WParam w
             return 1;
         }
     }
+    if ((message == ui::kMsgKeyDown || message == ui::kMsgKeyUp) && route_ != Route::kNowhere) {
+        // The library records the key already; Escape or Enter in a recording are steps of the
+        // macro, not a close of the editor.
+        handled = true;
+        return 1;
+    }
     return 0;
 }
 

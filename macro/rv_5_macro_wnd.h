@@ -16,7 +16,8 @@
 // a desktop without X11), recording and key capture take the keys that reach this window
 // (kMsgKeyDown / kMsgKeyUp from the view) and the window says so beside the record button
 // ("label_capture_limited"); mouse buttons are then inserted with the click buttons. Closing
-// the window stops a recording first, so that no hook outlives it.
+// the window stops a recording first, so that no hook outlives it. Escape closes it as
+// "btn_exit" does, except while a recording or key capture runs: then every key is the macro's.
 //
 // A .macro file that cannot be read, or written, is reported in a message box and changes
 // nothing.

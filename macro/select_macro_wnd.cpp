@@ -7,7 +7,6 @@
 
 #include "macro/text_filters.h"
 #include "os/text.h"
-#include "os/virtual_keys.h"
 #include "ui/list_label_element_ui.h"
 
 namespace macro {
@@ -128,17 +127,6 @@ void CRV_5_SelectMacro::Notify(ui::TNotifyUI& msg) {
         }
     }
     WindowImplBase::Notify(msg);
-}
-
-os::LResult CRV_5_SelectMacro::HandleCustomMessage(std::uint32_t message, os::WParam wParam,
-                                                   os::LParam, bool& handled) {
-    handled = false;
-    if (message == ui::kMsgKeyDown && wParam == os::vk::kEscape) {
-        handled = true;
-        Close(0);
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace macro

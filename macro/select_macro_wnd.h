@@ -58,8 +58,6 @@ class CRV_5_SelectMacro : public ui::WindowImplBase {
     void InitWindow() override;
     void OnClick(ui::TNotifyUI& msg) override;
     void Notify(ui::TNotifyUI& msg) override;
-    os::LResult HandleCustomMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam,
-                                    bool& handled) override;
 
   private:
     // Brings the starting values into their ranges.

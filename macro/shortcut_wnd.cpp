@@ -4,7 +4,6 @@
 
 #include "macro/key_code_table.h"
 #include "os/text.h"
-#include "os/virtual_keys.h"
 #include "ui/resource_manager.h"
 
 namespace macro {
@@ -158,11 +157,6 @@ os::LResult CShortcutWnd::HandleCustomMessage(std::uint32_t message, os::WParam 
         // reports it itself; taking it here as well would count it twice.
         handled = true;
         if (!capturing_ && wParam < kVirtualKeyEnd) TakeKey(static_cast<std::uint32_t>(wParam));
-        return 1;
-    }
-    if (message == ui::kMsgKeyDown && wParam == os::vk::kEscape) {
-        handled = true;
-        Close(0);
         return 1;
     }
     return 0;

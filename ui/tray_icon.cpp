@@ -50,4 +50,9 @@ bool CTrayIcon::OnMouseEvent(std::uint32_t mouseMessage) {
     return os::PostMessage(window_, message_, id_, static_cast<os::LParam>(mouseMessage));
 }
 
+bool CTrayIcon::OnTrayAvailability(bool available) {
+    if (window_ == 0) return false;
+    return os::PostMessage(window_, kMsgTrayAvailability, available ? 1 : 0, 0);
+}
+
 }  // namespace ui

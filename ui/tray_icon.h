@@ -39,6 +39,10 @@ class CTrayIcon {
 
     // User input (the view, tests): posts the tray message with `mouseMessage` to the window.
     bool OnMouseEvent(std::uint32_t mouseMessage);
+    // The desktop's tray came (`available`) or went (the view, tests): posts
+    // kMsgTrayAvailability to the window. The icon stays as it is set; the view shows it
+    // whenever there is a tray to show it in.
+    bool OnTrayAvailability(bool available);
 
   private:
     os::WindowHandle window_ = 0;

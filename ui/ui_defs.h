@@ -45,11 +45,13 @@ inline constexpr std::uint32_t kMsgClose = 0x0010;  // wParam = the modal result
 inline constexpr std::uint32_t kMsgSetIcon = 0x0080;
 // A key went down or up while the window had the keyboard focus, sent (not posted) by the
 // view: wParam = the Windows virtual key (os/virtual_keys.h), left and right modifiers told
-// apart (VK_LSHIFT, not VK_SHIFT); lParam 0. A window that takes the key returns non-zero and
-// the view then gives it to nobody else; on 0 the focused control handles it as usual (an
-// edit types it). Keys that reach other programs never come here.
+// apart (VK_LSHIFT, not VK_SHIFT); lParam 0, or kKeyRepeat for a key held down that repeats. A
+// window that takes the key returns non-zero and the view then gives it to nobody else; on 0 the
+// focused control handles it as usual (an edit types it). Keys that reach other programs never come
+// here.
 inline constexpr std::uint32_t kMsgKeyDown = 0x0100;
 inline constexpr std::uint32_t kMsgKeyUp = 0x0101;
+inline constexpr os::LParam kKeyRepeat = os::LParam{1} << 30;
 inline constexpr std::uint32_t kMsgSysCommand = 0x0112;  // wParam = kSc*
 inline constexpr std::uint32_t kMsgMouseMove = 0x0200;
 inline constexpr std::uint32_t kMsgLButtonDown = 0x0201;
@@ -63,6 +65,9 @@ inline constexpr std::uint32_t kMsgUser = os::kMsgUser;
 inline constexpr std::uint32_t kMsgTrayIcon = kMsgUser + 1;  // 1025
 // A menu item was clicked: wParam = the id of a MenuCmd record (see CMenuWnd::TakeMenuCmd).
 inline constexpr std::uint32_t kMsgMenuClick = kMsgUser + 3;  // 1027
+// The desktop's tray came or went while the program runs, posted to the window of every tray
+// icon: wParam = 1 when icons can be shown now, 0 when not (ui::IView::IsTrayAvailable).
+inline constexpr std::uint32_t kMsgTrayAvailability = kMsgUser + 0x200;  // 1536
 
 inline constexpr os::WParam kScMinimize = 0xF020;
 inline constexpr os::WParam kScMaximize = 0xF030;

@@ -69,6 +69,9 @@ class IView {
     // The desktop's work area (the screen without panels).
     virtual Rect GetWorkArea() { return {0, 0, 1920, 1040}; }
     virtual Point GetCursorPos() { return {}; }
+    // Whether the desktop shows tray icons now (headless: yes). When the answer changes while
+    // the program runs, the view tells every tray icon (CTrayIcon::OnTrayAvailability).
+    virtual bool IsTrayAvailable() { return true; }
 };
 
 // The current view (never null: the headless default when none is installed).

@@ -1,7 +1,9 @@
 #include "ui/window_impl_base.h"
 
 #include "os/trace.h"
+#include "os/virtual_keys.h"
 #include "ui/control_ui.h"
+#include "ui/edit_ui.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -44,6 +46,41 @@ void WindowImplBase::OnClick(TNotifyUI& msg) {
     } else if (name == "minbtn") {
         Minimize();
     }
+}
+
+CControlUI* WindowImplBase::GetDefaultButton() {
+    for (const char* name : {"btn_ok", "confirm_btn"}) {
+        if (CControlUI* button = m_pm.FindControl(name)) return button;
+    }
+    return nullptr;
+}
+
+CControlUI* WindowImplBase::GetCancelButton() {
+    for (const char* name : {"btn_cancel", "cancel_btn", "btn_exit", "closebtn"}) {
+        if (CControlUI* button = m_pm.FindControl(name)) return button;
+    }
+    return nullptr;
+}
+
+bool WindowImplBase::OnDialogKey(std::uint32_t virtualKey) {
+    // Only a dialog answers to them: in a main window Enter belongs to the page's fields.
+    if (CurrentModal() != this) return false;
+    CControlUI* button = nullptr;
+    if (virtualKey == os::vk::kEscape) {
+        button = GetCancelButton();
+    } else if (virtualKey == os::vk::kReturn) {
+        const auto* edit = dynamic_cast<const CEditUI*>(m_pm.GetFocus());
+        if (edit != nullptr && edit->IsWantReturn()) return false;
+        button = GetDefaultButton();
+    }
+    if (button != nullptr && button->Activate()) return true;
+    // A dialog whose cancel button is missing, hidden or disabled still ends on Escape: there is
+    // always a way out that changes nothing.
+    if (virtualKey == os::vk::kEscape) {
+        Close(0);
+        return true;
+    }
+    return false;
 }
 
 CControlUI* WindowImplBase::CreateControl(const std::string&) {
@@ -102,6 +139,10 @@ os::LResult WindowImplBase::HandleMessage(std::uint32_t message, os::WParam wPar
     }
     result = HandleCustomMessage(message, wParam, lParam, handled);
     if (handled) return result;
+    // A key held down presses once: its repeats would go on to confirm the next dialog.
+    if (message == kMsgKeyDown && (lParam & kKeyRepeat) == 0 &&
+        OnDialogKey(static_cast<std::uint32_t>(wParam)))
+        return 1;
     if (m_pm.MessageHandler(message, wParam, lParam, result)) return result;
     return CWindowWnd::HandleMessage(message, wParam, lParam);
 }

@@ -38,6 +38,16 @@ class WindowImplBase : public CWindowWnd,
     // The default closes the window with 0 for the conventional close button names
     // ("closebtn"), minimises for "minbtn", and does nothing else.
     virtual void OnClick(TNotifyUI& msg);
+    // The buttons that Enter and Escape press while the window runs modally: Enter the default
+    // button, Escape the cancel button, each by a click as the user's own (so that the dialog's
+    // checks run and a disabled or hidden button does nothing). The defaults take the first of
+    // the conventional names that is in the skin: "btn_ok", "confirm_btn" for Enter;
+    // "btn_cancel", "cancel_btn", "btn_exit", "closebtn" for Escape. Without a default button
+    // Enter goes on to the focused control; without a usable cancel button Escape closes the
+    // dialog with 0. A window that needs a key itself (a key field, a recording)
+    // takes it in HandleCustomMessage, which sees it first.
+    virtual CControlUI* GetDefaultButton();
+    virtual CControlUI* GetCancelButton();
 
     CPaintManagerUI* GetPaintManager() override { return &m_pm; }
     // Whether the skin was found and built.
@@ -52,6 +62,9 @@ class WindowImplBase : public CWindowWnd,
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 
   protected:
+    // Enter or Escape in a modal run: presses the default or cancel button. True when the key
+    // was taken.
+    bool OnDialogKey(std::uint32_t virtualKey);
     // Folder of the skin file inside the skin folder ("" = the skin folder itself).
     virtual std::string GetSkinFolder() { return {}; }
     virtual std::string GetSkinFile() = 0;

@@ -247,20 +247,60 @@ TEST_F(MainWndTest, MenuCommandsByItemName) {
     }
 }
 
-TEST_F(MainWndTest, ExitButtonHidesOnlyWhereATrayIsShown) {
-    for (bool tray : {true, false}) {
-        SCOPED_TRACE(tray);
-        trayAvailable_ = tray;
+TEST_F(MainWndTest, ExitButtonHidesWhereATrayIsShownAndQuitsWhereNone) {
+    auto text = [](const char* key) { return ui::CResourceManager::GetInstance()->GetText(key); };
+    {
+        trayAvailable_ = true;
         app::CMainWnd& wnd = Start();
-        EXPECT_EQ(Find("exit_btn")->GetToolTip(),
-                  ui::CResourceManager::GetInstance()->GetText(tray ? "hide_text" : "min_text"));
+        EXPECT_EQ(Find("exit_btn")->GetToolTip(), text("hide_text"));
         ASSERT_TRUE(Find("exit_btn")->Activate());
         loop_->RunUntilIdle();
-        EXPECT_EQ(wnd.IsVisible(), !tray);
-        EXPECT_EQ(wnd.IsMinimized(), !tray);
+        EXPECT_FALSE(wnd.IsVisible());
         EXPECT_TRUE(wnd.IsWindow());
+        EXPECT_FALSE(loop_->QuitSeen());
         window_.reset();
     }
+    loop_ = std::make_unique<ui::CManualEventLoop>(clock_);
+    trayAvailable_ = false;
+    app::CMainWnd& wnd = Start();
+    EXPECT_EQ(Find("exit_btn")->GetToolTip(), text("quit_text"));
+    // Without a tray the program ends as by the tray's "exit": the window goes and the loop is
+    // told to end.
+    ASSERT_TRUE(Find("exit_btn")->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_FALSE(wnd.IsWindow());
+    EXPECT_TRUE(loop_->QuitSeen());
+}
+
+// The tray comes and goes while the program runs: the close button's action and tooltip
+// follow, and a window hidden in a tray that went comes back to the task bar.
+TEST_F(MainWndTest, CloseButtonFollowsTheTrayWhileTheProgramRuns) {
+    trayAvailable_ = false;
+    app::CMainWnd& wnd = Start();
+    auto tooltip = [&] { return Find("exit_btn")->GetToolTip(); };
+    auto text = [](const char* key) { return ui::CResourceManager::GetInstance()->GetText(key); };
+    EXPECT_EQ(tooltip(), text("quit_text"));
+
+    trayAvailable_ = true;
+    ASSERT_TRUE(wnd.TrayIcon().OnTrayAvailability(true));
+    loop_->RunUntilIdle();
+    EXPECT_EQ(tooltip(), text("hide_text"));
+    ASSERT_TRUE(Find("exit_btn")->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_FALSE(wnd.IsVisible());
+    ASSERT_TRUE(wnd.IsWindow());
+
+    trayAvailable_ = false;
+    ASSERT_TRUE(wnd.TrayIcon().OnTrayAvailability(false));
+    loop_->RunUntilIdle();
+    EXPECT_EQ(tooltip(), text("quit_text"));
+    EXPECT_TRUE(wnd.IsVisible());
+    EXPECT_TRUE(wnd.IsMinimized());
+    EXPECT_FALSE(loop_->QuitSeen());
+    ASSERT_TRUE(Find("exit_btn")->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_FALSE(wnd.IsWindow());
+    EXPECT_TRUE(loop_->QuitSeen());
 }
 
 TEST_F(MainWndTest, RunningCopyMessageAndTrayClickBringTheWindowBack) {

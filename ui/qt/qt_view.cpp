@@ -29,6 +29,7 @@
 #include "ui/qt/focus_chain.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/skin_look.h"
+#include "ui/qt/tray_watch.h"
 #include "ui/qt/window_widget.h"
 #include "ui/resource_manager.h"
 #include "ui/tray_icon.h"
@@ -110,6 +111,7 @@ CQtView::CQtView() {
 }
 
 CQtView::~CQtView() {
+    trayWatch_.reset();
     for (QSystemTrayIcon* t : trays_) delete t;
     for (QMenu* m : menus_) {
         m->blockSignals(true);
@@ -137,7 +139,8 @@ bool CQtView::OfferKey(os::WindowHandle window, const QKeyEvent& event) {
     if (window == 0 || key == 0) return false;
     const std::uint32_t message =
         event.type() == QEvent::KeyPress ? ui::kMsgKeyDown : ui::kMsgKeyUp;
-    const bool taken = os::SendMessage(window, message, key, 0) != 0;
+    const os::LParam repeat = event.isAutoRepeat() ? ui::kKeyRepeat : 0;
+    const bool taken = os::SendMessage(window, message, key, repeat) != 0;
     AfterInput();
     return taken;
 }
@@ -397,6 +400,10 @@ void CQtView::OnMenuPopup(ui::CMenuWnd* menu) {
 }
 
 void CQtView::OnTrayChanged(ui::CTrayIcon* tray) {
+    if (trayWatch_ == nullptr) {
+        trayWatch_ = std::make_unique<TrayWatch>([this] { OnTrayHostChanged(); });
+        trayShown_ = IsTrayAvailable();
+    }
     QSystemTrayIcon* t = trays_.value(tray, nullptr);
     if (t == nullptr) {
         t = new QSystemTrayIcon();
@@ -414,7 +421,23 @@ void CQtView::OnTrayChanged(ui::CTrayIcon* tray) {
     if (!tray->GetIcon().empty())
         t->setIcon(QIcon(QString::fromStdString(ui::ResolveResourcePath(tray->GetIcon()))));
     t->setToolTip(QString::fromStdString(tray->GetTooltipText()));
-    t->setVisible(tray->IsVisible() && QSystemTrayIcon::isSystemTrayAvailable());
+    t->setVisible(tray->IsVisible() && trayShown_);
+}
+
+void CQtView::OnTrayHostChanged() {
+    const bool newTray = trayWatch_->Rearm();
+    const bool available = IsTrayAvailable();
+    if (!newTray && available == trayShown_) return;
+    // Shown afresh, so that each icon docks in the tray there is now (a new one, or the one
+    // that replaced the last).
+    for (auto it = trays_.begin(); it != trays_.end(); ++it) {
+        it.value()->setVisible(false);
+        it.value()->setVisible(it.key()->IsVisible() && available);
+    }
+    if (available == trayShown_) return;
+    trayShown_ = available;
+    for (ui::CTrayIcon* tray : trays_.keys()) tray->OnTrayAvailability(available);
+    AfterInput();
 }
 
 void CQtView::OnTrayRemoved(ui::CTrayIcon* tray) {
@@ -437,6 +460,10 @@ ui::Rect CQtView::GetWorkArea() {
     if (s == nullptr) return {0, 0, 1920, 1040};
     const QRect r = s->availableGeometry();
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool CQtView::IsTrayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 ui::Point CQtView::GetCursorPos() {

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <memory>
 #include <string>
 
 #include "os/message.h"
@@ -22,6 +23,7 @@ class QWidget;
 namespace ui::qt {
 
 class ControlWidget;
+class TrayWatch;
 class WindowWidget;
 
 class CQtView final : public ui::IView {
@@ -55,6 +57,10 @@ class CQtView final : public ui::IView {
     ui::Size GetScreenSize() override;
     ui::Rect GetWorkArea() override;
     ui::Point GetCursorPos() override;
+    // QSystemTrayIcon's answer. From the first tray icon on, the desktop's tray is followed:
+    // when one comes every icon is shown in it, and when the answer changes every tray icon's
+    // window is told (CTrayIcon::OnTrayAvailability).
+    bool IsTrayAvailable() override;
 
     // --- For the widgets and for tests ---
     // The widget of a window, of a control, of an open menu; nullptr when none.
@@ -82,11 +88,15 @@ class CQtView final : public ui::IView {
     ControlWidget* Build(ui::CControlUI* control, QWidget* parent);
     void Forget(ui::CControlUI* control);
     void SyncTree(ui::CControlUI* control);
+    // The desktop's tray came, went or was replaced.
+    void OnTrayHostChanged();
 
     QHash<const ui::CWindowWnd*, WindowWidget*> windows_;
     QHash<const ui::CControlUI*, ControlWidget*> widgets_;
     QHash<const ui::CWindowWnd*, QMenu*> menus_;  // keyed by the menu window
-    QHash<const ui::CTrayIcon*, QSystemTrayIcon*> trays_;
+    QHash<ui::CTrayIcon*, QSystemTrayIcon*> trays_;
+    std::unique_ptr<TrayWatch> trayWatch_;
+    bool trayShown_ = false;  // the last answer the tray icons' windows were given
 };
 
 }  // namespace ui::qt

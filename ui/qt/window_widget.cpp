@@ -4,8 +4,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 #include "ui/paint_manager_ui.h"
 #include "ui/qt/qt_view.h"
@@ -87,11 +89,14 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint pt = event->position().toPoint();
     // The caption band: "l,t,r,b" with r and b as distances (0 = to the edge), as the skins
     // write it; only its bottom matters for a top band.
-    if (cap.bottom > 0 && pt.y() >= cap.top && pt.y() < cap.bottom) {
-        dragging_ = true;
-        dragOffset_ = event->globalPosition().toPoint() -
-                      QPoint(window_->GetWindowRect().left, window_->GetWindowRect().top);
-    }
+    if (cap.bottom <= 0 || pt.y() < cap.top || pt.y() >= cap.bottom) return;
+    // The window system moves the window: it snaps and keeps to its screens, and it is the
+    // only way to move one on Wayland. The new place comes back through moveEvent.
+    if (QWindow* handle = windowHandle(); handle != nullptr && handle->startSystemMove()) return;
+    // A platform without one (offscreen) is moved by the drag itself.
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() -
+                  QPoint(window_->GetWindowRect().left, window_->GetWindowRect().top);
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -102,6 +107,17 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent*) {
     dragging_ = false;
+}
+
+void WindowWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Moved by the window system (its move, a snap, its placement): the library window takes
+    // the place on screen, so that what the program reads of it and places by it (menus,
+    // dialogs centred on it) is where the user sees it.
+    if (!isVisible() || isMinimized()) return;
+    const QPoint at = geometry().topLeft();
+    const ui::Rect rc = window_->GetWindowRect();
+    if (at.x() != rc.left || at.y() != rc.top) window_->SetWindowPos(at.x(), at.y());
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event) {

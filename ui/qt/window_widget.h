@@ -1,6 +1,8 @@
 // The top-level Qt widget of one library window: frameless, painted with the skin's window
-// background, round corners and border; dragging the caption band moves the library window
-// (so that its rectangle, which the program reads, stays the one on screen).
+// background, round corners and border. A press on the caption band starts the window
+// system's own move (X11 and Wayland alike), and wherever the window system puts the window
+// the library window follows, so that its rectangle, which the program reads, stays the one
+// on screen.
 //
 // Ownership: owned by the view (deleted when the library window is destroyed).
 // Threads: UI thread only.
@@ -34,6 +36,7 @@ class WindowWidget : public QWidget {
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     // The desktop minimised or restored the window (its task bar, a shortcut): the library
     // window follows, so that what it says of itself stays true.
     void changeEvent(QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "os/trace.h"
 #include "os/virtual_keys.h"
+#include "ui/button_ui.h"
 #include "ui/control_ui.h"
 #include "ui/edit_ui.h"
 #include "ui/view.h"
@@ -71,6 +72,9 @@ bool WindowImplBase::OnDialogKey(std::uint32_t virtualKey) {
     } else if (virtualKey == os::vk::kReturn) {
         const auto* edit = dynamic_cast<const CEditUI*>(m_pm.GetFocus());
         if (edit != nullptr && edit->IsWantReturn()) return false;
+        // Enter presses the button the keyboard is on, as everywhere else: on a focused "No"
+        // it must not mean "Yes".
+        if (dynamic_cast<const CButtonUI*>(m_pm.GetFocus()) != nullptr) return false;
         button = GetDefaultButton();
     }
     if (button != nullptr && button->Activate()) return true;

@@ -229,10 +229,14 @@ TEST_F(DesktopTest, EscapeCancelsAndEnterConfirmsEveryKindOfDialog) {
         Qt::Key key;
         bool typeIntoField;  // the key goes to the focused field rather than the window
         bool confirmed;
+        const char* tabbedTo = nullptr;  // the button the keyboard moved to first
     };
     const Case cases[] = {
         {"message box", Qt::Key_Escape, false, false},
         {"message box", Qt::Key_Return, false, true},
+        // Enter on the focused Cancel is Cancel, not the dialog's OK.
+        {"message box", Qt::Key_Return, false, false, "btn_cancel"},
+        {"message box", Qt::Key_Space, false, false, "btn_cancel"},
         {"profile name", Qt::Key_Escape, true, false},
         {"profile name", Qt::Key_Return, true, true},
         {"DPI colour", Qt::Key_Escape, true, false},
@@ -241,7 +245,8 @@ TEST_F(DesktopTest, EscapeCancelsAndEnterConfirmsEveryKindOfDialog) {
         {"macro picker", Qt::Key_Return, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.dialog) + (c.key == Qt::Key_Escape ? " Escape" : " Enter"));
+        SCOPED_TRACE(std::string(c.dialog) + (c.key == Qt::Key_Escape ? " Escape" : " Enter") +
+                     (c.tabbedTo != nullptr ? std::string(" on ") + c.tabbedTo : ""));
         bool pressed = false;
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
@@ -259,6 +264,12 @@ TEST_F(DesktopTest, EscapeCancelsAndEnterConfirmsEveryKindOfDialog) {
                 edit->setFocus();
                 if (field->GetName() == "edit_name") QTest::keyClicks(edit, "Bravo");
                 target = edit;
+            }
+            if (c.tabbedTo != nullptr) {
+                ui::CControlUI* button = pm->FindControl(c.tabbedTo);
+                ASSERT_NE(button, nullptr);
+                target = session_->View().WidgetOf(button);
+                target->setFocus(Qt::TabFocusReason);
             }
             QTest::keyClick(target, c.key);
         });

@@ -654,6 +654,10 @@ bool ControlWidget::AcceptFocus(const QFocusEvent& event) {
         keyboardFocus_ = false;
     }
     if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) ScrollIntoView();
+    // The window learns which button the keyboard is on, so that its Enter goes to that button.
+    if (keyboardFocus_ && dynamic_cast<ui::CButtonUI*>(control_) != nullptr &&
+        !control_->IsFocused())
+        control_->SetFocus();
     return true;
 }
 
@@ -671,6 +675,8 @@ void ControlWidget::focusInEvent(QFocusEvent* event) {
 void ControlWidget::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     NoteFocusOut(*event);
+    if (control_->IsFocused() && control_->GetManager() != nullptr)
+        control_->GetManager()->SetFocus(nullptr);
     update();
 }
 

@@ -248,9 +248,15 @@ int main(int argc, char** argv) {
     std::string ask;
     bool asking = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
+        const bool valued =
+            std::strcmp(argv[i], "--socket") == 0 || std::strcmp(argv[i], "--ask") == 0;
+        if (valued && (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-')) {
+            std::fprintf(stderr, "varok-panel: %s needs a value\n", argv[i]);
+            return 2;
+        }
+        if (std::strcmp(argv[i], "--socket") == 0) {
             socket = argv[++i];
-        } else if (std::strcmp(argv[i], "--ask") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(argv[i], "--ask") == 0) {
             ask = argv[++i];
             asking = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

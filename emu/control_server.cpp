@@ -352,8 +352,8 @@ std::vector<std::string> ControlServer::Answer(EmulatedMouse& mouse, std::string
             }
             return {"ok"};
         }
-        const auto count = w[2] == "after" ? ParseInt(w[3], 1, kMaxUnplugAfter) : std::nullopt;
-        if (command != "unplug" || !count) return {"error usage: unplug ROUTE after 1-1000"};
+        const auto count = w[2] == "after" ? ParseInt(w[3], 0, kMaxUnplugAfter) : std::nullopt;
+        if (command != "unplug" || !count) return {"error usage: unplug ROUTE after 0-1000"};
         mouse.UnplugAfterReports(*route, *count);
         return {"ok"};
     }

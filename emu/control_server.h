@@ -6,7 +6,7 @@
 // "bluetooth", as VAROK_EMU_PLUG names them, or its number 0-3):
 //   plug ROUTE | unplug ROUTE          attach or detach the route
 //   unplug ROUTE after N               detach it right after the N-th report it receives from
-//                                      now on has been taken (N 1-1000)
+//                                      now on has been taken (N 1-1000; 0 disarms)
 //   dpi                                press the DPI button; answers "ok stage S" (1-8)
 //   battery LEVEL CHARGING             LEVEL 1-100, CHARGING 0 or 1
 //   state                              "ok plugged=R,R battery=L charging=C stage=S mask=HH

@@ -89,7 +89,7 @@ TEST_F(ControlServerTest, WrongCommandsAreRefusedAndChangeNothing) {
                                    "battery 101 0",
                                    "battery 50 2",
                                    "battery 50",
-                                   "unplug cable after 0",
+                                   "unplug cable after -1",
                                    "unplug cable after x",
                                    "plug cable after 3",
                                    "reports 65",

@@ -1,7 +1,8 @@
 // The emulated mouse's control API as plain C functions, for a program that does not link the
-// emulator but runs with it preloaded (the demo's control panel): look each up with
+// emulator but runs with it preloaded: look each up with
 // dlsym(RTLD_DEFAULT, name); when the lookup fails, no emulated mouse is there. All may be
-// called from any thread.
+// called from any thread. Another process reaches the same mouse through its control socket
+// (emu/control_server.h).
 #pragma once
 
 #ifdef __cplusplus

@@ -12,10 +12,12 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
 
+#include "emu/control_server.h"
 #include "emu/fake_bluez.h"
 
 // An open handle. The emulated hid_* functions only pass its address around.
@@ -68,20 +70,6 @@ constexpr std::uint16_t k4kCompanionProductId = 0x5043;
 // The second receiver of a kind: sends nothing and answers nothing.
 bool IsIdleUnit(std::size_t node) {
     return node == kReceiverNode2 || node == k4kB2 || node == k4kA2;
-}
-
-const char* RouteName(Transport t) {
-    switch (t) {
-        case Transport::kCable:
-            return "cable";
-        case Transport::kReceiver:
-            return "receiver";
-        case Transport::kReceiver4k:
-            return "receiver4k";
-        case Transport::kBluetooth:
-            return "bluetooth";
-    }
-    return "";
 }
 
 std::vector<HidNode> MakeNodes() {
@@ -172,6 +160,20 @@ std::uint8_t RateIndex(std::uint8_t code) {
 
 }  // namespace
 
+const char* RouteName(Transport t) {
+    switch (t) {
+        case Transport::kCable:
+            return "cable";
+        case Transport::kReceiver:
+            return "receiver";
+        case Transport::kReceiver4k:
+            return "receiver4k";
+        case Transport::kBluetooth:
+            return "bluetooth";
+    }
+    return "";
+}
+
 struct EmulatedMouse::Impl {
     Impl() {
         int fds[2];
@@ -208,6 +210,12 @@ struct EmulatedMouse::Impl {
     // and kept for the process.
     std::unique_ptr<FakeBluez> bluez;
     bool bluezTried = false;
+    std::deque<ReceivedReport> recent;  // the newest kRecentReportLimit
+    std::uint64_t lastSequence = 0;
+    std::function<void()> reportListener;
+    std::map<Transport, int> unplugAfter;  // reports still to be taken before the unplug
+    std::optional<Transport> unplugDue;
+    std::unique_ptr<ControlServer> control;  // VAROK_EMU_CONTROL
 
     std::mutex heartbeatMutex;
     std::condition_variable heartbeatWake;
@@ -300,8 +308,18 @@ struct EmulatedMouse::Impl {
         FakeBluez* fake = bluez.get();
         lock.unlock();
         if (start) {
-            std::unique_ptr<FakeBluez> made = FakeBluez::Start(
-                [this](const std::vector<std::uint8_t>& value) { return BluetoothWrite(value); });
+            std::unique_ptr<FakeBluez> made =
+                FakeBluez::Start([this](const std::vector<std::uint8_t>& value) {
+                    const bool taken = BluetoothWrite(value);
+                    // An armed unplug runs off the bus thread, which the unplug itself needs.
+                    bool due = false;
+                    {
+                        std::lock_guard lock(mutex);
+                        due = unplugDue.has_value();
+                    }
+                    if (due) std::thread([] { EmulatedMouse::Instance().UnplugIfDue(); }).detach();
+                    return taken;
+                });
             lock.lock();
             bluez = std::move(made);
             fake = bluez.get();
@@ -316,8 +334,14 @@ struct EmulatedMouse::Impl {
     bool BluetoothWrite(const std::vector<std::uint8_t>& value) {
         std::lock_guard lock(mutex);
         if (!present[kBleNode] || value.empty()) return false;
-        if (!LogBytes(Transport::kBluetooth, 0, false, 0, value.data(), value.size())) return false;
-        firmware.Write(value);
+        if (!LogBytes(Transport::kBluetooth, 0, false, 0, value.data(), value.size())) {
+            Received(Transport::kBluetooth, 0, value.data(), value.size(),
+                     "lost on the way: never reached the mouse");
+            return false;
+        }
+        const Firmware::Outcome outcome = firmware.Write(value);
+        Received(Transport::kBluetooth, 0, value.data(), value.size(),
+                 firmware.Describe(value, outcome));
         if (value.size() >= 2 && value[0] == kBleQuery && value[1] == kBleReadBackAll && bluez)
             bluez->Notify(firmware.BleAnswer());
         return true;
@@ -352,6 +376,26 @@ struct EmulatedMouse::Impl {
         }
         writes.push_back(std::move(w));
         return !writes.back().failed;
+    }
+
+    // Caller holds the lock. Keeps the report for the control channel and counts it towards
+    // an armed unplug of its transport.
+    void Received(hid_device* d, const std::uint8_t* data, std::size_t length,
+                  std::string meaning) {
+        Received(nodes[d->node].transport, IsIdleUnit(d->node) ? 1 : 0, data, length,
+                 std::move(meaning));
+    }
+    void Received(Transport t, int unit, const std::uint8_t* data, std::size_t length,
+                  std::string meaning) {
+        recent.push_back({++lastSequence, t, unit, std::vector<std::uint8_t>(data, data + length),
+                          std::move(meaning)});
+        if (recent.size() > kRecentReportLimit) recent.pop_front();
+        auto armed = unplugAfter.find(t);
+        if (armed != unplugAfter.end() && --armed->second <= 0) {
+            unplugAfter.erase(armed);
+            unplugDue = t;
+        }
+        if (reportListener) reportListener();
     }
 };
 
@@ -397,6 +441,8 @@ EmulatedMouse::EmulatedMouse() : impl_(std::make_unique<Impl>()) {
     if (const char* period = std::getenv("VAROK_EMU_HEARTBEAT_MS")) {
         SetHeartbeat(static_cast<std::uint32_t>(std::strtoul(period, nullptr, 10)));
     }
+    if (const char* control = std::getenv("VAROK_EMU_CONTROL"); control != nullptr && *control)
+        impl_->control = ControlServer::Start(*this, control);
 }
 
 void EmulatedMouse::SetHeartbeat(std::uint32_t periodMs) {
@@ -433,6 +479,8 @@ void EmulatedMouse::Reset() {
     impl_->writes.clear();
     impl_->openAttempts.clear();
     impl_->denied.clear();
+    impl_->unplugAfter.clear();
+    impl_->unplugDue.reset();
     for (hid_device* d : impl_->handles) d->input.clear();
 }
 
@@ -559,6 +607,42 @@ void EmulatedMouse::ClearWrites() {
     impl_->writes.clear();
 }
 
+std::vector<ReceivedReport> EmulatedMouse::ReportsSince(std::uint64_t sequence) const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<ReceivedReport> out;
+    for (const ReceivedReport& r : impl_->recent)
+        if (r.sequence > sequence) out.push_back(r);
+    return out;
+}
+
+std::uint64_t EmulatedMouse::LastReportSequence() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->lastSequence;
+}
+
+void EmulatedMouse::SetReportListener(std::function<void()> listener) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->reportListener = std::move(listener);
+}
+
+void EmulatedMouse::UnplugAfterReports(Transport transport, int count) {
+    std::lock_guard lock(impl_->mutex);
+    if (count <= 0) {
+        impl_->unplugAfter.erase(transport);
+    } else {
+        impl_->unplugAfter[transport] = count;
+    }
+}
+
+void EmulatedMouse::UnplugIfDue() {
+    std::optional<Transport> due;
+    {
+        std::lock_guard lock(impl_->mutex);
+        due = std::exchange(impl_->unplugDue, std::nullopt);
+    }
+    if (due) Unplug(*due);
+}
+
 std::size_t EmulatedMouse::OpenHandleCount() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->handles.size();
@@ -662,36 +746,63 @@ void EmulatedMouse::Close(hid_device* device) {
 }
 
 int EmulatedMouse::Write(hid_device* device, const std::uint8_t* data, std::size_t length) {
-    std::lock_guard lock(impl_->mutex);
-    if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
-    const std::size_t node = device->node;
-    if (node != k4kA && node != k4kB && node != k4kA2 && node != k4kB2) return -1;
-    if (!impl_->LogWrite(device, false, data, length)) return -1;
-    if (IsIdleUnit(node)) return static_cast<int>(length);
-    auto reply = impl_->firmware.AnswerWrappedQuery({data, length});
-    if (reply) {
-        // The receiver first echoes the wrapped query, then sends the answer; the host reads
-        // twice and keeps the second.
-        std::vector<std::uint8_t> echo(data, data + std::min(length, kChunkLength));
-        echo.resize(kChunkLength, 0);
-        impl_->Queue(node, echo);
-        impl_->Queue(node, *reply);
-    }
-    return static_cast<int>(length);
+    const int result = [&] {
+        std::lock_guard lock(impl_->mutex);
+        if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
+        const std::size_t node = device->node;
+        if (node != k4kA && node != k4kB && node != k4kA2 && node != k4kB2) return -1;
+        if (!impl_->LogWrite(device, false, data, length)) {
+            impl_->Received(device, data, length, "lost on the way: never reached the mouse");
+            return -1;
+        }
+        if (IsIdleUnit(node)) {
+            impl_->Received(device, data, length, "second receiver, not linked: ignored");
+            return static_cast<int>(length);
+        }
+        auto reply = impl_->firmware.AnswerWrappedQuery({data, length});
+        impl_->Received(
+            device, data, length,
+            impl_->firmware.Describe(
+                {data, length}, reply ? Firmware::Outcome::kAccepted : Firmware::Outcome::kRejected,
+                true));
+        if (reply) {
+            // The receiver first echoes the wrapped query, then sends the answer; the host
+            // reads twice and keeps the second.
+            std::vector<std::uint8_t> echo(data, data + std::min(length, kChunkLength));
+            echo.resize(kChunkLength, 0);
+            impl_->Queue(node, echo);
+            impl_->Queue(node, *reply);
+        }
+        return static_cast<int>(length);
+    }();
+    UnplugIfDue();
+    return result;
 }
 
 int EmulatedMouse::SendFeatureReport(hid_device* device, const std::uint8_t* data,
                                      std::size_t length) {
-    std::lock_guard lock(impl_->mutex);
-    if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
-    const std::size_t node = device->node;
-    if (node != kCableConfig && node != kReceiverNode && node != kReceiverNode2) return -1;
-    if (!impl_->LogWrite(device, true, data, length)) return -1;
-    if (node == kReceiverNode2) return static_cast<int>(length);
-    const Firmware::Outcome outcome = impl_->firmware.Write({data, length});
-    if (node == kReceiverNode && outcome == Firmware::Outcome::kAccepted && !impl_->withholdAcks)
-        impl_->Queue(kReceiverNode, Status(kEventAck, 0, 0));
-    return static_cast<int>(length);
+    const int result = [&] {
+        std::lock_guard lock(impl_->mutex);
+        if (data == nullptr || length == 0 || !impl_->Alive(device)) return -1;
+        const std::size_t node = device->node;
+        if (node != kCableConfig && node != kReceiverNode && node != kReceiverNode2) return -1;
+        if (!impl_->LogWrite(device, true, data, length)) {
+            impl_->Received(device, data, length, "lost on the way: never reached the mouse");
+            return -1;
+        }
+        if (node == kReceiverNode2) {
+            impl_->Received(device, data, length, "second receiver, not linked: ignored");
+            return static_cast<int>(length);
+        }
+        const Firmware::Outcome outcome = impl_->firmware.Write({data, length});
+        impl_->Received(device, data, length, impl_->firmware.Describe({data, length}, outcome));
+        if (node == kReceiverNode && outcome == Firmware::Outcome::kAccepted &&
+            !impl_->withholdAcks)
+            impl_->Queue(kReceiverNode, Status(kEventAck, 0, 0));
+        return static_cast<int>(length);
+    }();
+    UnplugIfDue();
+    return result;
 }
 
 int EmulatedMouse::GetFeatureReport(hid_device* device, std::uint8_t* data, std::size_t length) {

@@ -34,6 +34,10 @@ namespace emu {
 
 enum class Transport { kCable, kReceiver, kReceiver4k, kBluetooth };
 
+// The transport's name as VAROK_EMU_PLUG spells it: "cable", "receiver", "receiver4k",
+// "bluetooth".
+const char* RouteName(Transport t);
+
 inline constexpr std::uint16_t kMakerVendorId = 0x1D57;
 inline constexpr std::uint16_t kCableProductId = 0x2267;
 inline constexpr std::uint16_t kReceiverProductId = 0xFA60;
@@ -62,6 +66,15 @@ struct HidNode {
         std::uint16_t usage;
     };
     std::vector<Usage> collections;
+};
+
+// One report the mouse received, as the control channel shows it.
+struct ReceivedReport {
+    std::uint64_t sequence = 0;  // 1 for the first report of the process, then one more each
+    Transport transport = Transport::kCable;
+    int unit = 0;  // the receiver it reached (see Plug)
+    std::vector<std::uint8_t> bytes;
+    std::string meaning;  // what the firmware made of it (Firmware::Describe)
 };
 
 struct HotplugEvent {
@@ -132,6 +145,20 @@ class EmulatedMouse {
     // The next feature-report read of `reportId` gets `bytes` instead of the firmware's reply.
     void SetNextReply(std::uint8_t reportId, std::vector<std::uint8_t> bytes);
 
+    // The reports received after `sequence`, oldest first; only the newest
+    // kRecentReportLimit are kept.
+    std::vector<ReceivedReport> ReportsSince(std::uint64_t sequence) const;
+    static constexpr std::size_t kRecentReportLimit = 64;
+    // The sequence number of the last report received; 0 before the first.
+    std::uint64_t LastReportSequence() const;
+    // Called after each report received, with the emulator's lock held: it must not call back
+    // into the mouse, only note that there is something new. Empty: none.
+    void SetReportListener(std::function<void()> listener);
+    // `transport` is unplugged right after the `count`-th report it receives from now on has
+    // been taken, on the thread that sent it, as a cable pulled in the middle of a write
+    // would be. 0 disarms.
+    void UnplugAfterReports(Transport transport, int count);
+
     std::vector<HostWrite> Writes() const;
     void ClearWrites();
     // Where every report received is appended, as VAROK_EMU_LOG says; empty: nowhere.
@@ -168,6 +195,9 @@ class EmulatedMouse {
 
   private:
     EmulatedMouse();
+    // Carries out an unplug that UnplugAfterReports armed and a report set off; called by the
+    // report paths after they released the lock.
+    void UnplugIfDue();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

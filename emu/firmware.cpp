@@ -370,4 +370,108 @@ StoredMacro Firmware::MacroOfButton(std::size_t k) const {
     return m;
 }
 
+namespace {
+
+const char* SectionName(std::uint8_t command) {
+    switch (command) {
+        case kDpi:
+            return "DPI";
+        case kLighting:
+            return "lighting";
+        case kRate:
+            return "report rate";
+        default:
+            return "unknown section";
+    }
+}
+
+int RateHz(std::uint8_t code) {
+    switch (code) {
+        case 0x08:
+            return 125;
+        case 0x04:
+            return 250;
+        case 0x02:
+            return 500;
+        default:
+            return 1000;
+    }
+}
+
+std::string Hex2(unsigned v) {
+    static const char kHex[] = "0123456789abcdef";
+    return {kHex[(v >> 4) & 0x0F], kHex[v & 0x0F]};
+}
+
+std::string Colour(const Rgb& c) {
+    return "#" + Hex2(c[0]) + Hex2(c[1]) + Hex2(c[2]);
+}
+
+}  // namespace
+
+std::string Firmware::Describe(std::span<const std::uint8_t> r, Outcome outcome,
+                               bool wrapped) const {
+    if (r.empty()) return "empty report";
+    if (wrapped) {
+        if (r.size() <= kWrapSumAt || r[0] != kWrapId || r[2] != kQuery)
+            return "not a wrapped query: ignored";
+        return std::string("query of ") + SectionName(r[3]) + " (wrapped)";
+    }
+    const std::uint8_t command = r[0];
+    if (outcome == Outcome::kRejected) {
+        switch (command) {
+            case kDpi:
+            case kLighting:
+            case kRate:
+            case kButtons:
+            case kMacro:
+            case kStart:
+            case kQuery:
+                return "rejected: bad length, block, mark or checksum";
+            default:
+                return "rejected: unknown report " + Hex2(command);
+        }
+    }
+    const FirmwareState& s = state_;
+    std::string out;
+    switch (command) {
+        case kStart:
+            return "start of an apply";
+        case kQuery:
+            return std::string("query of ") + SectionName(r[1]);
+        case kDpi: {
+            out = "DPI stages";
+            for (std::size_t i = 0; i < kStageCount; ++i)
+                if (s.stageMask & (1u << i)) out += " " + std::to_string(s.stageDpi[i]);
+            out += ", current stage " + std::to_string(s.currentStage + 1);
+            out += ", lift-off " + std::to_string(s.liftOffDistance);
+            return out;
+        }
+        case kLighting:
+            return "lighting effect " + std::to_string(s.lightMode) + ", speed " +
+                   std::to_string(s.lightSpeed) + ", brightness " +
+                   std::to_string(s.lightBrightness) + ", colour " + Colour(s.lightColour) +
+                   ", sleep " + std::to_string(s.sleepTimer) + ", lights off " +
+                   std::to_string(s.lightOffTimer) + ", debounce " + std::to_string(s.keyDebounce);
+        case kRate:
+            return "report rate " + std::to_string(RateHz(s.reportRateCode)) + " Hz";
+        case kButtons: {
+            out = "buttons";
+            for (std::size_t k = 0; k < kButtonCount; ++k)
+                out += " " + Hex2(s.buttons[k][0]) + Hex2(s.buttons[k][1]) + Hex2(s.buttons[k][2]);
+            return out;
+        }
+        case kMacro: {
+            if (outcome == Outcome::kPending)
+                return "macro block " + std::to_string(r[2]) + ", part " +
+                       std::to_string(r[3] + 1) + " of 3";
+            auto block = s.macroBlocks.find(r[2]);
+            const int words = block == s.macroBlocks.end() ? 0 : block->second[kMacroWordsAt];
+            return "macro block " + std::to_string(r[2]) + ", " + std::to_string(words) + " words";
+        }
+        default:
+            return "unknown report " + Hex2(command);
+    }
+}
+
 }  // namespace emu

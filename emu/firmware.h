@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace emu {
@@ -114,6 +115,13 @@ class Firmware {
     // The macro that button k's bytes point at (12 00 block), decoded along its chain; an
     // empty, incomplete macro when the button holds no macro.
     StoredMacro MacroOfButton(std::size_t k) const;
+
+    // What a report that just came in set, in words, read back from what this firmware made of
+    // it: the section and its values as now stored when it was taken (`outcome` as Write gave
+    // it), or why it was refused. `wrapped`: an output report of the 4K receiver, which carries
+    // only wrapped queries. One line, no newline.
+    std::string Describe(std::span<const std::uint8_t> report, Outcome outcome,
+                         bool wrapped = false) const;
 
     const FirmwareState& State() const { return state_; }
     FirmwareState& MutableState() { return state_; }

@@ -33,6 +33,7 @@ const std::map<std::string, Names> kAllowed = {
     {"app", {"os", "platform", "ui", "macro", "model", "device", "page"}},
     {"drivers", {"os", "platform"}},
     {"emu", {}},
+    {"panel", {}},
     {"tools", {"os", "platform", "macro", "model", "device"}},
 };
 
@@ -45,7 +46,7 @@ const std::map<std::string, Names> kFileExtras = {
 const std::map<std::string, Names> kRestricted = {
     {"hidapi", {"device", "drivers", "emu", "tools"}},
     {"sdbus-c++", {"os", "emu"}},
-    {"Q", {"ui/qt", "app/main.cpp"}},
+    {"Q", {"ui/qt", "app/main.cpp", "panel/main.cpp"}},
 };
 
 std::string FolderOf(const std::string& path) {
@@ -107,6 +108,9 @@ TEST(Layers, FaultsAreIncludesAgainstTheOrder) {
         {"device/a.cpp", R"(#include <hidapi.h>)", false},
         {"ui/a.cpp", R"(#include <QWidget>)", true},
         {"app/main.cpp", R"(#include <QApplication>)", false},
+        {"panel/main.cpp", R"(#include <QApplication>)", false},
+        {"panel/control_client.cpp", R"(#include <QWidget>)", true},
+        {"panel/main.cpp", R"(#include "emu/emulated_mouse.h")", true},  // a separate process
         {"page/a.cpp", R"(#include <vector>)", false},
     };
     for (const Case& c : cases) {

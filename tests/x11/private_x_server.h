@@ -51,7 +51,8 @@ class XServer {
   public:
     ~XServer() { Stop(); }
 
-    bool Start() {
+    // `screen` as Xvfb's -screen takes it: WIDTHxHEIGHTxDEPTH.
+    bool Start(const std::string& screen = "320x240x24") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
         const int writeEnd = fcntl(fds[1], F_DUPFD, 3);  // without close-on-exec
@@ -61,7 +62,7 @@ class XServer {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(writeEnd), "-nolisten", "tcp",
-                      "-noreset", "-screen", "0", "320x240x24"},
+                      "-noreset", "-screen", "0", screen},
                      &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(writeEnd);

@@ -372,6 +372,8 @@ StoredMacro Firmware::MacroOfButton(std::size_t k) const {
 
 namespace {
 
+constexpr std::uint8_t kQueryEverySection = 0x08;
+
 const char* SectionName(std::uint8_t command) {
     switch (command) {
         case kDpi:
@@ -438,6 +440,8 @@ std::string Firmware::Describe(std::span<const std::uint8_t> r, Outcome outcome,
         case kStart:
             return "start of an apply";
         case kQuery:
+            // Over Bluetooth one query asks for every section at once.
+            if (r.size() > 1 && r[1] == kQueryEverySection) return "query of every section";
             return std::string("query of ") + SectionName(r[1]);
         case kDpi: {
             out = "DPI stages";

@@ -21,4 +21,22 @@ class HubView : public LinkView {
     virtual void ShowReadBackOutcome(bool answered) { (void)answered; }
 };
 
+// A hub view that shows nothing, for a hub without a window (varokctl) and for tests, which
+// override only what they watch.
+class SilentHubView : public HubView {
+  public:
+    void ShowIndicator(Indicator, bool) override {}
+    void SetBatteryProgress(int) override {}
+    void ShowBatteryPercent(int) override {}
+    void ShowBatteryCharging() override {}
+    void ClearBatteryLabel() override {}
+    void RefreshRouteControls() override {}
+    void SelectDpiStage(int) override {}
+    void SelectReportRate(int) override {}
+    void SelectReportRateHs(int) override {}
+    void SelectLightMode(int) override {}
+    void ShowBusy(BusyIndicator, bool) override {}
+    void RefreshPage() override {}
+};
+
 }  // namespace device

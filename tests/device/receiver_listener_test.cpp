@@ -329,19 +329,9 @@ TEST_F(ListenerTest, ARemovalEmptiesTheSlotsOfThatInterfaceOnly) {
 }
 
 // The hub with its three listeners, its link state and its watchdogs on the main window.
-struct View : device::HubView {
-    void ShowIndicator(device::Indicator, bool) override {}
-    void SetBatteryProgress(int) override {}
+struct View : device::SilentHubView {
     void ShowBatteryPercent(int p) override { battery = p; }
-    void ShowBatteryCharging() override {}
-    void ClearBatteryLabel() override {}
-    void RefreshRouteControls() override {}
     void SelectDpiStage(int s) override { stage = s; }
-    void SelectReportRate(int) override {}
-    void SelectReportRateHs(int) override {}
-    void SelectLightMode(int) override {}
-    void ShowBusy(device::BusyIndicator, bool) override {}
-    void RefreshPage() override {}
     int battery = -1, stage = -1;
 };
 

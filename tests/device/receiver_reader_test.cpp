@@ -135,19 +135,7 @@ TEST_F(ReaderTest, ReopeningAndRemovalsWhileReadersPoll) {
 
 TEST_F(ReaderTest, TheHubStopsItsReadersBeforeTheLinkStateGoes) {
     testing_support::TempFolder folder;
-    struct View : device::HubView {
-        void ShowIndicator(device::Indicator, bool) override {}
-        void SetBatteryProgress(int) override {}
-        void ShowBatteryPercent(int) override {}
-        void ShowBatteryCharging() override {}
-        void ClearBatteryLabel() override {}
-        void RefreshRouteControls() override {}
-        void SelectDpiStage(int) override {}
-        void SelectReportRate(int) override {}
-        void SelectReportRateHs(int) override {}
-        void SelectLightMode(int) override {}
-        void ShowBusy(device::BusyIndicator, bool) override {}
-        void RefreshPage() override {}
+    struct View : device::SilentHubView {
     } view;
     mouse.Plug(emu::Transport::kReceiver);
     mouse.Plug(emu::Transport::kReceiver4k);

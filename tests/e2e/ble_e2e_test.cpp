@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using emu::Transport;
 
-struct View : device::HubView {
+struct View : device::SilentHubView {
     bool bleShown = false;
     bool wiredShown = false;
     int selectedStage = -1;
@@ -32,19 +32,10 @@ struct View : device::HubView {
         if (which == device::Indicator::kBluetooth) bleShown = shown;
         if (which == device::Indicator::kWired) wiredShown = shown;
     }
-    void SetBatteryProgress(int) override {}
-    void ShowBatteryPercent(int) override {}
-    void ShowBatteryCharging() override {}
-    void ClearBatteryLabel() override {}
-    void RefreshRouteControls() override {}
     void SelectDpiStage(int stage) override { selectedStage = stage; }
-    void SelectReportRate(int) override {}
-    void SelectReportRateHs(int) override {}
-    void SelectLightMode(int) override {}
     void ShowBusy(device::BusyIndicator which, bool shown) override {
         if (which == device::BusyIndicator::kQuery) queryShown = shown;
     }
-    void RefreshPage() override {}
     void ShowApplyOutcome(bool reached) override { applyOutcomes.push_back(reached); }
     void ShowReadBackOutcome(bool answered) override { readBackOutcomes.push_back(answered); }
 };

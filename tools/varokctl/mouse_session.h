@@ -22,7 +22,7 @@ namespace varokctl {
 // least as often as the program's 6 s watchdog expects them.
 inline constexpr std::uint32_t kLinkWaitMs = 7000;
 
-class MouseSession final : public device::HubView, public os::MessageTarget {
+class MouseSession final : public device::SilentHubView, public os::MessageTarget {
   public:
     // `driverFolder`: where the driver library is, ending in '/'; empty: the application folder.
     explicit MouseSession(const std::string& driverFolder);
@@ -41,20 +41,6 @@ class MouseSession final : public device::HubView, public os::MessageTarget {
     // Runs `work` on a thread of its own with the hub's worker and state while this thread
     // serves the hub's messages; returns when `work` has returned.
     void Run(const std::function<void(device::ApplyWorker&, device::DeviceState&)>& work);
-
-    // HubView: nothing is shown.
-    void ShowIndicator(device::Indicator, bool) override {}
-    void SetBatteryProgress(int) override {}
-    void ShowBatteryPercent(int) override {}
-    void ShowBatteryCharging() override {}
-    void ClearBatteryLabel() override {}
-    void RefreshRouteControls() override {}
-    void SelectDpiStage(int) override {}
-    void SelectReportRate(int) override {}
-    void SelectReportRateHs(int) override {}
-    void SelectLightMode(int) override {}
-    void ShowBusy(device::BusyIndicator, bool) override {}
-    void RefreshPage() override {}
 
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 

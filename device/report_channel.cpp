@@ -193,9 +193,12 @@ bool ReportChannel::SendWrappedQuery(std::uint8_t command, std::uint8_t length,
     unsigned sum = 0;
     for (std::size_t i = 0; i < kWrapSumAt; ++i) sum += out[i];
     os::PutBe16(out, kWrapSumAt, static_cast<std::uint16_t>(sum));
-    const std::shared_ptr<hid_device> handle = links_.wireless4kLinkA.load() != 0
-                                                   ? links_.wireless4kHandleA.Get()
-                                                   : links_.wireless4kHandleB.Get();
+    const bool toA = links_.wireless4kLinkA.load() != 0;
+    const std::shared_ptr<hid_device> handle =
+        toA ? links_.wireless4kHandleA.Get() : links_.wireless4kHandleB.Get();
+    last4kQuery_ = handle == nullptr ? FourKInterface::kNone
+                   : toA             ? FourKInterface::kA
+                                     : FourKInterface::kB;
     if (handle != nullptr) {
         // What waits unread on the handle came before this query and answers none of it.
         DropPendingInput(handle.get());
@@ -219,10 +222,15 @@ bool ReportChannel::ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t le
         return driver_.GetFeature != nullptr &&
                driver_.GetFeature(buffer.data(), static_cast<std::int32_t>(length)) != 0;
     }
+    const bool upA = links_.wireless4kLinkA.load() != 0;
+    const bool upB = links_.wireless4kLinkB.load() != 0;
+    const FourKInterface asked = last4kQuery_.exchange(FourKInterface::kNone);
     std::shared_ptr<hid_device> handle;
-    if (links_.wireless4kLinkA.load() != 0) {
+    if (asked == FourKInterface::kB && upB) {
+        handle = links_.wireless4kHandleB.Get();
+    } else if (upA) {
         handle = links_.wireless4kHandleA.Get();
-    } else if (links_.wireless4kLinkB.load() != 0) {
+    } else if (upB) {
         handle = links_.wireless4kHandleB.Get();
     }
     if (handle != nullptr && Read4k(buffer, handle.get())) return true;

@@ -423,6 +423,28 @@ TEST_F(ReportChannelTest, A4kAnswerIsTakenFromAmongTheInterfacesOtherReports) {
     }
 }
 
+// The second interface's link came up first and took the query; the first one's comes up
+// before the reply is read. The answer is where the query went.
+TEST_F(ReportChannelTest, A4kReplyIsReadWhereItsQueryWent) {
+    links.wireless4kHandleB.Set(Borrowed(
+        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF01, 0x0002, 1)));
+    links.wireless4kHandleA.Set(Borrowed(
+        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001, 0)));
+    links.wireless4kLinkB = 1;
+    EXPECT_TRUE(channel.SendQuery(0x05, 15, 1));
+    links.wireless4kLinkA = 1;
+    std::array<std::uint8_t, 15> reply{};
+    reply[0] = 0x05;
+    ASSERT_TRUE(channel.ReadReply(reply, reply.size()));
+    EXPECT_EQ(reply[1], 15);
+    // Later queries go to the first interface again, and so do their reads.
+    EXPECT_TRUE(channel.SendQuery(0x06, 9, 1));
+    reply.fill(0);
+    reply[0] = 0x06;
+    ASSERT_TRUE(channel.ReadReply(reply, 9));
+    EXPECT_EQ(mouse.Writes().back().interfaceNumber, 0);
+}
+
 // With the 2.4 GHz receiver and the 4K receiver both linked, the 2.4 GHz query's reply is not
 // taken from the 4K interface's status reports.
 TEST_F(ReportChannelTest, A4kStatusReportIsNoReplyToAQueryOverTheOtherReceiver) {

@@ -31,8 +31,23 @@ constexpr std::uint8_t kWrapReportId = 0x04;
 constexpr std::uint8_t kWrapLength = 0x0C;
 constexpr std::size_t kWrapSumAt = 10;
 constexpr std::size_t kInputReportSize = 64;
+// A hidraw node keeps at most 64 unread input reports for each open handle; a few more reads
+// than that empty it even while the mouse goes on reporting, and still end at once.
+constexpr std::size_t kStaleReadLimit = 72;
+constexpr std::uint8_t kStatusReportId = 0x03;
 
 using Chunk = std::array<std::uint8_t, kChunkSize>;
+
+// The receiver repeats a wrapped query before it answers it.
+bool IsWrappedQueryEcho(std::span<const std::uint8_t> input) {
+    return input[0] == kWrapReportId && input[1] == kWrapLength && input[2] == kQueryCommand;
+}
+
+// Whether a report read on a 4K interface answers a query for report `expected` (0: for any).
+bool Answers(std::span<const std::uint8_t> input, std::uint8_t expected) {
+    if (IsWrappedQueryEcho(input)) return false;
+    return expected != 0 ? input[0] == expected : input[0] != kStatusReportId;
+}
 
 bool IsLong(std::span<const std::uint8_t> report) {
     return report[0] == kCmdMacro;
@@ -178,10 +193,17 @@ bool ReportChannel::SendWrappedQuery(std::uint8_t command, std::uint8_t length,
     unsigned sum = 0;
     for (std::size_t i = 0; i < kWrapSumAt; ++i) sum += out[i];
     os::PutBe16(out, kWrapSumAt, static_cast<std::uint16_t>(sum));
-    const std::shared_ptr<hid_device> handle = links_.wireless4kLinkA.load() != 0
-                                                   ? links_.wireless4kHandleA.Get()
-                                                   : links_.wireless4kHandleB.Get();
-    if (handle != nullptr) hid_write(handle.get(), out.data(), out.size());
+    const bool toA = links_.wireless4kLinkA.load() != 0;
+    const std::shared_ptr<hid_device> handle =
+        toA ? links_.wireless4kHandleA.Get() : links_.wireless4kHandleB.Get();
+    last4kQuery_ = handle == nullptr ? FourKInterface::kNone
+                   : toA             ? FourKInterface::kA
+                                     : FourKInterface::kB;
+    if (handle != nullptr) {
+        // What waits unread on the handle came before this query and answers none of it.
+        DropPendingInput(handle.get());
+        hid_write(handle.get(), out.data(), out.size());
+    }
     clock_.SleepMs(kQuerySleepMs);
     return true;
 }
@@ -200,10 +222,15 @@ bool ReportChannel::ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t le
         return driver_.GetFeature != nullptr &&
                driver_.GetFeature(buffer.data(), static_cast<std::int32_t>(length)) != 0;
     }
+    const bool upA = links_.wireless4kLinkA.load() != 0;
+    const bool upB = links_.wireless4kLinkB.load() != 0;
+    const FourKInterface asked = last4kQuery_.exchange(FourKInterface::kNone);
     std::shared_ptr<hid_device> handle;
-    if (links_.wireless4kLinkA.load() != 0) {
+    if (asked == FourKInterface::kB && upB) {
+        handle = links_.wireless4kHandleB.Get();
+    } else if (upA) {
         handle = links_.wireless4kHandleA.Get();
-    } else if (links_.wireless4kLinkB.load() != 0) {
+    } else if (upB) {
         handle = links_.wireless4kHandleB.Get();
     }
     if (handle != nullptr && Read4k(buffer, handle.get())) return true;
@@ -214,16 +241,35 @@ bool ReportChannel::ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t le
     return false;
 }
 
-bool ReportChannel::Read4k(std::span<std::uint8_t> buffer, hid_device* handle) {
-    // The first read takes away a stale report. Both reads return at once even on a handle
-    // left blocking, so a receiver that stays silent cannot hang the worker.
+void ReportChannel::DropPendingInput(hid_device* handle) {
     std::array<std::uint8_t, kInputReportSize> input{};
-    hid_read_timeout(handle, input.data(), input.size(), 0);
+    for (std::size_t i = 0; i < kStaleReadLimit; ++i)
+        if (hid_read_timeout(handle, input.data(), input.size(), 0) <= 0) return;
+}
+
+bool ReportChannel::Read4k(std::span<std::uint8_t> buffer, hid_device* handle) {
+    // On Linux one hidraw node carries every collection of a receiver interface, so beside the
+    // echo of the query and its answer the handle receives the interface's status reports (the
+    // listener reads its own copy of each on its own handle). Only the answer is taken; the
+    // rest is dropped. Every read returns at once, even on a handle left blocking, so a
+    // receiver that stays silent cannot hang the worker.
+    const std::uint8_t expected = buffer[0];
+    std::array<std::uint8_t, kInputReportSize> input{};
+    auto takeAnswer = [&] {
+        for (std::size_t i = 0; i < kStaleReadLimit; ++i) {
+            input.fill(0);
+            // Zero bytes is a receiver that has nothing (more) to say, however the call went.
+            if (hid_read_timeout(handle, input.data(), input.size(), 0) <= 0) return false;
+            if (Answers(input, expected)) return true;
+        }
+        return false;
+    };
+    // The receiver answers within 100 ms of the query; what is not there yet may be by the
+    // second look, 100 ms later.
+    bool answered = takeAnswer();
     clock_.SleepMs(kQuerySleepMs);
-    input.fill(0);
-    // Zero bytes is a receiver that had nothing to say: no reply, however the call went.
-    const int n = hid_read_timeout(handle, input.data(), input.size(), 0);
-    if (n <= 0) return false;
+    if (!answered) answered = takeAnswer();
+    if (!answered) return false;
     std::copy_n(input.begin(), std::min(buffer.size(), input.size()), buffer.begin());
     return true;
 }

@@ -11,6 +11,7 @@
 // to the handle it started on.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -60,7 +61,10 @@ class ReportChannel {
 
     // Reads one reply into `buffer`, whose byte 0 the caller has set to the expected report id;
     // `length` bytes are asked for, never more than the buffer holds. True when at least one
-    // byte was read: a read that returns nothing is no reply.
+    // byte was read: a read that returns nothing is no reply. On a 4K receiver only a report
+    // with the expected id counts (with id 0, any but a status report), since its interfaces
+    // also carry the mouse's status reports and the echo of each query, and the reply is read
+    // on the interface the last query was written to while its link is up.
     bool ReadReply(std::span<std::uint8_t> buffer, std::size_t length);
 
   private:
@@ -72,7 +76,16 @@ class ReportChannel {
     // ReadReply with the 2.4 GHz handle already taken (nullptr: none), so that a query reads
     // its reply from the handle it was sent on.
     bool ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t length, hid_device* config);
+    // Takes the answer to the last query from a 4K interface, passing over what else the
+    // interface reports; false when none is there within one 100 ms wait.
     bool Read4k(std::span<std::uint8_t> buffer, hid_device* handle);
+    // Reads away, without waiting, what the interface reported before a query.
+    void DropPendingInput(hid_device* handle);
+
+    // The 4K interface that the last wrapped query went to: its answer comes back there, even
+    // if the other interface's link comes up before the reply is read.
+    enum class FourKInterface : std::uint8_t { kNone, kA, kB };
+    std::atomic<FourKInterface> last4kQuery_{FourKInterface::kNone};
 
     LinkFlags& links_;
     const platform::DriverEntryPoints& driver_;

@@ -111,11 +111,20 @@ TEST_F(ReceiverEndToEnd, TheReceiverAloneLinksAppliesAndShowsTheDpi) {
     EXPECT_EQ(Find<ui::CTabLayoutUI>("device_tab_switch")->GetCurSel(), 0);
 }
 
-TEST_F(ReceiverEndToEnd, The4kReceiverAloneLinksAndFollowsTheDpiButton) {
+TEST_F(ReceiverEndToEnd, The4kReceiverAloneLinksReadsBackAndFollowsTheDpiButton) {
+    // What the mouse holds differs from the profile the program starts with.
+    mouse.ChangeLightMode(4);
+    mouse.ChangeReportRate(0x02);
     app::CMainWnd& wnd = StartWith({{Transport::kReceiver4k, 0}});
     device::LinkFlags& links = wnd.Hub().Links();
+    traces_.clear();
     ASSERT_TRUE(Linked([&] { return links.wireless4kLinkA == 1 && links.wireless4kLinkB == 1; }));
     EXPECT_TRUE(Find("rv_5_wireless_4k")->IsVisible());
+    // The read-back that follows the link answered every block, and the page shows it.
+    EXPECT_EQ(CountTraces("ReadBack: unanswered"), 0);
+    EXPECT_EQ(wnd.Hub().State().current->lightMode, 4);
+    EXPECT_EQ(wnd.Hub().State().current->reportRate, 2);
+    EXPECT_EQ(Find("rv_5_label_power")->GetText(), "80%");
 
     mouse.PressDpiButton();
     const int stage = mouse.State().currentStage;

@@ -388,6 +388,81 @@ TEST_F(ReportChannelTest, QueryOver4kIsWrappedAndItsReplyIsTheSecondRead) {
     EXPECT_THAT(reply, ElementsAre(0x06, 0x09, 0x01, 0x33, 0xCC, 0, 0, 0, 0));
 }
 
+// A 4K interface's handle also receives the interface's status reports, which nobody but the
+// channel reads from it: a backlog of them, and more arriving while the channel waits, stand
+// between a query and its answer. The DPI query's echo starts with the DPI reply's id.
+TEST_F(ReportChannelTest, A4kAnswerIsTakenFromAmongTheInterfacesOtherReports) {
+    const Bytes battery = {0x03, 0x67, 0x40, 0x01, 0x50, 0, 0, 0};
+    for (int iface : {0, 1}) {
+        SCOPED_TRACE(iface);
+        const std::uint16_t page = iface == 0 ? 0xFF00 : 0xFF01;
+        const std::uint16_t usage = iface == 0 ? 0x0001 : 0x0002;
+        hid_device* handle = OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId,
+                                           page, usage, iface);
+        ASSERT_NE(handle, nullptr);
+        links.wireless4kLinkA = iface == 0 ? 1 : 0;
+        links.wireless4kLinkB = 1;
+        (iface == 0 ? links.wireless4kHandleA : links.wireless4kHandleB).Set(Borrowed(handle));
+        for (int i = 0; i < 80; ++i)
+            mouse.SendInputReport(emu::Transport::kReceiver4k, iface, battery);
+        clock.SetSleepHook([&](std::uint32_t) {
+            mouse.SendInputReport(emu::Transport::kReceiver4k, iface, battery);
+        });
+        const struct {
+            std::uint8_t command, length;
+        } blocks[] = {{0x06, 9}, {0x04, 56}, {0x05, 15}};
+        for (const auto& b : blocks) {
+            EXPECT_TRUE(channel.SendQuery(b.command, b.length, 1));
+            std::array<std::uint8_t, 64> reply{};
+            reply[0] = b.command;
+            ASSERT_TRUE(channel.ReadReply(reply, b.length)) << int{b.command};
+            EXPECT_EQ(reply[1], b.length) << int{b.command};
+        }
+        clock.SetSleepHook({});
+        mouse.Reset();
+    }
+}
+
+// The second interface's link came up first and took the query; the first one's comes up
+// before the reply is read. The answer is where the query went.
+TEST_F(ReportChannelTest, A4kReplyIsReadWhereItsQueryWent) {
+    links.wireless4kHandleB.Set(Borrowed(
+        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF01, 0x0002, 1)));
+    links.wireless4kHandleA.Set(Borrowed(
+        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001, 0)));
+    links.wireless4kLinkB = 1;
+    EXPECT_TRUE(channel.SendQuery(0x05, 15, 1));
+    links.wireless4kLinkA = 1;
+    std::array<std::uint8_t, 15> reply{};
+    reply[0] = 0x05;
+    ASSERT_TRUE(channel.ReadReply(reply, reply.size()));
+    EXPECT_EQ(reply[1], 15);
+    // Later queries go to the first interface again, and so do their reads.
+    EXPECT_TRUE(channel.SendQuery(0x06, 9, 1));
+    reply.fill(0);
+    reply[0] = 0x06;
+    ASSERT_TRUE(channel.ReadReply(reply, 9));
+    EXPECT_EQ(mouse.Writes().back().interfaceNumber, 0);
+}
+
+// With the 2.4 GHz receiver and the 4K receiver both linked, the 2.4 GHz query's reply is not
+// taken from the 4K interface's status reports.
+TEST_F(ReportChannelTest, A4kStatusReportIsNoReplyToAQueryOverTheOtherReceiver) {
+    UpReceiver();
+    hid_device* fourK =
+        OpenInterface(emu::Transport::kReceiver4k, emu::kReceiver4kProductId, 0xFF00, 0x0001, 0);
+    links.wireless4kHandleA.Set(Borrowed(fourK));
+    links.wireless4kLinkA = 1;
+    mouse.SendInputReport(emu::Transport::kReceiver4k, 0, {0x03, 0x67, 0x40, 0x01, 0x50});
+    EXPECT_TRUE(channel.SendQuery(0x06, 9, 1));
+    for (int i = 0; i < 3; ++i)
+        mouse.SendInputReport(emu::Transport::kReceiver4k, 0, {0x03, 0x67, 0x40, 0x01, 0x50});
+    std::array<std::uint8_t, 9> reply{};
+    reply[0] = 0x06;
+    ASSERT_TRUE(channel.ReadReply(reply, reply.size()));
+    EXPECT_THAT(reply, ElementsAre(0x06, 0x09, 0x01, 0x33, 0xCC, 0, 0, 0, 0));
+}
+
 // A 4K receiver that says nothing, or only echoes the query, gives reads of 0 bytes: that
 // is no reply, or a read-back would parse the zero-filled buffer as the mouse's settings.
 TEST_F(ReportChannelTest, A4kReadOfNothingIsNoReply) {

@@ -77,8 +77,9 @@ TEST_F(ReadBackEndToEndTest, ReturnsWhatTheFirmwareHolds) {
 
 // Without the cable the commands take the route the device hub finds up, as the program
 // does: the 2.4 GHz receiver carries an apply and a read-back; the 4K receiver takes no
-// settings reports, and the apply says so. The receivers' links live on the mouse's reports,
-// so the mouse sends them often.
+// settings reports, and the apply says so, but reads back every block. The receivers' links
+// live on the mouse's reports, so the mouse sends them often, also into the interface on
+// which the 4K receiver answers.
 TEST_F(ReadBackEndToEndTest, AReceiverCarriesWhatItCanWithoutTheCable) {
     const struct {
         emu::Transport plugged;
@@ -109,17 +110,24 @@ TEST_F(ReadBackEndToEndTest, AReceiverCarriesWhatItCanWithoutTheCable) {
             EXPECT_EQ(mouse.State().lightMode, 7);
         }
 
-        // Read-back over the 4K receiver alone is not asserted: its second listener reads the
-        // interface on which the replies to the first one's queries arrive.
-        if (c.plugged == emu::Transport::kReceiver4k) continue;
+        // The mouse itself changes a setting of each block.
         mouse.ChangeLightMode(3);
+        mouse.ChangeReportRate(0x02);
+        mouse.PressDpiButton();
+        const emu::FirmwareState held = mouse.State();
         const std::string out = e2e::ProcessTempDir() + "receiver-out.pro";
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(varokctl::ReadBackToFile(out, VAROK_APP_DIR "/"), 0);
         ::testing::internal::GetCapturedStdout();
         const model::ProfileSettings read = ReadProfileFile(out);
         EXPECT_EQ(read.lightMode, 3);
-        EXPECT_EQ(read.dpiX[1], 40);
+        EXPECT_EQ(read.reportRate, 2);
+        EXPECT_EQ(read.dpiStage, held.currentStage);
+        // 50 DPI a step: the applied 2000 DPI, or the factory's 1600 where nothing was applied.
+        EXPECT_EQ(read.dpiX[1] * 50, held.stageDpi[1]);
+        if (c.applied == 0) {
+            EXPECT_EQ(read.dpiX[1], 40);
+        }
     }
 }
 

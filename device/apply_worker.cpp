@@ -46,6 +46,7 @@ ApplyWorker::~ApplyWorker() {
 
 void ApplyWorker::Start() {
     if (thread_.joinable()) return;
+    stopping_.Clear();
     std::promise<os::QueueId> ready;
     auto id = ready.get_future();
     thread_ = std::thread([this, &ready] {
@@ -60,6 +61,9 @@ void ApplyWorker::Start() {
 }
 
 void ApplyWorker::Stop() {
+    // Raised before the quit is queued: a read-back that runs or waits in the queue would
+    // otherwise hold the end of the program for as long as its queries take.
+    stopping_.Raise();
     if (!thread_.joinable()) return;
     os::PostThreadMessage(queue_, os::kMsgQuit, 0, 0);
     thread_.join();
@@ -70,7 +74,7 @@ void ApplyWorker::HandleRequest(os::WParam wParam) {
     if (!links_.AnyRouteUp()) return;
     if (wParam == 0) {
         Apply();
-    } else {
+    } else if (!stopping_.Raised()) {
         ReadBack();
     }
 }
@@ -153,7 +157,9 @@ ReadBackBlocks ApplyWorker::ReadBack() {
     }
     StopWatchdogs();
     host_.ShowBusy(BusyIndicator::kQuery, true);
+    channel_.CutSleepsOn(&stopping_);
     const ReadBackBlocks answered = ReadBackOverReports();
+    channel_.CutSleepsOn(nullptr);
     if (!answered.All()) {
         os::Trace("ReadBack: unanswered%s%s%s\r\n", answered.reportRate ? "" : " rate",
                   answered.dpi ? "" : " dpi", answered.lighting ? "" : " lighting");
@@ -172,12 +178,16 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         reply[0] = id;
     };
 
+    // A query that did not leave is one failure for the whole read-back, not one attempt:
+    // each attempt would take the route's full round of tries and waits again, for minutes.
+    bool sent = true;
     for (int i = 0; i < kReadBackTries; ++i) {
-        const bool sent = channel_.SendQuery(kCmdReportRate, kReportRateLength, kQueryValue);
+        const bool ok = channel_.SendQuery(kCmdReportRate, kReportRateLength, kQueryValue, &sent);
+        if (!sent || stopping_.Raised()) return answered;
         prepare(kCmdReportRate);
         // A reply of another block (a stale or status report) is no answer to this one.
         const bool read =
-            sent && channel_.ReadReply(reply, kReportRateLength) && reply[0] == kCmdReportRate;
+            ok && channel_.ReadReply(reply, kReportRateLength) && reply[0] == kCmdReportRate;
         os::Trace("QueryPollRateSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
         if (read) {
             std::lock_guard lock(state_.mutex);
@@ -191,10 +201,12 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
     }
 
     for (int i = 0; i < kReadBackTries; ++i) {
-        if (!channel_.SendQuery(kCmdDpi, kDpiLength, kQueryValue)) continue;
+        const bool ok = channel_.SendQuery(kCmdDpi, kDpiLength, kQueryValue, &sent);
+        if (!sent || stopping_.Raised()) return answered;
+        if (!ok) continue;
         prepare(kCmdDpi);
         const bool read = channel_.ReadReply(reply, kDpiLength);
-        clock_.SleepMs(kDpiReadSleepMs);
+        clock_.SleepMsUnless(kDpiReadSleepMs, stopping_);
         if (!read) break;
         const bool good = reply[0] == kCmdDpi && reply[1] >= kDpiLength;
         os::Trace("QueryDPISetting i= %d j = %d\r\n", i, good ? 1 : 0);
@@ -208,10 +220,11 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
     }
 
     for (int i = 0; i < kReadBackTries; ++i) {
-        const bool sent = channel_.SendQuery(kCmdLighting, kLightingLength, kQueryValue);
+        const bool ok = channel_.SendQuery(kCmdLighting, kLightingLength, kQueryValue, &sent);
+        if (!sent || stopping_.Raised()) return answered;
         prepare(kCmdLighting);
         const bool read =
-            sent && channel_.ReadReply(reply, kLightingLength) && reply[0] == kCmdLighting;
+            ok && channel_.ReadReply(reply, kLightingLength) && reply[0] == kCmdLighting;
         os::Trace("QueryLightSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
         if (read) {
             std::lock_guard lock(state_.mutex);

@@ -14,6 +14,7 @@
 #include "device/report_channel.h"
 #include "os/clock.h"
 #include "os/message.h"
+#include "os/stop_signal.h"
 
 namespace device {
 
@@ -60,7 +61,9 @@ class ApplyWorker {
 
     // Starts the thread; its queue takes requests once this returns.
     void Start();
-    // Posts the quit message and waits, without a time limit, for the thread to end.
+    // Posts the quit message and waits, without a time limit, for the thread to end. A running
+    // apply finishes; a running read-back (which writes nothing) ends at its next wait,
+    // keeping the blocks it has read, and a read-back still queued does not start.
     void Stop();
     // The queue that takes thread message 1616; 0 before Start.
     os::QueueId Queue() const { return queue_; }
@@ -72,7 +75,9 @@ class ApplyWorker {
     // up to carry aside). The sections of a report that was not stay in the state's
     // `unwritten` marks, so that the next apply writes them again.
     bool Apply();
-    // The blocks (report rate, DPI, lighting) the mouse answered; over Bluetooth (the only
+    // The blocks (report rate, DPI, lighting) the mouse answered. A query that does not leave
+    // (the route took none of its tries) ends the read-back: the blocks after it would fail
+    // the same way. Over Bluetooth (the only
     // route up that carries queries) none, as the answer comes later as a notification. An answered
     // block goes into the device copy, and into the profile unless its section holds an edit that
     // no apply has written yet: the edit stays for the next apply to write.
@@ -103,6 +108,8 @@ class ApplyWorker {
     os::Clock& clock_;
     std::thread thread_;
     os::QueueId queue_ = 0;
+    // Raised by Stop: the read-back under way gives up, one not begun does not begin.
+    os::StopSignal stopping_;
 };
 
 }  // namespace device

@@ -7,6 +7,7 @@
 #include "device/mouse_interfaces.h"
 #include "os/device_notifier.h"
 #include "os/text.h"
+#include "os/trace.h"
 
 namespace device {
 
@@ -107,9 +108,15 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
             !flags_.cableOpen) {
             // The device needs a moment after it appears before it takes the open.
             clock_.SleepMs(kCableSettleMs);
+            // A cable seen but not opened (no udev rule lets the user in) is no route: taken
+            // as one, every report and query would fail slowly while the page looked linked.
+            // The main window tells the user how to get access; a later attach tries again.
+            if (!(driver_ && driver_->Open_FeatureDevice && driver_->Open_FeatureDevice() != 0)) {
+                os::Trace("cable attached but not opened\r\n");
+                return;
+            }
+            flags_.cableOpen = true;
             flags_.wiredLink = kWiredAttached;
-            if (driver_ && driver_->Open_FeatureDevice)
-                flags_.cableOpen = driver_->Open_FeatureDevice() != 0;
             view_.ShowIndicator(Indicator::kWired, true);
             view_.RefreshRouteControls();
             view_.ShowBatteryCharging();

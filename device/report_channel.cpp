@@ -146,36 +146,47 @@ bool ReportChannel::SendWireless(std::span<const std::uint8_t> report, hid_devic
     return links_.ackReceived.load();
 }
 
-bool ReportChannel::SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value) {
+bool ReportChannel::SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value,
+                              bool* sent) {
+    bool left = false;
+    const bool answered = Query(command, length, value, left);
+    if (sent != nullptr) *sent = left;
+    return answered;
+}
+
+bool ReportChannel::Query(std::uint8_t command, std::uint8_t length, std::uint8_t value,
+                          bool& sent) {
     const bool wired = links_.CableUp();
     if (wired || links_.wirelessLink.load() != 0) {
         // Taken even for the cable: a cable pulled before the reply is read leaves the read to
         // the receiver, as a separate ReadReply would.
         const std::shared_ptr<hid_device> config = links_.configHandle.Get();
+        // A receiver whose command interface is not open has nothing to send by: ten tries
+        // with their waits would only delay the failure.
+        if (wired ? driver_.SetFeature == nullptr : config == nullptr) return false;
         const std::array<std::uint8_t, kQuerySize> query = {kQueryCommand, command, length, 0x00,
                                                             value,         0,       0,      0};
-        clock_.SleepMs(kQuerySleepMs);
-        for (int i = 0; i < kQueryTries; ++i) {
-            bool sent = false;
+        if (!Pause(kQuerySleepMs)) return false;
+        for (int i = 0; i < kQueryTries && !sent; ++i) {
             if (wired) {
                 sent =
-                    driver_.SetFeature != nullptr &&
                     driver_.SetFeature(query.data(), static_cast<std::int32_t>(query.size())) != 0;
-                clock_.SleepMs(kQuerySleepMs);
+                if (!Pause(kQuerySleepMs)) return false;
             } else {
-                sent = config != nullptr &&
-                       hid_send_feature_report(config.get(), query.data(), query.size()) >= 0;
-                clock_.SleepMs(kWirelessSleepMs);
+                sent = hid_send_feature_report(config.get(), query.data(), query.size()) >= 0;
+                if (!Pause(kWirelessSleepMs)) return false;
             }
-            if (sent) break;
         }
+        // A reply read for a query that never left could only be a stale one.
+        if (!sent) return false;
         std::array<std::uint8_t, kQuerySize> reply{};
         reply[0] = kQueryCommand;
         ReadReplyWith(reply, reply.size(), config.get());
-        clock_.SleepMs(kQuerySleepMs);
+        Pause(kQuerySleepMs);
         return reply[1] == 1;
     }
     if (links_.wireless4kLinkA.load() != 0 || links_.wireless4kLinkB.load() != 0) {
+        sent = true;
         return SendWrappedQuery(command, length, value);
     }
     return true;
@@ -204,7 +215,7 @@ bool ReportChannel::SendWrappedQuery(std::uint8_t command, std::uint8_t length,
         DropPendingInput(handle.get());
         hid_write(handle.get(), out.data(), out.size());
     }
-    clock_.SleepMs(kQuerySleepMs);
+    Pause(kQuerySleepMs);
     return true;
 }
 
@@ -241,6 +252,15 @@ bool ReportChannel::ReadReplyWith(std::span<std::uint8_t> buffer, std::size_t le
     return false;
 }
 
+bool ReportChannel::Pause(std::uint32_t ms) {
+    const os::StopSignal* stop = cut_.load();
+    if (stop == nullptr) {
+        clock_.SleepMs(ms);
+        return true;
+    }
+    return clock_.SleepMsUnless(ms, *stop);
+}
+
 void ReportChannel::DropPendingInput(hid_device* handle) {
     std::array<std::uint8_t, kInputReportSize> input{};
     for (std::size_t i = 0; i < kStaleReadLimit; ++i)
@@ -267,8 +287,10 @@ bool ReportChannel::Read4k(std::span<std::uint8_t> buffer, hid_device* handle) {
     // The receiver answers within 100 ms of the query; what is not there yet may be by the
     // second look, 100 ms later.
     bool answered = takeAnswer();
-    clock_.SleepMs(kQuerySleepMs);
-    if (!answered) answered = takeAnswer();
+    if (!answered) {
+        if (!Pause(kQuerySleepMs)) return false;
+        answered = takeAnswer();
+    }
     if (!answered) return false;
     std::copy_n(input.begin(), std::min(buffer.size(), input.size()), buffer.begin());
     return true;

@@ -20,6 +20,7 @@
 #include "device/link_flags.h"
 #include "device/route_handle.h"
 #include "os/clock.h"
+#include "os/stop_signal.h"
 #include "platform/driver_entry_points.h"
 
 namespace device {
@@ -57,7 +58,17 @@ class ReportChannel {
 
     // Asks for one block of settings. True when the mouse answered with status 1, and also when
     // only a 4K route or no route is up (the reply is then read separately or not at all).
-    bool SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value);
+    // `sent`, when given, says whether the query left at all: false when the route up took
+    // none of the tries or has nothing to send it by (a receiver without its command handle),
+    // in which case no reply is read and the call returns without the firmware's waits.
+    bool SendQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value,
+                   bool* sent = nullptr);
+
+    // While `stop` is set (nullptr: none), every sleep of the channel ends as soon as it is
+    // raised, and a query then ends unsent. For work that may be abandoned, such as a
+    // read-back; never for an apply, whose reports need the firmware's pace to the end. Set
+    // and cleared by the thread that calls the channel.
+    void CutSleepsOn(const os::StopSignal* stop) { cut_.store(stop); }
 
     // Reads one reply into `buffer`, whose byte 0 the caller has set to the expected report id;
     // `length` bytes are asked for, never more than the buffer holds. True when at least one
@@ -71,6 +82,8 @@ class ReportChannel {
     // Those taking a handle use it as given; the caller holds the reference that keeps it open.
     bool SendCable(std::span<const std::uint8_t> report);
     bool SendWireless(std::span<const std::uint8_t> report, hid_device* config);
+    // SendQuery; `sent` starts false.
+    bool Query(std::uint8_t command, std::uint8_t length, std::uint8_t value, bool& sent);
     // 4K route: the query wrapped in a 64-byte output report.
     bool SendWrappedQuery(std::uint8_t command, std::uint8_t length, std::uint8_t value);
     // ReadReply with the 2.4 GHz handle already taken (nullptr: none), so that a query reads
@@ -86,11 +99,14 @@ class ReportChannel {
     // if the other interface's link comes up before the reply is read.
     enum class FourKInterface : std::uint8_t { kNone, kA, kB };
     std::atomic<FourKInterface> last4kQuery_{FourKInterface::kNone};
+    // The firmware's wait; false when CutSleepsOn's signal cut it short.
+    bool Pause(std::uint32_t ms);
 
     LinkFlags& links_;
     const platform::DriverEntryPoints& driver_;
     os::Clock& clock_;
     BleWrite& ble_;
+    std::atomic<const os::StopSignal*> cut_{nullptr};
 };
 
 }  // namespace device

@@ -1,6 +1,7 @@
 #include "emu/emulated_mouse.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -231,8 +232,20 @@ struct EmulatedMouse::Impl {
         if (cableReadFd < 0) return;
         if (cableWriteFd >= 0) close(cableWriteFd);
         cableWriteFd = -1;
+        if (!on) return;
+        if (denied.count({Transport::kCable, nodes[kCableConfig].interfaceNumber}) != 0) {
+            // A node the user may not open is closed to every open, the driver library's own
+            // open of it included, not just to hidapi's. Under N goes a socket, which
+            // /proc/self/fd/N refuses to open (ENXIO), even to root.
+            const int refused = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (refused >= 0) {
+                dup3(refused, cableReadFd, O_CLOEXEC);
+                close(refused);
+            }
+            return;
+        }
         int fds[2];
-        if (!on || pipe2(fds, O_DIRECT | O_NONBLOCK | O_CLOEXEC) != 0) return;
+        if (pipe2(fds, O_DIRECT | O_NONBLOCK | O_CLOEXEC) != 0) return;
         dup3(fds[0], cableReadFd, O_CLOEXEC);
         close(fds[0]);
         cableWriteFd = fds[1];
@@ -656,6 +669,11 @@ std::vector<std::string> EmulatedMouse::OpenAttempts() const {
 void EmulatedMouse::DenyOpen(Transport transport, int interfaceNumber) {
     std::lock_guard lock(impl_->mutex);
     impl_->denied.insert({transport, interfaceNumber});
+    // A cable plugged already (VAROK_EMU_PLUG is read first) has its node closed as well.
+    if (transport == Transport::kCable &&
+        interfaceNumber == impl_->nodes[kCableConfig].interfaceNumber &&
+        impl_->present[kCableConfig])
+        impl_->PlugCableNode(true);
 }
 
 std::vector<HidNode> EmulatedMouse::PresentNodes() const {

@@ -168,7 +168,9 @@ class EmulatedMouse {
     // whether the open succeeded or not.
     std::vector<std::string> OpenAttempts() const;
     // Opens of one interface (by its interface number) of a transport fail from now until the
-    // next Reset, as they do for a node whose permissions keep the user out.
+    // next Reset, as they do for a node whose permissions keep the user out. For the cable's
+    // configuration interface that includes the driver library's own open of its node, so
+    // that the library reads none of its status reports either.
     void DenyOpen(Transport transport, int interfaceNumber);
     std::vector<HidNode> PresentNodes() const;
 

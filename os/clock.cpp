@@ -6,6 +6,14 @@
 
 namespace os {
 
+// Test time passes at once: only a signal raised before the sleep, or by its sleep hook,
+// cuts it short.
+bool Clock::SleepMsUnless(std::uint32_t ms, const StopSignal& stop) {
+    if (stop.Raised()) return false;
+    SleepMs(ms);
+    return !stop.Raised();
+}
+
 std::uint64_t SteadyClock::NowMs() const {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
@@ -14,6 +22,10 @@ std::uint64_t SteadyClock::NowMs() const {
 
 void SteadyClock::SleepMs(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool SteadyClock::SleepMsUnless(std::uint32_t ms, const StopSignal& stop) {
+    return !stop.WaitMs(ms);
 }
 
 std::uint64_t VirtualClock::NowMs() const {

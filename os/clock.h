@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+#include "os/stop_signal.h"
+
 namespace os {
 
 // A monotonic millisecond clock with a sleep. Implementations are thread-safe.
@@ -16,6 +18,9 @@ class Clock {
     virtual std::uint64_t NowMs() const = 0;
     // Blocks the calling thread for `ms` milliseconds of this clock's time.
     virtual void SleepMs(std::uint32_t ms) = 0;
+    // Sleeps as SleepMs does, but ends as soon as `stop` is raised (at once when it is
+    // already). False when the sleep was cut short.
+    virtual bool SleepMsUnless(std::uint32_t ms, const StopSignal& stop);
 };
 
 // The production clock: std::chrono::steady_clock and a real sleep.
@@ -23,6 +28,7 @@ class SteadyClock final : public Clock {
   public:
     std::uint64_t NowMs() const override;
     void SleepMs(std::uint32_t ms) override;
+    bool SleepMsUnless(std::uint32_t ms, const StopSignal& stop) override;
 };
 
 // Test time: stands still until advanced. A sleep does not block; it calls the sleep hook

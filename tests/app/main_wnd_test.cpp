@@ -93,6 +93,8 @@ TEST_F(MainWndTest, CableMessagesSwitchTheDeviceTab) {
     EXPECT_EQ(wnd.Hub().Links().wiredLink, device::kWiredNeverSeen);
     EXPECT_EQ(tabs->GetCurSel(), 0);
 
+    // An attach opens the device, which must be there: one that does not open is no route.
+    emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
     wnd.PostMessage(device::kMsgDriverAttach, 1, 0);
     loop_->RunUntilIdle();
     EXPECT_EQ(wnd.Hub().Links().wiredLink, device::kWiredAttached);
@@ -107,6 +109,7 @@ TEST_F(MainWndTest, CableMessagesSwitchTheDeviceTab) {
     EXPECT_FALSE(tab->IsVisible());
     EXPECT_FALSE(tab->IsSelected());
     EXPECT_FALSE(Find("rv_5_wired")->IsVisible());
+    emu::EmulatedMouse::Instance().Reset();
 }
 
 TEST_F(MainWndTest, DriverEventWordKeepsOnlyTheLowHalfOfLParam) {

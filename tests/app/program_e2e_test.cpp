@@ -165,3 +165,38 @@ TEST(ProgramEndToEnd, EndSignalsEndInOrderWithinHalfASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// The read-back after start writes nothing to the mouse: an end signal during it ends the
+// program as soon as when it is idle, not when its queries are through.
+TEST(ProgramEndToEnd, AnEndSignalDuringAReadBackEndsWithinHalfASecond) {
+    testing_support::TempFolder folder;
+    const std::string err = folder / "program.err";
+    Process program(ProgramEnvironment(folder), err);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitForTrace(program, err, "QueryPollRateSettingFrFW")) << ReadFile(err);
+    ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+    EXPECT_EQ(program.WaitMs(500), 0) << ReadFile(err);
+    EXPECT_NE(ReadFile(err).find("end signal"), std::string::npos);
+}
+
+// The cable is there but its configuration interface does not open to the user: no route, so
+// no read-back that could only fail, and the user is told how to get access.
+TEST(ProgramEndToEnd, ACableThatDoesNotOpenIsNotReadBack) {
+    testing_support::TempFolder folder;
+    const std::string err = folder / "program.err";
+    std::vector<std::string> env = ProgramEnvironment(folder);
+    env.push_back("VAROK_EMU_DENY=cable:1");
+    env.push_back("VAROK_EMU_HEARTBEAT_MS=200");
+    Process program(env, err);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitForTrace(program, err, "device found but not opened")) << ReadFile(err);
+    // Long enough for several of the mouse's reports, had they reached the program.
+    EXPECT_EQ(program.WaitMs(1500), -1);
+    EXPECT_EQ(ReadFile(err).find("Query"), std::string::npos) << ReadFile(err);
+    ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+    EXPECT_EQ(program.WaitMs(5000), 0) << ReadFile(err);
+}
+
+}  // namespace

@@ -370,6 +370,53 @@ TEST_F(ApplyWorkerTest, UnansweredBlocksKeepTheirValues) {
     EXPECT_EQ(host.refreshes, 1);
 }
 
+// A route that takes no query (the cable device not open, a receiver without its command
+// handle) fails the first one, and that ends the read-back: the other tries and blocks would
+// fail the same way, for minutes, and nothing they could not read may change the profile.
+TEST_F(ApplyWorkerTest, AReadBackWhoseQueriesCannotLeaveEndsAtTheFirst) {
+    for (const Via via : {Via::kCable, Via::kReceiver}) {
+        SCOPED_TRACE(via == Via::kCable ? "cable" : "receiver");
+        UpOnly(Via::kCable);
+        Refuse(Via::kCable, true);
+        if (via == Via::kReceiver) {
+            links.wiredLink = device::kWiredDetached;
+            links.wirelessLink = 1;  // raised by its status reports; no command handle
+        }
+        profile.lightColor = 0x00204060;
+        const model::ProfileSettings before = profile;
+        const model::ProfileSettings copied = state.deviceCopy;
+        const std::uint64_t start = clock.SleptMs();
+        EXPECT_EQ(worker.ReadBack().Count(), 0);
+        // At most one query's round of tries and waits.
+        EXPECT_LE(clock.SleptMs() - start, device::kQuerySleepMs * (1 + device::kQueryTries));
+        EXPECT_TRUE(profile == before);
+        EXPECT_TRUE(state.deviceCopy == copied);
+        Refuse(Via::kCable, false);
+    }
+}
+
+// The program ends while a read-back runs: it gives up at its next wait, reads nothing more,
+// and a read-back still waiting does not begin.
+TEST_F(ApplyWorkerTest, StopCutsAReadBackShort) {
+    std::size_t writesAtStop = 0;
+    clock.SetSleepHook([&](std::uint32_t) {
+        if (clock.SleptMs() < 2 * device::kQuerySleepMs) return;
+        std::lock_guard lock(FakeCable::mutex);
+        if (writesAtStop == 0) writesAtStop = FakeCable::writes.size();
+        if (writesAtStop != 0) worker.Stop();
+    });
+    const model::ProfileSettings before = profile;
+    EXPECT_EQ(worker.ReadBack().Count(), 0);
+    EXPECT_LE(clock.SleptMs(), 3 * device::kQuerySleepMs);
+    EXPECT_EQ(FakeCable::writes.size(), writesAtStop);
+    EXPECT_TRUE(profile == before);
+    clock.SetSleepHook({});
+    const std::uint64_t slept = clock.SleptMs();
+    worker.HandleRequest(1);
+    EXPECT_EQ(clock.SleptMs(), slept);
+    EXPECT_TRUE(worker.Apply());  // an apply still writes to the end
+}
+
 TEST_F(ApplyWorkerTest, ABluetoothQueryThatCannotBeWrittenEndsTheReadBack) {
     links.wiredLink = device::kWiredDetached;
     links.bleLink = 1;

@@ -285,6 +285,31 @@ TEST_F(LinkStateTest, CableAttachWaitsOnceAndASecondAttachIsIgnored) {
     EXPECT_EQ(flags.wirelessLink, 1);
 }
 
+// The driver library sees the cable, but its configuration interface does not open (the user
+// may not use the node): the page must not take it as a route, or every report and query
+// would fail slowly while it looked linked. A later attach that opens brings it up.
+TEST_F(LinkStateTest, ACableThatDoesNotOpenIsNoRoute) {
+    flags.wirelessLink = 1;
+    FakeDriver::openResult = 0;
+    link->OnDriverEvent(device::kEventCableAttached);
+    loop.RunUntilIdle();
+    EXPECT_EQ(FakeDriver::opens, 1);
+    EXPECT_NE(flags.wiredLink, device::kWiredAttached);
+    EXPECT_FALSE(flags.CableUp());
+    EXPECT_EQ(flags.wirelessLink, 1);  // the receiver still reaches the mouse
+    EXPECT_TRUE(view.indicators.empty());
+    EXPECT_EQ(view.label, "");
+    EXPECT_EQ(main.Count(device::kMsgLinkReady), 0);
+
+    flags.wirelessLink = 0;
+    FakeDriver::openResult = 1;
+    link->OnDriverEvent(device::kEventCableAttached);
+    loop.RunUntilIdle();
+    EXPECT_EQ(FakeDriver::opens, 2);
+    EXPECT_EQ(flags.wiredLink, device::kWiredAttached);
+    EXPECT_TRUE(flags.CableUp());
+}
+
 TEST_F(LinkStateTest, BluetoothComingUpTakesOverFromTheOtherRoutes) {
     flags.wirelessLink = 1;
     flags.wireless4kLinkA = 1;

@@ -479,6 +479,41 @@ TEST_F(ReportChannelTest, A4kReadOfNothingIsNoReply) {
     }
 }
 
+// A query the route cannot take fails without its ten tries' waits and reads no reply: a stale
+// one would pass for the answer.
+TEST_F(ReportChannelTest, AQueryThatCannotLeaveFailsWithoutReadingAReply) {
+    struct Case {
+        const char* name;
+        bool cable;
+        std::vector<int> setResults;
+        std::uint64_t sleptMs;
+    };
+    const Case cases[] = {
+        {"cable refusing every send", true, std::vector<int>(10, 0),
+         device::kQuerySleepMs * (1 + device::kQueryTries)},
+        {"receiver without its command handle", false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        driver = FakeDriver{};
+        driver.setResults = c.setResults;
+        driver.reply = {0xA0, 0x01};
+        links.wiredLink = c.cable ? device::kWiredAttached : device::kWiredDetached;
+        links.wirelessLink = c.cable ? 0 : 1;
+        const std::uint64_t before = clock.SleptMs();
+        bool sent = true;
+        EXPECT_FALSE(channel.SendQuery(0x04, 56, 1, &sent)) << c.name;
+        EXPECT_FALSE(sent) << c.name;
+        EXPECT_EQ(driver.gets, 0) << c.name;
+        EXPECT_EQ(clock.SleptMs() - before, c.sleptMs) << c.name;
+    }
+    driver = FakeDriver{};
+    driver.reply = {0xA0, 0x01};
+    links.wiredLink = device::kWiredAttached;
+    bool sent = false;
+    EXPECT_TRUE(channel.SendQuery(0x04, 56, 1, &sent));
+    EXPECT_TRUE(sent);
+}
+
 TEST_F(ReportChannelTest, WithNoRouteQueriesPassAndRepliesFail) {
     EXPECT_TRUE(channel.SendQuery(0x04, 56, 1));
     std::array<std::uint8_t, 8> reply{};

@@ -168,6 +168,28 @@ TEST_F(HidDriverTest, MonitorWaitsWithoutATimeoutWithAndWithoutTheDevice) {
               tests::ThreadWait::kUntimed);
 }
 
+// A node the user may not open is closed to the library's own reader as well as to hidapi,
+// as on a real machine: the library neither opens the cable device nor passes on its events,
+// whether the interface was closed before the plug or after it (as VAROK_EMU_DENY does).
+TEST_F(HidDriverTest, ACableNodeTheUserMayNotOpenGivesNoDeviceAndNoEvents) {
+    for (const bool deniedFirst : {true, false}) {
+        SCOPED_TRACE(deniedFirst ? "denied, then plugged" : "plugged, then denied");
+        mouse.Reset();
+        recorder.messages.clear();
+        if (deniedFirst) mouse.DenyOpen(Transport::kCable, 1);
+        mouse.Plug(Transport::kCable);
+        if (!deniedFirst) mouse.DenyOpen(Transport::kCable, 1);
+        ASSERT_NE(driver().Open_DevMonitor(window, kEventMessage, kAttachMessage), 0);
+        EXPECT_EQ(driver().Open_FeatureDevice(), 0);
+        mouse.PressDpiButton();
+        mouse.SetBattery(55, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        queue.DispatchPending();
+        for (const os::Message& m : recorder.messages) EXPECT_NE(m.message, kEventMessage);
+        driver().Close_DevMonitor();
+    }
+}
+
 TEST_F(HidDriverTest, DeviceAlreadyThereWhenTheMonitorOpensIsNotAnnouncedAgain) {
     mouse.Plug(Transport::kCable);
     ASSERT_NE(driver().Open_DevMonitor(window, kEventMessage, kAttachMessage), 0);

@@ -364,7 +364,7 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
     } else if (id == kTimerCheckAccess) {
         m_pm.KillTimer(id);
         CheckDeviceAccess();
-    } else if (id >= device::kTimerReceiverWatchdog && id <= device::kTimerBleRegister) {
+    } else if (id >= device::kTimerReceiverWatchdog && id <= device::kTimerCableSettle) {
         if (!page_.OnTimer(id)) hub_.OnTimer(id);
     }
 }
@@ -390,7 +390,6 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case os::kMsgEndSignal:
             // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
             os::Trace("end signal %d\r\n", static_cast<int>(wParam));
-            hub_.SaveProfiles();
             DestroyWindow();
             return 0;
         case device::kMsgLinkChanged:
@@ -459,6 +458,9 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
 }
 
 os::LResult CMainWnd::OnDestroy(bool& handled) {
+    // Every way out (the tray's "exit", an end signal, the window closed) keeps the edits that
+    // no apply has saved yet: the debounced one, a name, a notification of the mouse.
+    hub_.SaveProfiles();
     // At once rather than by a posted close, which the ending loop might never handle.
     if (CDPIMsg* display = std::exchange(dpiOsd_, nullptr)) display->DestroyWindow();
     const platform::HookEntryPoints& hooks = hooks_.EntryPoints();

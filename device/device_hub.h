@@ -67,9 +67,10 @@ class DeviceHub {
         std::function<bool(const model::ProfileList& list, const model::StoreHeader& header)>;
 
     struct Options {
-        std::string dataFolder;      // the Data folder, ending in '/'; empty: os::GetDataFolder()
-        std::string driverFolder;    // where the driver library is; empty: the application folder
-        os::Clock* clock = nullptr;  // the cable's settle wait; nullptr: the process clock
+        std::string dataFolder;    // the Data folder, ending in '/'; empty: os::GetDataFolder()
+        std::string driverFolder;  // where the driver library is; empty: the application folder
+        os::Clock* clock =
+            nullptr;  // the worker's waits, the animation; nullptr: the process clock
         // The apply and read-back thread. Tests that step a virtual clock by hand and do not
         // look at the mouse may go without it, so that no read-back moves their clock.
         bool worker = true;

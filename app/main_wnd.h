@@ -49,6 +49,10 @@ inline constexpr std::uint32_t kReopenDelayMs = 1000;
 // the node its permissions), and the message that runs it once the loop runs.
 inline constexpr std::uintptr_t kTimerCheckAccess = 56;
 inline constexpr std::uint32_t kMsgCheckAccess = ui::kMsgUser + 0x300;
+// What the first frame does not need starts after it (StartAfterFirstFrame); this timer
+// starts it all the same when no frame is reported.
+inline constexpr std::uintptr_t kTimerStartAfterShow = 57;
+inline constexpr std::uint32_t kStartAfterShowMs = 1000;
 // Tells the user, once the loop runs, that a store cannot be read and is not saved over.
 inline constexpr std::uint32_t kMsgStoreUnreadable = ui::kMsgUser + 0x301;
 // Tells the user, once the loop runs, that the Data folder beside the program could not be
@@ -125,6 +129,10 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void OnShowStateChanged() override;
 
   private:
+    // The rest of the start, once the first frame is on the screen: icons, hook library,
+    // the page's stores and links, device notices, receivers. Once; also run by anything that
+    // needs the stores before then.
+    void StartAfterFirstFrame();
     void LoadAppSettings();
     // Selects the item of the language in force in "combo_lan", raising no notification.
     void ShowLanguageInCombo();
@@ -152,6 +160,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // Deletes itself; forgotten here when it goes.
     CDPIMsg* dpiOsd_ = nullptr;
     bool accessNoticeShown_ = false;
+    bool startedAfterFrame_ = false;
 
     ui::CControlUI* exitBtn_ = nullptr;
     ui::CControlUI* minBtn_ = nullptr;

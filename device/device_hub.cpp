@@ -145,6 +145,7 @@ DeviceHub::StoreLoad DeviceHub::LoadStores(std::u16string_view addProfileText) {
     if (load.AnyUnreadable()) os::Trace("LoadStores: a store cannot be read; it is not saved\n");
     lastLoad_ = load;
     std::lock_guard lock(state_.mutex);
+    storesLoaded_ = true;
     profiles_ = std::move(loaded);
     header_ = std::move(header);
     currentIndex_ = header_.SelectedIndex(profiles_.size());
@@ -296,6 +297,7 @@ model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
     std::uint64_t takenBefore = 0;
     {
         std::lock_guard lock(state_.mutex);
+        if (!storesLoaded_) return {};
         CopyProfilesLocked(staged, header);
         takenBefore = saveTaken_;
     }
@@ -383,6 +385,8 @@ bool DeviceHub::SaveProfiles() {
     std::uint64_t taken = 0;
     {
         std::lock_guard lock(state_.mutex);
+        // An empty list would replace the store that has not been read yet.
+        if (!storesLoaded_) return false;
         CopyProfilesLocked(copy, header);
         taken = ++saveTaken_;
     }

@@ -114,6 +114,8 @@ class DeviceHub {
     // folder (its lock) or is alone with it.
     StoreLoad LoadStores(std::u16string_view addProfileText);
     const StoreLoad& LastLoad() const { return lastLoad_; }
+    // Until LoadStores ran, nothing is saved: SaveProfiles and the imports refuse.
+    bool StoresLoaded() const { return storesLoaded_; }
     // The Data folder whose stores the hub owns, ending in '/'.
     const std::string& DataFolder() const { return dataFolder_; }
     // Opens the cable route and checks for the mouse over Bluetooth; the link state posts
@@ -160,7 +162,8 @@ class DeviceHub {
 
     // Copies the profile list and its header under the state lock and writes the copy after
     // releasing it. Of saves that overlap, the last copy taken is the one the file keeps.
-    // True when written (or when a later copy was written instead). Any thread.
+    // True when written (or when a later copy was written instead); false, with nothing
+    // written, before LoadStores. Any thread.
     bool SaveProfiles();
 
     // Edits of the profile list, on the UI thread. Each changes the list, the current index
@@ -230,6 +233,7 @@ class DeviceHub {
     model::StoreHeader header_;
     model::ProfileList profiles_;
     std::size_t currentIndex_ = 0;
+    bool storesLoaded_ = false;  // under the state lock
     macro::MacroStore macros_;
 
     // Save lock: see above. `saveTaken_` counts copies (under the state lock), `saveWritten_`

@@ -63,6 +63,9 @@ inline constexpr std::uint32_t kMsgUser = os::kMsgUser;
 inline constexpr std::uint32_t kMsgTrayIcon = kMsgUser + 1;  // 1025
 // A menu item was clicked: wParam = the id of a MenuCmd record (see CMenuWnd::TakeMenuCmd).
 inline constexpr std::uint32_t kMsgMenuClick = kMsgUser + 3;  // 1027
+// Posted to a window once, after its first frame is on the screen (see IView::
+// ReportsFirstFrame): what the first frame can do without waits here.
+inline constexpr std::uint32_t kMsgFirstFrame = kMsgUser + 4;  // 1028
 
 inline constexpr os::WParam kScMinimize = 0xF020;
 inline constexpr os::WParam kScMaximize = 0xF030;

@@ -57,6 +57,28 @@ TEST_F(HubStoreTest, TheStartClearsWhatKilledSavesLeft) {
     EXPECT_EQ(ReadBytes(Store("pro.data")), profiles);
 }
 
+// The program loads its stores after its first frame; whatever saves before then (an end
+// signal, a notification of the mouse, an import) must not put an empty list over them.
+TEST_F(HubStoreTest, NothingIsSavedBeforeTheStoresAreLoaded) {
+    {
+        device::DeviceHub hub(HubOptions());
+        hub.LoadStores(kAddProfileText);
+        hub.AddProfile(u"Second");
+        ASSERT_TRUE(hub.SaveProfiles());
+    }
+    const auto profiles = ReadBytes(Store("pro.data"));
+    const auto macros = ReadBytes(Store("macro.data"));
+    device::DeviceHub hub(HubOptions());
+    EXPECT_FALSE(hub.StoresLoaded());
+    EXPECT_FALSE(hub.SaveProfiles());
+    EXPECT_FALSE(hub.ImportProfileRecord(WithMacroButton(u"Early")).imported);
+    EXPECT_EQ(ReadBytes(Store("pro.data")), profiles);
+    EXPECT_EQ(ReadBytes(Store("macro.data")), macros);
+    hub.LoadStores(kAddProfileText);
+    EXPECT_EQ(hub.Profiles().size(), 2u);
+    EXPECT_TRUE(hub.SaveProfiles());
+}
+
 TEST_F(HubStoreTest, AnImportThatCannotSaveBothStoresChangesNothing) {
     device::DeviceHub hub(HubOptions());
     hub.LoadStores(kAddProfileText);

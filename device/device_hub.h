@@ -64,7 +64,7 @@ class DeviceHub {
   public:
     // Writes the profile list and its header to pro.data; true when written.
     using ProfileWriter =
-        std::function<bool(const model::ProfileList& list, const model::StoreHeader& header)>;
+        std::function<bool(model::ProfileRecords records, const model::StoreHeader& header)>;
 
     struct Options {
         std::string dataFolder;    // the Data folder, ending in '/'; empty: os::GetDataFolder()
@@ -216,9 +216,15 @@ class DeviceHub {
     void StartWorker(os::MessageQueue& uiQueue, os::Clock& clock);
     void MakeListeners(os::MessageQueue& uiQueue);
 
+    // A save's copy of the list: shared copies of the records, each made only when its
+    // profile may have changed since the last save.
+    using Snapshot = std::vector<std::shared_ptr<const model::ProfileSettings>>;
     // Copies the list and its header; under the state lock.
     void CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const;
-    // Writes a copy to pro.data; under the save lock.
+    // The snapshot of the list and its header; under the state lock.
+    void SnapshotLocked(Snapshot& snapshot, model::StoreHeader& header);
+    // Writes to pro.data; under the save lock.
+    bool WriteProfilesLocked(model::ProfileRecords records, const model::StoreHeader& header);
     bool WriteProfilesLocked(const model::ProfileList& copy, const model::StoreHeader& header);
 
     Options options_;
@@ -234,6 +240,11 @@ class DeviceHub {
     model::ProfileList profiles_;
     std::size_t currentIndex_ = 0;
     bool storesLoaded_ = false;  // under the state lock
+    // Under the state lock, one slot per profile of the list: the copy the last save made,
+    // shared with the saves that still write it. Only the UI thread edits the records, and it
+    // edits in place only the current one, whose slot is therefore always empty (copied by
+    // every save); any other edit (a rebinding of macros) empties the slots it touches.
+    Snapshot saved_;
     macro::MacroStore macros_;
 
     // Save lock: see above. `saveTaken_` counts copies (under the state lock), `saveWritten_`

@@ -61,6 +61,7 @@ void ApplyWorker::Start() {
 
 void ApplyWorker::Stop() {
     if (!thread_.joinable()) return;
+    stopping_ = true;
     os::PostThreadMessage(queue_, os::kMsgQuit, 0, 0);
     thread_.join();
     queue_ = 0;
@@ -163,7 +164,7 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         reply[0] = id;
     };
 
-    for (int i = 0; i < kReadBackTries; ++i) {
+    for (int i = 0; i < kReadBackTries && !stopping_; ++i) {
         const bool sent = channel_.SendQuery(kCmdReportRate, kReportRateLength, kQueryValue);
         prepare(kCmdReportRate);
         // A reply of another block (a stale or status report) is no answer to this one.
@@ -181,7 +182,7 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         }
     }
 
-    for (int i = 0; i < kReadBackTries; ++i) {
+    for (int i = 0; i < kReadBackTries && !stopping_; ++i) {
         if (!channel_.SendQuery(kCmdDpi, kDpiLength, kQueryValue)) continue;
         prepare(kCmdDpi);
         const bool read = channel_.ReadReply(reply, kDpiLength);
@@ -198,7 +199,7 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         break;
     }
 
-    for (int i = 0; i < kReadBackTries; ++i) {
+    for (int i = 0; i < kReadBackTries && !stopping_; ++i) {
         const bool sent = channel_.SendQuery(kCmdLighting, kLightingLength, kQueryValue);
         prepare(kCmdLighting);
         const bool read =

@@ -4,6 +4,7 @@
 // read back). Requests are dropped while no route reaches the mouse.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <thread>
@@ -57,7 +58,10 @@ class ApplyWorker {
 
     // Starts the thread; its queue takes requests once this returns.
     void Start();
-    // Posts the quit message and waits, without a time limit, for the thread to end.
+    // Posts the quit message and waits, without a time limit, for the thread to end. A
+    // running apply is finished (the mouse must not be left half written); a running
+    // read-back, which changes nothing, is abandoned between two queries, so that the program
+    // ends within moments of being asked.
     void Stop();
     // The queue that takes thread message 1616; 0 before Start.
     os::QueueId Queue() const { return queue_; }
@@ -98,6 +102,7 @@ class ApplyWorker {
     os::Clock& clock_;
     std::thread thread_;
     os::QueueId queue_ = 0;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace device

@@ -8,9 +8,8 @@
 //
 // Life: created by the program with Create (the skin is built and InitWindow runs inside it;
 // the stores, links, icons and device notices start once the view reports the window's first
-// frame, or when a store command needs them earlier),
-// destroyed from the tray menu's "exit" or by an end signal (OnDestroy saves the profiles and
-// posts the quit message); the object is
+// frame, or when a store command needs them earlier), destroyed from the tray menu's "exit" or
+// by an end signal (OnDestroy saves the profiles and posts the quit message); the object is
 // deleted after the message loop, which takes the page out of the pump, stops the receiver
 // listeners and the device notices, destroys the page (which stops the hub) and the hub, and
 // removes the tray icon.

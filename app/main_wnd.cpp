@@ -102,14 +102,11 @@ void CMainWnd::InitWindow() {
     // Not shown yet: the window shows after this, when its style says so.
     hub_.SetWindowShown(false);
 
-    SetIcon(kIcon);
     ui::CResourceManager::GetInstance()->SetTextQueryInterface(this);
 
     LoadAppSettings();
 
-    const std::string title = ui::CResourceManager::GetInstance()->GetText("mouse_name_text");
-    tray_.CreateTrayIcon(GetHWND(), kIcon, title, ui::kMsgTrayIcon);
-    SetWindowText(title);
+    SetWindowText(ui::CResourceManager::GetInstance()->GetText("mouse_name_text"));
 
     exitBtn_ = m_pm.FindControl("exit_btn");
     minBtn_ = m_pm.FindControl("min_btn");
@@ -127,7 +124,21 @@ void CMainWnd::InitWindow() {
 
     ShowLanguageInCombo();
     if (checkStartup_ != nullptr) checkStartup_->SetCheck(values_.startup != 0);
+    // In case no first frame is reported (a window that never gets painted).
+    m_pm.SetTimer(kTimerStartAfterShow, kStartAfterShowMs);
+}
 
+void CMainWnd::StartAfterFirstFrame() {
+    if (startedAfterFrame_) return;
+    startedAfterFrame_ = true;
+    m_pm.KillTimer(kTimerStartAfterShow);
+    // Nothing of this shows in the window's first frame, so none of it holds that frame up:
+    // the icons' images, the hook library, the stores (which take long when large; the page
+    // shows their values as soon as they are in), the links, the device notices.
+    SetIcon(kIcon);
+    tray_.CreateTrayIcon(GetHWND(), kIcon,
+                         ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
+                         ui::kMsgTrayIcon);
     hooks_.LoadFrom(options_.hookFolder.empty() ? os::GetAppFolder() : options_.hookFolder);
 
     page_.StartPage();
@@ -248,7 +259,8 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
         if (TrayAvailable()) {
             ShowWindow(false);
         } else {
-            Quit();
+            // Without a tray there is nowhere to hide: the program ends, as by the tray's "exit".
+            DestroyWindow();
         }
     } else if (sender == minBtn_) {
         SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
@@ -280,12 +292,6 @@ void CMainWnd::OnTrayAvailability() {
         ShowWindow(true, false);
         SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
     }
-}
-
-void CMainWnd::Quit() {
-    // As an end signal does: the unapplied edits are kept, and the end goes the tray's way.
-    hub_.SaveProfiles();
-    DestroyWindow();
 }
 
 void CMainWnd::OpenAbout() {
@@ -384,10 +390,12 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
     } else if (id == kTimerReopenReceiver4k) {
         m_pm.KillTimer(id);
         hub_.OpenReceiver4kListeners();
+    } else if (id == kTimerStartAfterShow) {
+        StartAfterFirstFrame();
     } else if (id == kTimerCheckAccess) {
         m_pm.KillTimer(id);
         CheckDeviceAccess();
-    } else if (id >= device::kTimerReceiverWatchdog && id <= device::kTimerBleRegister) {
+    } else if (id >= device::kTimerReceiverWatchdog && id <= device::kTimerCableSettle) {
         if (!page_.OnTimer(id)) hub_.OnTimer(id);
     }
 }
@@ -416,7 +424,7 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case os::kMsgEndSignal:
             // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
             os::Trace("end signal %d\r\n", static_cast<int>(wParam));
-            Quit();
+            DestroyWindow();
             return 0;
         case device::kMsgLinkChanged:
             SwitchDeviceTab();
@@ -457,7 +465,12 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case kMsgDataFolderFellBack:
             ui::CMsgWnd::Ask(GetHWND(), "warning_title_text", "data_folder_fallback_text");
             return 0;
+        case ui::kMsgFirstFrame:
+            StartAfterFirstFrame();
+            return 0;
         case os::kMsgLocalRequest:
+            // A store command needs the stores: in before it is served, however early.
+            StartAfterFirstFrame();
             os::SingleInstance::ServeRequest(wParam, [this](const os::LocalRequest& request) {
                 bool changed = false;
                 os::LocalReply reply = StoreRequestServer::Serve(hub_, request, changed);
@@ -484,6 +497,9 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
 }
 
 os::LResult CMainWnd::OnDestroy(bool& handled) {
+    // Every way out (the tray's "exit", an end signal, the window closed) keeps the edits that
+    // no apply has saved yet: the debounced one, a name, a notification of the mouse.
+    hub_.SaveProfiles();
     // At once rather than by a posted close, which the ending loop might never handle.
     if (CDPIMsg* display = std::exchange(dpiOsd_, nullptr)) display->DestroyWindow();
     const platform::HookEntryPoints& hooks = hooks_.EntryPoints();

@@ -6,11 +6,13 @@
 // insides), and so do the store commands of varokctl (StoreRequestServer), carried out on the
 // hub's stores.
 //
-// Life: created by the program with Create (the skin is built and InitWindow runs inside it),
-// destroyed from the tray menu's "exit", by "exit_btn" where there is no tray, or by an end
-// signal (OnDestroy posts the quit message); the object is deleted after the message loop,
-// which takes the page out of the pump, stops the receiver listeners and the device notices,
-// destroys the page (which stops the hub) and the hub, and removes the tray icon.
+// Life: created by the program with Create (the skin is built and InitWindow runs inside it;
+// the stores, links, icons and device notices start once the view reports the window's first
+// frame, or when a store command needs them earlier), destroyed from the tray menu's "exit", by
+// "exit_btn" where there is no tray, or by an end signal (OnDestroy saves the profiles and posts
+// the quit message); the object is deleted after the message loop, which takes the page out of
+// the pump, stops the receiver listeners and the device notices, destroys the page (which stops
+// the hub) and the hub, and removes the tray icon.
 //
 // Threads: UI thread only; other threads reach the window only through posted messages.
 #pragma once
@@ -49,6 +51,10 @@ inline constexpr std::uint32_t kReopenDelayMs = 1000;
 // the node its permissions), and the message that runs it once the loop runs.
 inline constexpr std::uintptr_t kTimerCheckAccess = 56;
 inline constexpr std::uint32_t kMsgCheckAccess = ui::kMsgUser + 0x300;
+// What the first frame does not need starts after it (StartAfterFirstFrame); this timer
+// starts it all the same when no frame is reported.
+inline constexpr std::uintptr_t kTimerStartAfterShow = 57;
+inline constexpr std::uint32_t kStartAfterShowMs = 1000;
 // Tells the user, once the loop runs, that a store cannot be read and is not saved over.
 inline constexpr std::uint32_t kMsgStoreUnreadable = ui::kMsgUser + 0x301;
 // Tells the user, once the loop runs, that the Data folder beside the program could not be
@@ -126,6 +132,10 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void OnShowStateChanged() override;
 
   private:
+    // The rest of the start, once the first frame is on the screen: icons, hook library,
+    // the page's stores and links, device notices, receivers. Once; also run by anything that
+    // needs the stores before then.
+    void StartAfterFirstFrame();
     void LoadAppSettings();
     // Selects the item of the language in force in "combo_lan", raising no notification.
     void ShowLanguageInCombo();
@@ -139,9 +149,6 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ShowCloseAction();
     // The desktop's tray came or went while the program runs.
     void OnTrayAvailability();
-    // Ends the program in order, as an end signal does: the profiles saved, the window
-    // destroyed (OnDestroy posts the quit message).
-    void Quit();
     // Tells the user once per run how to get access to a mouse that cannot be opened.
     void CheckDeviceAccess();
 
@@ -160,6 +167,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // Deletes itself; forgotten here when it goes.
     CDPIMsg* dpiOsd_ = nullptr;
     bool accessNoticeShown_ = false;
+    bool startedAfterFrame_ = false;
 
     ui::CControlUI* exitBtn_ = nullptr;
     ui::CControlUI* minBtn_ = nullptr;

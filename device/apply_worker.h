@@ -4,6 +4,7 @@
 // read back). Requests are dropped while no route reaches the mouse.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <thread>

@@ -190,10 +190,19 @@ DeviceHub::StoreLoad DeviceHub::LoadStores(std::u16string_view addProfileText) {
     load.macrosKeptAside = macros_.KeptAside();
     if (load.AnyUnreadable()) os::Trace("LoadStores: a store cannot be read; it is not saved\n");
     lastLoad_ = load;
+    // The saves' copies, made here without the lock, so that not even the first save copies
+    // the whole list under it.
+    Snapshot copies;
+    copies.reserve(loaded.size());
+    for (const auto& profile : loaded)
+        copies.push_back(std::make_shared<const model::ProfileSettings>(*profile));
     std::lock_guard lock(state_.mutex);
+    storesLoaded_ = true;
     profiles_ = std::move(loaded);
+    saved_ = std::move(copies);
     header_ = std::move(header);
     currentIndex_ = header_.SelectedIndex(profiles_.size());
+    if (currentIndex_ < saved_.size()) saved_[currentIndex_] = nullptr;
     state_.writeAll = true;
     state_.current = profiles_.empty() ? nullptr : profiles_[currentIndex_].get();
     if (state_.current != nullptr) state_.deviceCopy = *state_.current;
@@ -283,6 +292,8 @@ bool DeviceHub::SelectProfile(std::size_t index) {
     currentIndex_ = index;
     header_.currentIndex = static_cast<std::int32_t>(index);
     state_.current = profiles_[index].get();
+    // It is edited in place from now on.
+    if (index < saved_.size()) saved_[index] = nullptr;
     state_.writeAll = true;
     return true;
 }
@@ -295,6 +306,7 @@ std::size_t DeviceHub::AddProfile(std::u16string_view name) {
     {
         std::lock_guard lock(state_.mutex);
         profiles_.push_back(std::move(profile));
+        saved_.resize(profiles_.size());
         index = profiles_.size() - 1;
     }
     SelectProfile(index);
@@ -309,6 +321,8 @@ bool DeviceHub::DeleteCurrentProfile() {
         if (profiles_.size() <= 1 || currentIndex_ >= profiles_.size()) return false;
         removed = std::move(profiles_[currentIndex_]);
         profiles_.erase(profiles_.begin() + static_cast<std::ptrdiff_t>(currentIndex_));
+        if (currentIndex_ < saved_.size())
+            saved_.erase(saved_.begin() + static_cast<std::ptrdiff_t>(currentIndex_));
         next = std::min(currentIndex_, profiles_.size() - 1);
         // The current record must not point at the removed one for a moment.
         state_.current = profiles_[next].get();
@@ -342,6 +356,7 @@ model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
     std::uint64_t takenBefore = 0;
     {
         std::lock_guard lock(state_.mutex);
+        if (!storesLoaded_) return {};
         CopyProfilesLocked(staged, header);
         takenBefore = saveTaken_;
     }
@@ -358,6 +373,7 @@ model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
     {
         std::lock_guard lock(state_.mutex);
         profiles_.push_back(std::move(staged.back()));
+        saved_.resize(profiles_.size());
         currentIndex_ = profiles_.size() - 1;
         header_.currentIndex = static_cast<std::int32_t>(currentIndex_);
         state_.current = profiles_[currentIndex_].get();
@@ -385,6 +401,8 @@ bool DeviceHub::RebindMacroButtons() {
     constexpr std::size_t kMenuButtons = 12;
     bool currentVisited = false;
     std::lock_guard lock(state_.mutex);
+    // Any profile may change here.
+    std::fill(saved_.begin(), saved_.end(), nullptr);
     for (const auto& profile : profiles_) {
         for (std::size_t k = 0; k < kMenuButtons; ++k) {
             model::ButtonSlot& slot = profile->buttons[k];
@@ -417,25 +435,55 @@ void DeviceHub::CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader&
     header = header_;
 }
 
+void DeviceHub::SnapshotLocked(Snapshot& snapshot, model::StoreHeader& header) {
+    // Out of step only if an edit of the list forgot its slots: then nothing is trusted.
+    if (saved_.size() != profiles_.size()) saved_.assign(profiles_.size(), nullptr);
+    snapshot.resize(profiles_.size());
+    for (std::size_t i = 0; i < profiles_.size(); ++i) {
+        if (i == currentIndex_) {
+            snapshot[i] = std::make_shared<const model::ProfileSettings>(*profiles_[i]);
+            continue;
+        }
+        if (!saved_[i]) saved_[i] = std::make_shared<const model::ProfileSettings>(*profiles_[i]);
+        snapshot[i] = saved_[i];
+    }
+    header = header_;
+}
+
+bool DeviceHub::WriteProfilesLocked(model::ProfileRecords records,
+                                    const model::StoreHeader& header) {
+    return options_.writeProfiles ? options_.writeProfiles(records, header)
+                                  : store_.SaveStore(records, header);
+}
+
 bool DeviceHub::WriteProfilesLocked(const model::ProfileList& copy,
                                     const model::StoreHeader& header) {
-    return options_.writeProfiles ? options_.writeProfiles(copy, header)
-                                  : store_.SaveStore(copy, header);
+    std::vector<const model::ProfileSettings*> records;
+    records.reserve(copy.size());
+    for (const auto& profile : copy) records.push_back(profile.get());
+    return WriteProfilesLocked(records, header);
 }
 
 bool DeviceHub::SaveProfiles() {
-    model::ProfileList copy;
+    Snapshot copy;
     model::StoreHeader header;
     std::uint64_t taken = 0;
     {
         std::lock_guard lock(state_.mutex);
-        CopyProfilesLocked(copy, header);
+        // An empty list would replace the store that has not been read yet.
+        if (!storesLoaded_) return false;
+        // Only what may have changed since the last save is copied: with hundreds of
+        // profiles a full copy would hold the UI thread up for tens of milliseconds.
+        SnapshotLocked(copy, header);
         taken = ++saveTaken_;
     }
     std::lock_guard save(saveMutex_);
     // A copy taken later has been written already: this older one would undo it.
     if (taken < saveWritten_) return true;
-    const bool written = WriteProfilesLocked(copy, header);
+    std::vector<const model::ProfileSettings*> records;
+    records.reserve(copy.size());
+    for (const auto& profile : copy) records.push_back(profile.get());
+    const bool written = WriteProfilesLocked(records, header);
     if (written) saveWritten_ = taken;
     return written;
 }

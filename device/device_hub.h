@@ -68,12 +68,13 @@ class DeviceHub {
   public:
     // Writes the profile list and its header to pro.data; true when written.
     using ProfileWriter =
-        std::function<bool(const model::ProfileList& list, const model::StoreHeader& header)>;
+        std::function<bool(model::ProfileRecords records, const model::StoreHeader& header)>;
 
     struct Options {
-        std::string dataFolder;      // the Data folder, ending in '/'; empty: os::GetDataFolder()
-        std::string driverFolder;    // where the driver library is; empty: the application folder
-        os::Clock* clock = nullptr;  // the cable's settle wait; nullptr: the process clock
+        std::string dataFolder;    // the Data folder, ending in '/'; empty: os::GetDataFolder()
+        std::string driverFolder;  // where the driver library is; empty: the application folder
+        os::Clock* clock =
+            nullptr;  // the worker's waits, the animation; nullptr: the process clock
         // The apply and read-back thread. Tests that step a virtual clock by hand and do not
         // look at the mouse may go without it, so that no read-back moves their clock.
         bool worker = true;
@@ -121,6 +122,8 @@ class DeviceHub {
     // folder (its lock) or is alone with it.
     StoreLoad LoadStores(std::u16string_view addProfileText);
     const StoreLoad& LastLoad() const { return lastLoad_; }
+    // Until LoadStores ran, nothing is saved: SaveProfiles and the imports refuse.
+    bool StoresLoaded() const { return storesLoaded_; }
     // The Data folder whose stores the hub owns, ending in '/'.
     const std::string& DataFolder() const { return dataFolder_; }
     // Opens the cable route and checks for the mouse over Bluetooth; the link state posts
@@ -174,7 +177,8 @@ class DeviceHub {
 
     // Copies the profile list and its header under the state lock and writes the copy after
     // releasing it. Of saves that overlap, the last copy taken is the one the file keeps.
-    // True when written (or when a later copy was written instead). Any thread.
+    // True when written (or when a later copy was written instead); false, with nothing
+    // written, before LoadStores. Any thread.
     bool SaveProfiles();
 
     // Edits of the profile list, on the UI thread. Each changes the list, the current index
@@ -229,9 +233,15 @@ class DeviceHub {
     BleWrite& BluetoothRoute();
     void MakeListeners(os::MessageQueue& uiQueue);
 
+    // A save's copy of the list: shared copies of the records, each made only when its
+    // profile may have changed since the last save.
+    using Snapshot = std::vector<std::shared_ptr<const model::ProfileSettings>>;
     // Copies the list and its header; under the state lock.
     void CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const;
-    // Writes a copy to pro.data; under the save lock.
+    // The snapshot of the list and its header; under the state lock.
+    void SnapshotLocked(Snapshot& snapshot, model::StoreHeader& header);
+    // Writes to pro.data; under the save lock.
+    bool WriteProfilesLocked(model::ProfileRecords records, const model::StoreHeader& header);
     bool WriteProfilesLocked(const model::ProfileList& copy, const model::StoreHeader& header);
 
     Options options_;
@@ -246,6 +256,12 @@ class DeviceHub {
     model::StoreHeader header_;
     model::ProfileList profiles_;
     std::size_t currentIndex_ = 0;
+    bool storesLoaded_ = false;  // under the state lock
+    // Under the state lock, one slot per profile of the list: the copy the last save made,
+    // shared with the saves that still write it. Only the UI thread edits the records, and it
+    // edits in place only the current one, whose slot is therefore always empty (copied by
+    // every save); any other edit (a rebinding of macros) empties the slots it touches.
+    Snapshot saved_;
     macro::MacroStore macros_;
 
     // Save lock: see above. `saveTaken_` counts copies (under the state lock), `saveWritten_`

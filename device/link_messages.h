@@ -24,6 +24,8 @@ inline constexpr std::uint32_t kTimerChargeAnimation = 595;
 inline constexpr std::uint32_t kTimerReceiver4kAWatchdog = 596;
 inline constexpr std::uint32_t kTimerReceiver4kBWatchdog = 597;
 inline constexpr std::uint32_t kTimerBleRegister = 598;
+// The cable's settle wait after an attach: a timer, so that the UI thread goes on meanwhile.
+inline constexpr std::uint32_t kTimerCableSettle = 599;
 
 inline constexpr std::uint32_t kWatchdogMs = 6000;
 inline constexpr std::uint32_t kChargeAnimationMs = 30;

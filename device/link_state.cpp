@@ -42,7 +42,6 @@ LinkState::LinkState(LinkFlags& flags, DeviceState& state, LinkView& view,
       view_(view),
       main_(mainWindow),
       driver_(driver),
-      clock_(clock),
       saveStore_(std::move(saveStore)),
       charge_(mainWindow, clock, [this](int percent) { view_.SetBatteryProgress(percent); }) {}
 
@@ -106,31 +105,15 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
         // With Bluetooth up `wiredLink` says detached while the cable device may be open.
         if (low == (kEventCableAttached & 0xFFFF) && flags_.wiredLink != kWiredAttached &&
             !flags_.cableOpen) {
-            // The device needs a moment after it appears before it takes the open.
-            clock_.SleepMs(kCableSettleMs);
-            // A cable seen but not opened (no udev rule lets the user in) is no route: taken
-            // as one, every report and query would fail slowly while the page looked linked.
-            // The main window tells the user how to get access; a later attach tries again.
-            if (!(driver_ && driver_->Open_FeatureDevice && driver_->Open_FeatureDevice() != 0)) {
-                os::Trace("cable attached but not opened\r\n");
-                return;
-            }
-            flags_.cableOpen = true;
-            flags_.wiredLink = kWiredAttached;
-            view_.ShowIndicator(Indicator::kWired, true);
-            view_.RefreshRouteControls();
-            view_.ShowBatteryCharging();
-            SetRouteLink(Route::kReceiver, false);
-            if (flags_.wireless4kLinkA) SetRouteLink(Route::kReceiver4kA, false);
-            charge_.StartFromZero();
-            UpdateAnyLink();
-            if (!flags_.wirelessLink && !flags_.wireless4kLinkA && !flags_.wireless4kLinkB &&
-                !flags_.bleLink) {
-                os::PostMessage(main_, kMsgLinkChanged, 0, 0);
-                os::PostMessage(main_, kMsgLinkReady, 1, 0);
-            }
-        } else if (low == (kEventCableDetached & 0xFFFF) &&
-                   (flags_.wiredLink != kWiredDetached || flags_.cableOpen)) {
+            // The device needs a moment after it appears before it takes the open. A timer
+            // rather than a sleep: the UI thread paints, saves and ends meanwhile. A second
+            // attach while it runs waits from the latest appearance.
+            cableSettling_ = true;
+            os::SetTimer(main_, kTimerCableSettle, kCableSettleMs);
+        } else if (low == (kEventCableDetached & 0xFFFF)) {
+            // Gone before it settled: it is not opened.
+            CancelCableSettle();
+            if (flags_.wiredLink == kWiredDetached && !flags_.cableOpen) return;
             if (driver_ && driver_->Close_FeatureDevice) driver_->Close_FeatureDevice();
             flags_.cableOpen = false;
             flags_.wiredLink = kWiredDetached;
@@ -144,6 +127,38 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
     if (high >= 0x1000 && high <= 0x9000) {
         OnNotification(Route::kCable, static_cast<std::uint16_t>(high),
                        static_cast<std::uint16_t>(low));
+    }
+}
+
+void LinkState::CancelCableSettle() {
+    if (!cableSettling_) return;
+    cableSettling_ = false;
+    os::KillTimer(main_, kTimerCableSettle);
+}
+
+void LinkState::CableSettled() {
+    CancelCableSettle();
+    if (flags_.wiredLink == kWiredAttached || flags_.cableOpen) return;
+    // A cable seen but not opened (no udev rule lets the user in) is no route: taken as one,
+    // every report and query would fail slowly while the page looked linked. The main window
+    // tells the user how to get access; a later attach tries again.
+    if (!(driver_ && driver_->Open_FeatureDevice && driver_->Open_FeatureDevice() != 0)) {
+        os::Trace("cable attached but not opened\r\n");
+        return;
+    }
+    flags_.cableOpen = true;
+    flags_.wiredLink = kWiredAttached;
+    view_.ShowIndicator(Indicator::kWired, true);
+    view_.RefreshRouteControls();
+    view_.ShowBatteryCharging();
+    SetRouteLink(Route::kReceiver, false);
+    if (flags_.wireless4kLinkA) SetRouteLink(Route::kReceiver4kA, false);
+    charge_.StartFromZero();
+    UpdateAnyLink();
+    if (!flags_.wirelessLink && !flags_.wireless4kLinkA && !flags_.wireless4kLinkB &&
+        !flags_.bleLink) {
+        os::PostMessage(main_, kMsgLinkChanged, 0, 0);
+        os::PostMessage(main_, kMsgLinkReady, 1, 0);
     }
 }
 
@@ -370,6 +385,9 @@ bool LinkState::OnTimer(std::uintptr_t id) {
             return true;
         case kTimerChargeAnimation:
             charge_.Tick();
+            return true;
+        case kTimerCableSettle:
+            CableSettled();
             return true;
         case kTimerBleRegister:
             os::KillTimer(main_, id);

@@ -78,7 +78,7 @@ class LinkState {
     // Device-interface arrival or removal (os::kDbtDeviceArrival, os::kDbtDeviceRemoveComplete),
     // the interface's name in any case.
     void OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name);
-    // Timers 592, 595, 596, 597 and 598; false for another id.
+    // Timers 592, 595, 596, 597, 598 and 599; false for another id.
     bool OnTimer(std::uintptr_t id);
 
     void SetBluetoothLink(bool up);
@@ -97,6 +97,9 @@ class LinkState {
     std::atomic<int>* FlagOf(Route route);
     void UpdateAnyLink();
     void AfterLinkChange();
+    // Timer 599: the attached cable has settled and is opened.
+    void CableSettled();
+    void CancelCableSettle();
     void Battery(Route route, int status, int level);
     void SelectStage(int stage, bool& changed);
     // The settings a notification reported, as a mask of kReported* bits.
@@ -114,10 +117,10 @@ class LinkState {
     LinkView& view_;
     os::WindowHandle main_;
     const platform::DriverEntryPoints* driver_;
-    os::Clock& clock_;
     BleHooks ble_;
     std::function<void()> saveStore_;
     int batteryLevel_ = 0;
+    bool cableSettling_ = false;
     device::ChargeAnimation charge_;
 };
 

@@ -135,11 +135,22 @@ ProfileStore::LoadResult ProfileStore::LoadStore(ProfileList& list, StoreHeader&
     return repaired ? LoadResult::kRepaired : LoadResult::kLoaded;
 }
 
-bool ProfileStore::WriteStore(os::AtomicFile& file, const ProfileList& list,
+namespace {
+
+std::vector<const ProfileSettings*> RecordsOf(const ProfileList& list) {
+    std::vector<const ProfileSettings*> records;
+    records.reserve(list.size());
+    for (const auto& profile : list) records.push_back(profile.get());
+    return records;
+}
+
+}  // namespace
+
+bool ProfileStore::WriteStore(os::AtomicFile& file, ProfileRecords records,
                               const StoreHeader& header) {
     if (!file.Write(header.ToBytes())) return false;
     std::vector<std::uint8_t> bytes(kProfileSize);
-    for (const auto& profile : list) {
+    for (const ProfileSettings* profile : records) {
         profile->ToBytes(bytes);
         if (!file.Write(bytes)) return false;
     }
@@ -147,13 +158,17 @@ bool ProfileStore::WriteStore(os::AtomicFile& file, const ProfileList& list,
 }
 
 bool ProfileStore::SaveStore(const ProfileList& list, const StoreHeader& header) const {
+    return SaveStore(RecordsOf(list), header);
+}
+
+bool ProfileStore::SaveStore(ProfileRecords records, const StoreHeader& header) const {
     if (unreadable_) {
         os::Trace("SaveStore: %s was not readable and is not replaced\n", FilePath().c_str());
         return false;
     }
     if (!os::EnsureDirectory(dataFolder_ + macro::kStoreFolder)) return false;
     os::AtomicFile file;
-    return file.Open(FilePath(), os::FileAccess::kOwnerOnly) && WriteStore(file, list, header) &&
+    return file.Open(FilePath(), os::FileAccess::kOwnerOnly) && WriteStore(file, records, header) &&
            file.Commit();
 }
 
@@ -168,8 +183,9 @@ bool ProfileStore::SaveStores(const ProfileList& list, const StoreHeader& header
     os::FileTransaction transaction(folder);
     os::AtomicFile* profiles = transaction.Add(kProfileStoreFile, os::FileAccess::kOwnerOnly);
     os::AtomicFile* macroFile = transaction.Add(macro::kMacroStoreFile, os::FileAccess::kOwnerOnly);
-    return profiles != nullptr && macroFile != nullptr && WriteStore(*profiles, list, header) &&
-           macros.WriteMacros(*macroFile) && transaction.Commit();
+    return profiles != nullptr && macroFile != nullptr &&
+           WriteStore(*profiles, RecordsOf(list), header) && macros.WriteMacros(*macroFile) &&
+           transaction.Commit();
 }
 
 ProfileSettings& ProfileStore::AddProfile(ProfileList& list, std::u16string_view addProfileText) {

@@ -42,6 +42,8 @@ inline constexpr char kProfileFilterPatterns[] = "*.pro;*.PRO";
 inline constexpr char kProfileExtension[] = "pro";
 
 using ProfileList = std::vector<std::unique_ptr<ProfileSettings>>;
+// The records a save writes, in order; none owned (a ProfileList's, or shared copies).
+using ProfileRecords = std::span<const ProfileSettings* const>;
 
 struct StoreHeader {
     std::int32_t currentIndex = 0;  // as stored; see SelectedIndex
@@ -88,6 +90,7 @@ class ProfileStore {
     // Writes the header and every record, creating the folder "rv_5" when needed. False, with
     // the file untouched, after a load found it unreadable.
     bool SaveStore(const ProfileList& list, const StoreHeader& header) const;
+    bool SaveStore(ProfileRecords records, const StoreHeader& header) const;
     // pro.data and macro.data as one (see os::FileTransaction): both are replaced, or neither
     // is. False, with both untouched, when either store was found unreadable.
     bool SaveStores(const ProfileList& list, const StoreHeader& header,
@@ -125,8 +128,7 @@ class ProfileStore {
 
   private:
     // Writes the header and the records into `file`.
-    static bool WriteStore(os::AtomicFile& file, const ProfileList& list,
-                           const StoreHeader& header);
+    static bool WriteStore(os::AtomicFile& file, ProfileRecords records, const StoreHeader& header);
 
     std::string dataFolder_;
     // Set by loads, which come before the saves of other threads (the hub loads before it

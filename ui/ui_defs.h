@@ -68,6 +68,9 @@ inline constexpr std::uint32_t kMsgMenuClick = kMsgUser + 3;  // 1027
 // The desktop's tray came or went while the program runs, posted to the window of every tray
 // icon: wParam = 1 when icons can be shown now, 0 when not (ui::IView::IsTrayAvailable).
 inline constexpr std::uint32_t kMsgTrayAvailability = kMsgUser + 0x200;  // 1536
+// Posted to a window once, after its first frame is on the screen (see IView::
+// ReportsFirstFrame): what the first frame can do without waits here.
+inline constexpr std::uint32_t kMsgFirstFrame = kMsgUser + 4;  // 1028
 
 inline constexpr os::WParam kScMinimize = 0xF020;
 inline constexpr os::WParam kScMaximize = 0xF030;

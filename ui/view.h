@@ -42,6 +42,10 @@ class IView {
     // from a destructor: use `window` as a key only, call nothing on it.
     virtual void OnWindowDestroyed(CWindowWnd* /*window*/) {}
     virtual void OnWindowShow(CWindowWnd* /*window*/, bool /*visible*/) {}
+    // Whether the view posts kMsgFirstFrame to a window itself, once it has painted the
+    // window's first frame after it was shown. A view that paints nothing leaves it to the
+    // window, which posts it when it is first shown.
+    virtual bool ReportsFirstFrame() const { return false; }
     // Screen rectangle of the whole window changed.
     virtual void OnWindowMove(CWindowWnd* /*window*/, Rect /*rc*/) {}
     virtual void OnWindowMinimized(CWindowWnd* /*window*/, bool /*minimized*/) {}

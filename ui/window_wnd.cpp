@@ -88,6 +88,10 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
     if (hwnd_ == 0 || show == visible_) return;
     visible_ = show;
     GetView().OnWindowShow(this, show);
+    if (show && !shownOnce_) {
+        shownOnce_ = true;
+        if (!GetView().ReportsFirstFrame()) PostMessage(kMsgFirstFrame, 0, 0);
+    }
     if (show && takeFocus) GetView().OnWindowActivate(this);
     OnShowStateChanged();
 }

@@ -132,6 +132,7 @@ class CWindowWnd : public os::MessageTarget {
     std::string icon_;
     int modalResult_ = 0;
     bool visible_ = false;
+    bool shownOnce_ = false;
     bool minimized_ = false;
     bool enabled_ = true;
     bool destroying_ = false;

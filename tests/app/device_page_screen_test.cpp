@@ -193,6 +193,9 @@ class DevicePageScreen : public ::testing::TestWithParam<Language> {
         window_->Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
                         app::kMainWindowHeight);
         loop_.RunUntilIdle();
+        // The first frame, after which the page takes its stores and the cable.
+        session_.Settle();
+        loop_.RunUntilIdle();
     }
 
     template <class T = ui::CControlUI>

@@ -4,6 +4,7 @@
 
 #include "app/main_wnd.h"
 #include "device/link_messages.h"
+#include "model/profile_store.h"
 #include "os/single_instance.h"
 #include "tests/app/app_fixture.h"
 #include "ui/tab_layout_ui.h"
@@ -97,6 +98,8 @@ TEST_F(MainWndTest, CableMessagesSwitchTheDeviceTab) {
     emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
     wnd.PostMessage(device::kMsgDriverAttach, 1, 0);
     loop_->RunUntilIdle();
+    EXPECT_EQ(tabs->GetCurSel(), 0);  // the cable settles first, on the window's timer
+    loop_->AdvanceMs(device::kCableSettleMs);
     EXPECT_EQ(wnd.Hub().Links().wiredLink, device::kWiredAttached);
     EXPECT_EQ(tabs->GetCurSel(), app::kDeviceTab);
     EXPECT_TRUE(tab->IsVisible());
@@ -206,8 +209,14 @@ TEST_F(MainWndTest, TwoRightClicksOnTheTrayLeaveOneMenu) {
     EXPECT_EQ(ui::CMenuWnd::PendingMenuCmdCount(), 0u);
 }
 
-TEST_F(MainWndTest, QuitFromTheTrayMenuDestroysTheWindow) {
+// The tray's "exit" ends the program as an end signal does: an edit that no apply has saved
+// yet (the debounce still running) is in pro.data afterwards.
+TEST_F(MainWndTest, QuitFromTheTrayMenuSavesAndDestroysTheWindow) {
     app::CMainWnd& wnd = Start();
+    {
+        std::lock_guard lock(wnd.Hub().State().mutex);
+        wnd.Hub().State().current->lightColor = 0x00123456;
+    }
     wnd.TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
     loop_->RunUntilIdle();
     ASSERT_NE(wnd.TrayMenu(), nullptr);
@@ -216,6 +225,11 @@ TEST_F(MainWndTest, QuitFromTheTrayMenuDestroysTheWindow) {
     EXPECT_FALSE(wnd.IsWindow());
     EXPECT_TRUE(loop_->QuitSeen());
     EXPECT_EQ(loop_->QuitCode(), 0);
+    model::ProfileList saved;
+    model::StoreHeader header;
+    ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").ReadStore(saved, header));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->lightColor, 0x00123456u);
 }
 
 TEST_F(MainWndTest, MenuCommandsByItemName) {

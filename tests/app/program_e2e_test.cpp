@@ -164,6 +164,22 @@ TEST(ProgramEndToEnd, EndSignalsEndInOrderWithinHalfASecond) {
     }
 }
 
+// From the first moment on: the start's read-back of the cable (a second of fixed waits) is
+// abandoned, and the profiles that were loaded are saved.
+TEST(ProgramEndToEnd, AnEndSignalDuringTheStartsReadBackEndsWithinHalfASecond) {
+    testing_support::TempFolder folder;
+    const std::string err = folder / "program.err";
+    const std::string store = folder / "data/rv_5/pro.data";
+    Process program(ProgramEnvironment(folder), err);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitForTrace(program, err, "QueryPollRateSettingFrFW")) << ReadFile(err);
+    ASSERT_EQ(::unlink(store.c_str()), 0);
+
+    ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+    EXPECT_EQ(program.WaitMs(500), 0) << ReadFile(err);
+    EXPECT_TRUE(Exists(store));
+}
+
 }  // namespace
 
 namespace {

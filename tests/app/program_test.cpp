@@ -65,8 +65,6 @@ TEST_F(ProgramTest, QuitFromTheTrayEndsWithZeroAndNoThreadLeft) {
     bool threadsRan = false;
     options.started = [&](app::CMainWnd& w) {
         wnd = &w;
-        threadsRan = ThreadCount() > before;
-        EXPECT_TRUE(w.DeviceNotices().IsRunning());
         EXPECT_EQ(w.GetWindowRect().Width(), app::kMainWindowWidth);
         EXPECT_EQ(w.GetWindowRect().Height(), app::kMainWindowHeight);
         EXPECT_TRUE(w.IsVisible());
@@ -74,7 +72,12 @@ TEST_F(ProgramTest, QuitFromTheTrayEndsWithZeroAndNoThreadLeft) {
     int round = 0;
     loop_->SetIdleHandler([&](int) {
         ++round;
-        if (round == 1) return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+        if (round == 1) {
+            // The notices start once the first frame is out.
+            threadsRan = ThreadCount() > before;
+            EXPECT_TRUE(wnd->DeviceNotices().IsRunning());
+            return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+        }
         if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
         return false;
     });

@@ -57,6 +57,76 @@ TEST_F(HubStoreTest, TheStartClearsWhatKilledSavesLeft) {
     EXPECT_EQ(ReadBytes(Store("pro.data")), profiles);
 }
 
+// The program loads its stores after its first frame; whatever saves before then (an end
+// signal, a notification of the mouse, an import) must not put an empty list over them.
+TEST_F(HubStoreTest, NothingIsSavedBeforeTheStoresAreLoaded) {
+    {
+        device::DeviceHub hub(HubOptions());
+        hub.LoadStores(kAddProfileText);
+        hub.AddProfile(u"Second");
+        ASSERT_TRUE(hub.SaveProfiles());
+    }
+    const auto profiles = ReadBytes(Store("pro.data"));
+    const auto macros = ReadBytes(Store("macro.data"));
+    device::DeviceHub hub(HubOptions());
+    EXPECT_FALSE(hub.StoresLoaded());
+    EXPECT_FALSE(hub.SaveProfiles());
+    EXPECT_FALSE(hub.ImportProfileRecord(WithMacroButton(u"Early")).imported);
+    EXPECT_EQ(ReadBytes(Store("pro.data")), profiles);
+    EXPECT_EQ(ReadBytes(Store("macro.data")), macros);
+    hub.LoadStores(kAddProfileText);
+    EXPECT_EQ(hub.Profiles().size(), 2u);
+    EXPECT_TRUE(hub.SaveProfiles());
+}
+
+// A save copies only the profiles that may have changed since the last one; whatever way a
+// profile changed (edited while current, renamed, a macro rebound, the list edited), the next
+// save writes it as it is.
+TEST_F(HubStoreTest, EverySaveWritesTheListAsItIsNow) {
+    device::DeviceHub hub(HubOptions());
+    hub.LoadStores(kAddProfileText);
+    hub.AddProfile(u"Two");
+    hub.AddProfile(u"Three");
+    ASSERT_TRUE(hub.SaveProfiles());
+    auto edit = [&](std::size_t index, std::uint32_t colour) {
+        ASSERT_TRUE(hub.SelectProfile(index));
+        std::lock_guard lock(hub.State().mutex);
+        hub.State().current->lightColor = colour;
+    };
+    auto saved = [&] {
+        model::ProfileList list;
+        model::StoreHeader header;
+        EXPECT_TRUE(model::ProfileStore(dir.Path()).ReadStore(list, header));
+        std::vector<std::pair<std::u16string, std::uint32_t>> out;
+        for (const auto& p : list) out.emplace_back(p->Name(), p->lightColor);
+        return out;
+    };
+    auto live = [&] {
+        std::vector<std::pair<std::u16string, std::uint32_t>> out;
+        for (const auto& p : hub.Profiles()) out.emplace_back(p->Name(), p->lightColor);
+        return out;
+    };
+    // Edited while current, then left without a save in between.
+    edit(1, 0x00010101);
+    edit(0, 0x00020202);
+    ASSERT_TRUE(hub.SaveProfiles());
+    EXPECT_EQ(saved(), live());
+    edit(1, 0x00030303);
+    ASSERT_TRUE(hub.RenameCurrentProfile(u"Renamed"));
+    edit(2, 0x00040404);
+    ASSERT_TRUE(hub.SaveProfiles());
+    EXPECT_EQ(saved(), live());
+    // Removed and another added, perhaps where the removed one was.
+    ASSERT_TRUE(hub.SelectProfile(1));
+    ASSERT_TRUE(hub.DeleteCurrentProfile());
+    hub.AddProfile(u"Four");
+    edit(2, 0x00050505);
+    edit(0, 0x00060606);
+    ASSERT_TRUE(hub.SaveProfiles());
+    EXPECT_EQ(saved(), live());
+    EXPECT_EQ(saved().size(), 3u);
+}
+
 TEST_F(HubStoreTest, AnImportThatCannotSaveBothStoresChangesNothing) {
     device::DeviceHub hub(HubOptions());
     hub.LoadStores(kAddProfileText);

@@ -261,17 +261,23 @@ TEST_F(LinkStateTest, OnlyBatteryReportsMoveTheBatteryDisplay) {
     EXPECT_EQ(view.progress, (std::vector<int>{0, 2, 4}));
 }
 
-TEST_F(LinkStateTest, CableAttachWaitsOnceAndASecondAttachIsIgnored) {
+// The cable settles for a second before it is opened; the UI thread never sleeps through it.
+TEST_F(LinkStateTest, CableAttachSettlesOnATimerAndASecondAttachIsIgnored) {
     flags.wirelessLink = 1;
     link->OnDriverEvent(device::kEventCableAttached);
     loop.RunUntilIdle();
-    EXPECT_EQ(clock.SleptMs(), device::kCableSettleMs);
+    EXPECT_EQ(FakeDriver::opens, 0);
+    EXPECT_NE(flags.wiredLink, device::kWiredAttached);
+    loop.AdvanceMs(device::kCableSettleMs - 1);
+    EXPECT_EQ(FakeDriver::opens, 0);
+    loop.AdvanceMs(1);
+    EXPECT_EQ(clock.SleptMs(), 0u);
     EXPECT_EQ(FakeDriver::opens, 1);
     EXPECT_EQ(flags.wiredLink, device::kWiredAttached);
     EXPECT_EQ(flags.wirelessLink, 0);
     EXPECT_EQ(view.label, "charging");
     link->OnDriverEvent(device::kEventCableAttached);
-    EXPECT_EQ(clock.SleptMs(), device::kCableSettleMs);
+    loop.AdvanceMs(2 * device::kCableSettleMs);
     EXPECT_EQ(FakeDriver::opens, 1);
 
     link->OnDriverEvent(device::kEventCableDetached);
@@ -292,7 +298,7 @@ TEST_F(LinkStateTest, ACableThatDoesNotOpenIsNoRoute) {
     flags.wirelessLink = 1;
     FakeDriver::openResult = 0;
     link->OnDriverEvent(device::kEventCableAttached);
-    loop.RunUntilIdle();
+    loop.AdvanceMs(device::kCableSettleMs);
     EXPECT_EQ(FakeDriver::opens, 1);
     EXPECT_NE(flags.wiredLink, device::kWiredAttached);
     EXPECT_FALSE(flags.CableUp());
@@ -304,10 +310,27 @@ TEST_F(LinkStateTest, ACableThatDoesNotOpenIsNoRoute) {
     flags.wirelessLink = 0;
     FakeDriver::openResult = 1;
     link->OnDriverEvent(device::kEventCableAttached);
-    loop.RunUntilIdle();
+    loop.AdvanceMs(device::kCableSettleMs);
     EXPECT_EQ(FakeDriver::opens, 2);
     EXPECT_EQ(flags.wiredLink, device::kWiredAttached);
     EXPECT_TRUE(flags.CableUp());
+}
+
+// Plugged and pulled again within the settle wait, from never seen and from detached: the
+// cable is never opened and its indicator stays off.
+TEST_F(LinkStateTest, ACableGoneBeforeItSettledIsNotOpened) {
+    for (const int before : {device::kWiredNeverSeen, device::kWiredDetached}) {
+        SCOPED_TRACE(before);
+        FakeDriver::opens = 0;
+        flags.wiredLink = before;
+        link->OnDriverEvent(device::kEventCableAttached);
+        loop.AdvanceMs(device::kCableSettleMs / 2);
+        link->OnDriverEvent(device::kEventCableDetached);
+        loop.AdvanceMs(2 * device::kCableSettleMs);
+        EXPECT_EQ(FakeDriver::opens, 0);
+        EXPECT_EQ(flags.wiredLink, device::kWiredDetached);
+        EXPECT_FALSE(queue.HasTimer(handle, device::kTimerCableSettle));
+    }
 }
 
 TEST_F(LinkStateTest, BluetoothComingUpTakesOverFromTheOtherRoutes) {

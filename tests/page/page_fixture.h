@@ -41,7 +41,7 @@ class PageHost : public ui::WindowImplBase {
                                     bool& handled) override {
         if (message >= ui::kMsgUser) messages.push_back(message);
         if (message == ui::kMsgTimer && wParam >= device::kTimerReceiverWatchdog &&
-            wParam <= device::kTimerBleRegister)
+            wParam <= device::kTimerCableSettle)
             if (!page_.OnTimer(wParam)) page_.Hub().OnTimer(wParam);
         handled = false;
         return 0;

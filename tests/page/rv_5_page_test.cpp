@@ -250,7 +250,7 @@ TEST_F(PageTest, AHandlerCompletesWhileTheWorkerIsSavingSlowly) {
     std::mutex writtenMutex;
     const std::string folder = DataFolder();
     page::CRV_5_Page& p =
-        Started([&, folder](const model::ProfileList& list, const model::StoreHeader& header) {
+        Started([&, folder](model::ProfileRecords list, const model::StoreHeader& header) {
             if (writes++ == 0) {
                 entered.set_value();
                 released.wait();

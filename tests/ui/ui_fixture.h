@@ -56,7 +56,9 @@ class TestWindow : public ui::WindowImplBase {
     }
     os::LResult HandleCustomMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam,
                                     bool& handled) override {
-        if (message >= ui::kMsgUser || message == ui::kMsgTimer) {
+        // The first-frame notice every shown window gets is not what these tests look at.
+        if ((message >= ui::kMsgUser && message != ui::kMsgFirstFrame) ||
+            message == ui::kMsgTimer) {
             messages.push_back({message, wParam, lParam});
             handled = message != ui::kMsgTimer;
             if (handled) return static_cast<os::LResult>(wParam) * 2;

@@ -20,7 +20,7 @@ device::DeviceHub::Options HubOptions(const std::string& driverFolder) {
     options.driverFolder = driverFolder;
     // The commands save what they change under the folder's lock; the hub's own saves (after
     // an apply, after the mouse changed a setting) have no profile list to write.
-    options.writeProfiles = [](const model::ProfileList&, const model::StoreHeader&) {
+    options.writeProfiles = [](model::ProfileRecords, const model::StoreHeader&) {
         return true;
     };
     return options;

@@ -675,7 +675,10 @@ void ControlWidget::focusInEvent(QFocusEvent* event) {
 void ControlWidget::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     NoteFocusOut(*event);
-    if (control_->IsFocused() && control_->GetManager() != nullptr)
+    // A window being destroyed hides its widgets after its controls are gone: only a control
+    // the view still knows is asked.
+    if (view_->WidgetOf(control_) == this && control_->IsFocused() &&
+        control_->GetManager() != nullptr)
         control_->GetManager()->SetFocus(nullptr);
     update();
 }

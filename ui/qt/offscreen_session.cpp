@@ -38,6 +38,8 @@ OffscreenSession::~OffscreenSession() {
 
 void OffscreenSession::Settle() {
     loop_->Pump();
+    // Exposes too: a window's first paint posts what runs after its first frame.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     loop_->Pump();

@@ -41,6 +41,7 @@ class CQtView final : public ui::IView {
     void OnWindowSkin(ui::CWindowWnd* window) override;
     void OnWindowDestroyed(ui::CWindowWnd* window) override;
     void OnWindowShow(ui::CWindowWnd* window, bool visible) override;
+    bool ReportsFirstFrame() const override { return true; }
     void OnWindowMove(ui::CWindowWnd* window, ui::Rect rc) override;
     void OnWindowMinimized(ui::CWindowWnd* window, bool minimized) override;
     void OnWindowTitle(ui::CWindowWnd* window) override;

@@ -74,6 +74,12 @@ void WindowWidget::paintEvent(QPaintEvent*) {
         p.setPen(QPen(border, bw));
         p.drawPath(path);
     }
+    // Posted, so that it is handled after this paint has gone to the screen with its
+    // children's.
+    if (!firstFramePosted_ && window_->IsVisible()) {
+        firstFramePosted_ = true;
+        window_->PostMessage(ui::kMsgFirstFrame, 0, 0);
+    }
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {

@@ -45,6 +45,7 @@ class WindowWidget : public QWidget {
     ui::CWindowWnd* window_;
     CQtView* view_;
     bool dragging_ = false;
+    bool firstFramePosted_ = false;
     QPoint dragOffset_;
 };
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -139,7 +140,11 @@ TEST_F(PanelE2eTest, ItsControlsTakeEffectInTheProgram) {
     std::vector<std::string> env = common;
     env.insert(env.end(),
                {"VAROK_EMU_PLUG=receiver", "VAROK_EMU_HEARTBEAT_MS=2000",
-                "LD_PRELOAD=" + kBin + "libvarok_emu.so:" + kBin + "libvarok_emu_udev.so"});
+                "LD_PRELOAD=" + kBin + "libvarok_emu.so:" + kBin + "libvarok_emu_udev.so",
+                // A sanitized build: the preloaded libraries come before the sanitizer's runtime.
+                std::string("ASAN_OPTIONS=") +
+                    (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                    ":verify_asan_link_order=0"});
     Child program({kBin + "varok"}, env);
     ASSERT_GT(program.Pid(), 0);
     ASSERT_TRUE(Within(10000, [&] { return access(socket.c_str(), F_OK) == 0; }))

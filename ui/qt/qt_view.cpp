@@ -257,6 +257,7 @@ void CQtView::OnWindowDestroyed(ui::CWindowWnd* window) {
         for (auto it = widgets_.begin(); it != widgets_.end();) {
             it = w->isAncestorOf(it.value()) ? widgets_.erase(it) : std::next(it);
         }
+        w->Detach();
         w->hide();
         w->deleteLater();
     }

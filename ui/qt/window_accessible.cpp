@@ -7,7 +7,8 @@ namespace ui::qt {
 
 namespace {
 QAccessible::Role RoleOf(const WindowWidget* widget) {
-    return widget->Window()->GetOwner() != 0 ? QAccessible::Dialog : QAccessible::Window;
+    const ui::CWindowWnd* window = widget->Window();
+    return window != nullptr && window->GetOwner() != 0 ? QAccessible::Dialog : QAccessible::Window;
 }
 }  // namespace
 

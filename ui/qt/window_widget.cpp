@@ -29,6 +29,7 @@ WindowWidget::WindowWidget(ui::CWindowWnd* window, CQtView* view, QWidget* trans
 }
 
 void WindowWidget::SyncGeometry() {
+    if (window_ == nullptr) return;
     const ui::Rect rc = window_->GetWindowRect();
     if (rc.Width() <= 0 || rc.Height() <= 0) return;
     const QRect want(rc.left, rc.top, rc.Width(), rc.Height());
@@ -37,11 +38,13 @@ void WindowWidget::SyncGeometry() {
 
 void WindowWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (window_ == nullptr) return;
     view_->LayoutWindow(window_);
 }
 
 void WindowWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (window_ == nullptr) return;
     if (event->type() != QEvent::WindowStateChange) return;
     const bool minimized = isMinimized();
     if (minimized != window_->IsMinimized()) {
@@ -50,6 +53,7 @@ void WindowWidget::changeEvent(QEvent* event) {
 }
 
 void WindowWidget::paintEvent(QPaintEvent*) {
+    if (window_ == nullptr) return;
     ui::CPaintManagerUI* pm = window_->GetPaintManager();
     if (pm == nullptr) return;
     QPainter p(this);
@@ -89,7 +93,7 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
         focused != nullptr && isAncestorOf(focused)) {
         focused->clearFocus();
     }
-    ui::CPaintManagerUI* pm = window_->GetPaintManager();
+    ui::CPaintManagerUI* pm = window_ != nullptr ? window_->GetPaintManager() : nullptr;
     if (pm == nullptr || event->button() != Qt::LeftButton) return;
     const ui::Rect cap = pm->GetCaptionRect();
     const QPoint pt = event->position().toPoint();
@@ -106,6 +110,7 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (window_ == nullptr) return;
     if (!dragging_) return;
     const QPoint topLeft = event->globalPosition().toPoint() - dragOffset_;
     window_->SetWindowPos(topLeft.x(), topLeft.y());
@@ -117,6 +122,7 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent*) {
 
 void WindowWidget::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    if (window_ == nullptr) return;
     // Moved by the window system (its move, a snap, its placement): the library window takes
     // the place on screen, so that what the program reads of it and places by it (menus,
     // dialogs centred on it) is where the user sees it.
@@ -127,17 +133,19 @@ void WindowWidget::moveEvent(QMoveEvent* event) {
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (window_ == nullptr) return;
     if (!view_->OfferKey(window_->GetHWND(), *event)) event->ignore();
 }
 
 void WindowWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (window_ == nullptr) return;
     if (!view_->OfferKey(window_->GetHWND(), *event)) event->ignore();
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
     // Closing by the desktop goes through the window like its own close command would.
     event->ignore();
-    window_->PostMessage(ui::kMsgSysCommand, ui::kScClose, 0);
+    if (window_ != nullptr) window_->PostMessage(ui::kMsgSysCommand, ui::kScClose, 0);
 }
 
 }  // namespace ui::qt

@@ -22,7 +22,11 @@ class WindowWidget : public QWidget {
   public:
     WindowWidget(ui::CWindowWnd* window, CQtView* view, QWidget* transientParent);
 
+    // nullptr once detached.
     ui::CWindowWnd* Window() const { return window_; }
+    // The library window is being destroyed: the widget, deleted later, no longer reaches it
+    // (events that come meanwhile, such as the hide's, are dropped).
+    void Detach() { window_ = nullptr; }
     // Size and position from the library window's rectangle.
     void SyncGeometry();
 

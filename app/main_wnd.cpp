@@ -443,13 +443,8 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             settings_.WriteFeedbackSetting(wParam == 1 ? 1 : 0);
             return 0;
         case device::kMsgDriverEvent:
-            hub_.OnDriverEvent((static_cast<std::uint32_t>(wParam) << 16) ^
-                               (static_cast<std::uint32_t>(lParam) & 0xFFFF));
-            return 0;
         case device::kMsgDriverAttach:
-            hub_.OnDriverEvent(wParam == 1   ? device::kEventCableAttached
-                               : wParam == 0 ? device::kEventCableDetached
-                                             : device::kEventCableOther);
+            hub_.OnDriverMessage(message, wParam, lParam);
             return 0;
         case device::kMsgRequestApply:
             hub_.RequestWorker(wParam, lParam);

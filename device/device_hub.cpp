@@ -217,6 +217,21 @@ void DeviceHub::OnDriverEvent(std::uint32_t word) {
     if (link_) link_->OnDriverEvent(word);
 }
 
+bool DeviceHub::OnDriverMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+    if (message == kMsgDriverEvent) {
+        OnDriverEvent((static_cast<std::uint32_t>(wParam) << 16) ^
+                      (static_cast<std::uint32_t>(lParam) & 0xFFFF));
+        return true;
+    }
+    if (message == kMsgDriverAttach) {
+        OnDriverEvent(wParam == 1   ? kEventCableAttached
+                      : wParam == 0 ? kEventCableDetached
+                                    : kEventCableOther);
+        return true;
+    }
+    return false;
+}
+
 void DeviceHub::OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name) {
     if (link_) link_->OnDeviceInterfaceChange(kind, name);
 }

@@ -135,6 +135,9 @@ class DeviceHub {
     // What the main window hands on: the driver library's event word, device-interface
     // arrival and removal, the link timers (592, 595-598; false for another id).
     void OnDriverEvent(std::uint32_t word);
+    // The driver library's messages 1619 (kMsgDriverEvent) and 1620 (kMsgDriverAttach) as they
+    // arrive, decoded into the event word; false for any other message.
+    bool OnDriverMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam);
     void OnDeviceInterfaceChange(std::uint32_t kind, std::string_view name);
     bool OnTimer(std::uintptr_t id);
     // Whether the main window is shown (visible and not minimised); the charging animation

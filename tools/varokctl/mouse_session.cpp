@@ -20,9 +20,7 @@ device::DeviceHub::Options HubOptions(const std::string& driverFolder) {
     options.driverFolder = driverFolder;
     // The commands save what they change under the folder's lock; the hub's own saves (after
     // an apply, after the mouse changed a setting) have no profile list to write.
-    options.writeProfiles = [](model::ProfileRecords, const model::StoreHeader&) {
-        return true;
-    };
+    options.writeProfiles = [](model::ProfileRecords, const model::StoreHeader&) { return true; };
     return options;
 }
 
@@ -121,13 +119,8 @@ os::LResult MouseSession::HandleMessage(std::uint32_t message, os::WParam wParam
             }
             return 0;
         case device::kMsgDriverEvent:
-            hub_.OnDriverEvent((static_cast<std::uint32_t>(wParam) << 16) ^
-                               (static_cast<std::uint32_t>(lParam) & 0xFFFF));
-            return 0;
         case device::kMsgDriverAttach:
-            hub_.OnDriverEvent(wParam == 1   ? device::kEventCableAttached
-                               : wParam == 0 ? device::kEventCableDetached
-                                             : device::kEventCableOther);
+            hub_.OnDriverMessage(message, wParam, lParam);
             return 0;
         default:
             // The link changes, the DPI display and the requests of the page: no window here.

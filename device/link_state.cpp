@@ -125,6 +125,11 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
         return;
     }
     if (high >= 0x1000 && high <= 0x9000) {
+        if (cableSettling_) {
+            if (heldWhileSettling_.size() < kHeldWhileSettlingLimit)
+                heldWhileSettling_.push_back(word);
+            return;
+        }
         OnNotification(Route::kCable, static_cast<std::uint16_t>(high),
                        static_cast<std::uint16_t>(low));
     }
@@ -133,10 +138,13 @@ void LinkState::OnDriverEvent(std::uint32_t word) {
 void LinkState::CancelCableSettle() {
     if (!cableSettling_) return;
     cableSettling_ = false;
+    heldWhileSettling_.clear();
     os::KillTimer(main_, kTimerCableSettle);
 }
 
 void LinkState::CableSettled() {
+    std::vector<std::uint32_t> held = std::move(heldWhileSettling_);
+    heldWhileSettling_.clear();
     CancelCableSettle();
     if (flags_.wiredLink == kWiredAttached || flags_.cableOpen) return;
     // A cable seen but not opened (no udev rule lets the user in) is no route: taken as one,
@@ -160,6 +168,8 @@ void LinkState::CableSettled() {
         os::PostMessage(main_, kMsgLinkChanged, 0, 0);
         os::PostMessage(main_, kMsgLinkReady, 1, 0);
     }
+    // What the cable reported while it settled, now as the cable's.
+    for (const std::uint32_t word : held) OnDriverEvent(word);
 }
 
 void LinkState::SelectStage(int stage, bool& changed) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "device/charge_animation.h"
 #include "device/device_state.h"
@@ -121,6 +122,10 @@ class LinkState {
     std::function<void()> saveStore_;
     int batteryLevel_ = 0;
     bool cableSettling_ = false;
+    // The cable's event words that came while it settled, handled once it is up: taken at
+    // once they would be read as a receiver's (the cable not being up yet).
+    static constexpr std::size_t kHeldWhileSettlingLimit = 64;
+    std::vector<std::uint32_t> heldWhileSettling_;
     device::ChargeAnimation charge_;
 };
 

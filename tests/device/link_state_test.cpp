@@ -291,6 +291,25 @@ TEST_F(LinkStateTest, CableAttachSettlesOnATimerAndASecondAttachIsIgnored) {
     EXPECT_EQ(flags.wirelessLink, 1);
 }
 
+// What the cable reports while it settles (its charging battery) is the cable's:
+// taken at once it would raise the receiver's flag, and the mouse, reachable "already", would
+// not be read back over the cable when the cable came up.
+TEST_F(LinkStateTest, TheCablesReportsWhileItSettlesWaitForIt) {
+    flags.wiredLink = device::kWiredDetached;
+    link->OnDriverEvent(device::kEventCableAttached);
+    loop.AdvanceMs(device::kCableSettleMs / 2);
+    link->OnDriverEvent(0x40675003);  // the battery charging, at 80 %
+    loop.RunUntilIdle();
+    EXPECT_EQ(flags.wirelessLink, 0);
+    EXPECT_EQ(flags.anyLink, 0);
+    EXPECT_EQ(main.Count(device::kMsgRequestApply), 0);
+    loop.AdvanceMs(device::kCableSettleMs);
+    EXPECT_EQ(flags.wiredLink, device::kWiredAttached);
+    EXPECT_EQ(flags.wirelessLink, 0);
+    EXPECT_EQ(main.Count(device::kMsgRequestApply), 1) << "one read-back, over the cable";
+    EXPECT_EQ(view.label, "charging");
+}
+
 // The driver library sees the cable, but its configuration interface does not open (the user
 // may not use the node): the page must not take it as a route, or every report and query
 // would fail slowly while it looked linked. A later attach that opens brings it up.

@@ -302,6 +302,65 @@ TEST_F(KeyboardAccess, AssistiveToolsSeeRoleNameStateAndValue) {
     EXPECT_EQ(value->minimumStepSize().toInt(), 10);
 }
 
+// A control out of sight at the window's start (hidden, on a page its tab layout does not show)
+// has no widget, nor a part for assistive tools, until it shows; then it has both, stacked
+// among its siblings in the skin's order, and the keyboard reaches it. Hidden again, it keeps
+// them, out of sight.
+TEST_F(KeyboardAccess, AControlOutOfSightGetsItsWidgetWhenItShows) {
+    ui::CControlUI* hidden = w_.Find("hidden");
+    ui::CControlUI* page = w_.Find("page_1");
+    EXPECT_EQ(view_.FindWidget(hidden), nullptr);
+    EXPECT_EQ(view_.FindWidget(page), nullptr);
+
+    hidden->SetVisible(true);
+    ASSERT_TRUE(w_.Find<ui::CTabLayoutUI>("tabs")->SelectItem(1, false));
+    w_.GetPaintManager()->UpdateNow();
+    g_session->Settle();
+    for (ui::CControlUI* c : {hidden, page}) {
+        SCOPED_TRACE(c->GetName());
+        ui::qt::ControlWidget* widget = view_.FindWidget(c);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible());
+        const QRect at = widget->geometry();
+        const ui::Rect pos = c->GetPos();
+        const ui::Rect base = c->GetParent()->GetPos();
+        EXPECT_EQ(at, QRect(pos.left - base.left, pos.top - base.top, pos.Width(), pos.Height()));
+        QAccessibleInterface* part = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(part, nullptr);
+        EXPECT_FALSE(part->state().invisible);
+        ASSERT_NE(part->parent(), nullptr);
+        EXPECT_GE(part->parent()->indexOfChild(part), 0);
+    }
+    const QObjectList row = view_.FindWidget(hidden)->parentWidget()->children();
+    EXPECT_LT(row.indexOf(view_.FindWidget(hidden)),
+              row.indexOf(view_.FindWidget(w_.Find("tipped"))));
+    EXPECT_GT(row.indexOf(view_.FindWidget(hidden)), row.indexOf(view_.FindWidget(w_.Find("off"))));
+
+    std::vector<std::string> order;
+    for (int i = 0; i < 14; ++i) {
+        Key(Qt::Key_Tab);
+        order.push_back(Focused());
+    }
+    EXPECT_NE(std::find(order.begin(), order.end(), "hidden"), order.end());
+    EXPECT_NE(std::find(order.begin(), order.end(), "page_1"), order.end());
+    EXPECT_EQ(std::find(order.begin(), order.end(), "page_0"), order.end());
+
+    hidden->SetVisible(false);
+    w_.GetPaintManager()->UpdateNow();
+    g_session->Settle();
+    ASSERT_NE(view_.FindWidget(hidden), nullptr);
+    EXPECT_FALSE(view_.FindWidget(hidden)->isVisible());
+}
+
+// Asked for the widget of a control that has not shown yet, the view makes it, out of sight.
+TEST_F(KeyboardAccess, TheWidgetOfAControlNotShownYetIsMadeHidden) {
+    ui::qt::ControlWidget* widget = view_.WidgetOf(w_.Find("page_1"));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(view_.FindWidget(w_.Find("page_1")), widget);
+    EXPECT_FALSE(widget->isVisible());
+    EXPECT_EQ(view_.WidgetOf(w_.Find<ui::CComboUI>("combo")->GetItemAt(0)), nullptr);
+}
+
 // An action does what the user does: "Press" clicks (once the tool's call has returned, since
 // a click may open a modal window), "Toggle" checks, a slider's value set by a tool is the
 // user's release, "SetFocus" focuses with the ring.

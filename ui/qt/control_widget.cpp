@@ -135,13 +135,18 @@ void ControlWidget::SyncGeometry() {
     ScheduleScrollBarSync();
 }
 
+bool ControlWidget::ShownInParent(const ui::CControlUI* control) {
+    if (!control->IsVisible()) return false;
+    const ui::CContainerUI* parent = control->GetParent();
+    if (parent == nullptr) return true;
+    if (KindOf(parent) == ControlKind::Combo) return false;
+    if (auto* tab = dynamic_cast<const ui::CTabLayoutUI*>(parent))
+        return tab->IsPageShown(tab->GetItemIndex(control));
+    return true;
+}
+
 void ControlWidget::SyncVisibility() {
-    bool shown = control_->IsVisible();
-    ui::CContainerUI* parent = control_->GetParent();
-    if (auto* tab = dynamic_cast<ui::CTabLayoutUI*>(parent)) {
-        shown = shown && tab->IsPageShown(tab->GetItemIndex(control_));
-    }
-    if (parent != nullptr && KindOf(parent) == ControlKind::Combo) shown = false;
+    const bool shown = ShownInParent(control_);
     if (shown != isVisibleTo(parentWidget()) && QAccessible::isActive()) {
         // Qt says so only for windows; a screen reader's tree needs it for every part.
         setVisible(shown);
@@ -180,7 +185,7 @@ void ControlWidget::ScheduleScrollBarSync() {
             scrollSyncPending_ = false;
             // The control may have left the tree meanwhile; its widget then waits for its
             // deferred deletion and must not touch it.
-            if (view_->WidgetOf(control_) == this) SyncScrollBar();
+            if (view_->FindWidget(control_) == this) SyncScrollBar();
         },
         Qt::QueuedConnection);
 }
@@ -421,7 +426,7 @@ void ControlWidget::MoveInGroup(int direction) {
         } else if (i < 0 || i >= n) {
             return;
         }
-        ControlWidget* w = view_->WidgetOf(peers[static_cast<std::size_t>(i)]);
+        ControlWidget* w = view_->FindWidget(peers[static_cast<std::size_t>(i)]);
         if (!FocusChain::TakesFocus(w)) continue;
         w->setFocus(Qt::OtherFocusReason);
         w->keyboardFocus_ = true;
@@ -517,7 +522,7 @@ void ControlWidget::OpenCombo() {
     QPointer<ControlWidget> self(this);
     QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height() + 2)));
     // The drop-down runs a loop of its own, in which the window may have gone.
-    if (self.isNull() || view_->WidgetOf(combo) != this) return;
+    if (self.isNull() || view_->FindWidget(combo) != this) return;
     if (chosen != nullptr) {
         ui::CControlUI* item = combo->GetItemAt(chosen->data().toInt());
         if (item != nullptr) item->Activate();
@@ -612,7 +617,7 @@ bool ControlWidget::event(QEvent* event) {
             return true;
         }
         // The window's reaction may have removed the control.
-        if (self.isNull() || view_->WidgetOf(control_) != this) return true;
+        if (self.isNull() || view_->FindWidget(control_) != this) return true;
     }
     return QWidget::event(event);
 }
@@ -677,7 +682,7 @@ void ControlWidget::focusOutEvent(QFocusEvent* event) {
     NoteFocusOut(*event);
     // A window being destroyed hides its widgets after its controls are gone: only a control
     // the view still knows is asked.
-    if (view_->WidgetOf(control_) == this && control_->IsFocused() &&
+    if (view_->FindWidget(control_) == this && control_->IsFocused() &&
         control_->GetManager() != nullptr)
         control_->GetManager()->SetFocus(nullptr);
     update();

@@ -44,6 +44,9 @@ class ControlWidget : public QWidget {
     // Geometry from the control's rectangle relative to its parent control's.
     void SyncGeometry();
     void SyncVisibility();
+    // Whether the control shows within its parent: visible itself, on the page its tab layout
+    // shows, and no combo box's item (those drop down from the field).
+    static bool ShownInParent(const ui::CControlUI* control);
     // The scroll bar of a scrolling container follows the range the last layout found.
     void SyncScrollBar();
     // The same, once the layout under way has finished: the library knows a container's range

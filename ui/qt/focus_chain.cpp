@@ -77,7 +77,7 @@ ControlWidget* FocusChain::Next(const CQtView& view, ui::CControlUI* root,
     }
     for (int step = 1; step <= n; ++step) {
         const int i = ((at + (forward ? step : -step)) % n + n) % n;
-        ControlWidget* w = view.WidgetOf(order[static_cast<std::size_t>(i)]);
+        ControlWidget* w = view.FindWidget(order[static_cast<std::size_t>(i)]);
         if (TakesFocus(w)) return w;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #include "ui/qt/qt_view.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidgetAction>
@@ -123,8 +125,19 @@ CQtView::~CQtView() {
 QWidget* CQtView::WindowWidgetOf(const ui::CWindowWnd* window) const {
     return windows_.value(window, nullptr);
 }
-ControlWidget* CQtView::WidgetOf(const ui::CControlUI* control) const {
+ControlWidget* CQtView::FindWidget(const ui::CControlUI* control) const {
     return widgets_.value(control, nullptr);
+}
+ControlWidget* CQtView::WidgetOf(const ui::CControlUI* control) {
+    if (control == nullptr) return nullptr;
+    if (ControlWidget* w = FindWidget(control)) return w;
+    ui::CContainerUI* parent = control->GetParent();
+    if (parent == nullptr || parent->GetItemIndex(control) < 0 ||
+        dynamic_cast<ui::CComboUI*>(parent) != nullptr)
+        return nullptr;
+    ControlWidget* holder = WidgetOf(parent);
+    if (holder == nullptr) return nullptr;
+    return BuildLate(const_cast<ui::CControlUI*>(control), holder);
 }
 QMenu* CQtView::MenuOf(const ui::CMenuWnd* menu) const {
     return menus_.value(menu, nullptr);
@@ -156,9 +169,13 @@ ControlWidget* CQtView::Build(ui::CControlUI* control, QWidget* parent) {
     auto* w = new ControlWidget(control, this, parent);
     widgets_.insert(control, w);
     auto* box = dynamic_cast<ui::CContainerUI*>(control);
-    // Combo items drop down from the field; they are never laid out inside it.
+    // Combo items drop down from the field; they are never laid out inside it. A child out of
+    // sight (hidden, on a page its tab layout does not show) gets its widget when it shows:
+    // most of a window's controls are, and making their widgets would hold up its first frame.
     if (box != nullptr && dynamic_cast<ui::CComboUI*>(control) == nullptr) {
-        for (int i = 0; i < box->GetCount(); ++i) Build(box->GetItemAt(i), w);
+        for (int i = 0; i < box->GetCount(); ++i) {
+            if (ControlWidget::ShownInParent(box->GetItemAt(i))) Build(box->GetItemAt(i), w);
+        }
     }
     w->SyncGeometry();
     w->SyncVisibility();
@@ -166,50 +183,90 @@ ControlWidget* CQtView::Build(ui::CControlUI* control, QWidget* parent) {
     return w;
 }
 
+ControlWidget* CQtView::BuildLate(ui::CControlUI* control, ControlWidget* parent) {
+    ControlWidget* w = Build(control, parent);
+    // Qt stacks a new child above its siblings; the control tree's order is the one they were
+    // all made in, and where controls overlap it decides which one is seen.
+    ui::CContainerUI* box = control->GetParent();
+    QWidget* above = nullptr;
+    for (int i = box->GetItemIndex(control) + 1; i < box->GetCount() && above == nullptr; ++i)
+        above = FindWidget(box->GetItemAt(i));
+    if (above == nullptr) above = parent->ScrollBar();
+    if (above != nullptr) w->stackUnder(above);
+    if (QAccessible::isActive()) {
+        // Its parent's part has a child more for assistive tools.
+        QAccessibleEvent created(w, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
+    }
+    return w;
+}
+
+void CQtView::BuildShownChildren(ui::CControlUI* control, ControlWidget* widget) {
+    auto* box = dynamic_cast<ui::CContainerUI*>(control);
+    if (box == nullptr || dynamic_cast<ui::CComboUI*>(control) != nullptr) return;
+    for (int i = 0; i < box->GetCount(); ++i) {
+        ui::CControlUI* child = box->GetItemAt(i);
+        if (FindWidget(child) == nullptr && ControlWidget::ShownInParent(child))
+            BuildLate(child, widget);
+    }
+}
+
 void CQtView::Forget(ui::CControlUI* control) {
-    widgets_.remove(control);
+    // A control without a widget has none under it either.
+    if (widgets_.remove(control) == 0) return;
     if (auto* box = dynamic_cast<ui::CContainerUI*>(control)) {
         for (int i = 0; i < box->GetCount(); ++i) Forget(box->GetItemAt(i));
     }
 }
 
 void CQtView::SyncTree(ui::CControlUI* control) {
-    if (ControlWidget* w = WidgetOf(control)) {
-        w->SyncGeometry();
-        w->SyncVisibility();
-        w->update();
-    }
+    ControlWidget* w = FindWidget(control);
+    if (w == nullptr) return;
+    BuildShownChildren(control, w);
+    w->SyncGeometry();
+    w->SyncVisibility();
+    w->update();
     if (auto* box = dynamic_cast<ui::CContainerUI*>(control)) {
         for (int i = 0; i < box->GetCount(); ++i) SyncTree(box->GetItemAt(i));
         // After a whole layout the range is final: no need to wait for the loop.
-        if (ControlWidget* w = WidgetOf(control)) w->SyncScrollBar();
+        w->SyncScrollBar();
     }
 }
 
 void CQtView::OnControlChanged(ui::CControlUI* control, ui::Property what) {
-    if (ControlWidget* w = WidgetOf(control)) w->Sync(what);
+    ui::CContainerUI* parent = control->GetParent();
+    if (ControlWidget* w = FindWidget(control)) {
+        // A tab layout that shows another page shows controls that may have no widget yet.
+        if (what == ui::Property::Selected) BuildShownChildren(control, w);
+        w->Sync(what);
+    } else if (what == ui::Property::Visible && parent != nullptr &&
+               ControlWidget::ShownInParent(control)) {
+        if (ControlWidget* holder = FindWidget(parent);
+            holder != nullptr && parent->GetItemIndex(control) >= 0)
+            BuildLate(control, holder);
+    }
     // Combo items have no widget of their own: the field shows the selected one.
-    if (control->GetParent() != nullptr &&
-        dynamic_cast<ui::CComboUI*>(control->GetParent()) != nullptr) {
-        if (ControlWidget* w = WidgetOf(control->GetParent())) w->update();
+    if (parent != nullptr && dynamic_cast<ui::CComboUI*>(parent) != nullptr) {
+        if (ControlWidget* w = FindWidget(parent)) w->update();
     }
 }
 
 void CQtView::OnControlAdded(ui::CContainerUI* parent, ui::CControlUI* child, int /*index*/) {
     if (dynamic_cast<ui::CComboUI*>(parent) != nullptr) {
-        if (ControlWidget* w = WidgetOf(parent)) w->update();
+        if (ControlWidget* w = FindWidget(parent)) w->update();
         return;
     }
-    ControlWidget* pw = WidgetOf(parent);
-    if (pw == nullptr || WidgetOf(child) != nullptr) return;
+    ControlWidget* pw = FindWidget(parent);
+    if (pw == nullptr || FindWidget(child) != nullptr) return;
+    if (!ControlWidget::ShownInParent(child)) return;  // made when it shows
     Build(child, pw);
     pw->Sync(ui::Property::Scroll);  // keeps the scroll bar above the new row
     pw->ScheduleScrollBarSync();     // and gives it the range with the new row
 }
 
 void CQtView::OnControlRemoved(ui::CContainerUI* parent, ui::CControlUI* child) {
-    if (ControlWidget* pw = WidgetOf(parent)) pw->ScheduleScrollBarSync();
-    ControlWidget* w = WidgetOf(child);
+    if (ControlWidget* pw = FindWidget(parent)) pw->ScheduleScrollBarSync();
+    ControlWidget* w = FindWidget(child);
     Forget(child);
     if (w != nullptr) {
         w->hide();

@@ -64,10 +64,17 @@ class CQtView final : public ui::IView {
     bool IsTrayAvailable() override;
 
     // --- For the widgets and for tests ---
-    // The widget of a window, of a control, of an open menu; nullptr when none.
+    // The widget of a window, of an open menu; nullptr when none.
     QWidget* WindowWidgetOf(const ui::CWindowWnd* window) const;
-    ControlWidget* WidgetOf(const ui::CControlUI* control) const;
     QMenu* MenuOf(const ui::CMenuWnd* menu) const;
+    // The widget of a control. A control gets its widget when it first shows (the window's
+    // start makes only what the user sees); asked for one that has not shown yet, this makes
+    // it now, hidden, with those of its parents. nullptr for a combo box's item and for a
+    // control outside every window the view shows.
+    ControlWidget* WidgetOf(const ui::CControlUI* control);
+    // The widget of a control if it has one yet; never makes one (a control without one is
+    // out of sight, and so are its children).
+    ControlWidget* FindWidget(const ui::CControlUI* control) const;
     // A user click on `control` (it may be gone afterwards).
     void Activate(ui::CControlUI* control);
     // After every user input: lets the event loop dispatch what the input posted.
@@ -86,7 +93,13 @@ class CQtView final : public ui::IView {
     bool RenderToPng(const ui::CWindowWnd* window, const std::string& path, double scale = 1.0);
 
   private:
+    // The widget of `control` and of its children that show, under `parent`.
     ControlWidget* Build(ui::CControlUI* control, QWidget* parent);
+    // A widget for a control that shows after its parent's widget was made: stacked among its
+    // siblings in the control tree's order, as if it had been made with them.
+    ControlWidget* BuildLate(ui::CControlUI* control, ControlWidget* parent);
+    // The widgets of the children of `box` that show now and have none yet.
+    void BuildShownChildren(ui::CControlUI* box, ControlWidget* widget);
     void Forget(ui::CControlUI* control);
     void SyncTree(ui::CControlUI* control);
     // The desktop's tray came, went or was replaced.

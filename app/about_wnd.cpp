@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/about_wnd.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About window: the program's version and three settings (language, start with the
 // desktop session, window feedback). It changes no setting itself; every change is posted to
 // the main window, which applies and stores it while this window is still open.

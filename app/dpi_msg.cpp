@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/dpi_msg.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DPI display: a small borderless topmost tool window near the bottom right corner of the
 // screen that shows "DPI :" and the DPI of the stage the mouse changed to. It does not take
 // the focus, so a DPI press in the middle of a game or of typing leaves the keyboard where it

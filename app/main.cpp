@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: the Qt application, its event loop and view around CProgram.
 #include <dlfcn.h>
 

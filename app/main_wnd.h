@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: the program's only frame window, built from "main.xml". It owns the device
 // hub and the device page, the tray icon and tray menu, the hook library, the device notices
 // and the DPI display, and it is the switchboard of the program: every custom message of the page,

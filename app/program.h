@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process around the main window: one copy per user (a later copy brings the first to
 // the front and ends with exit code 1), the skin folder, the main window created at 800 x 572
 // and centred, the message loop, and the shut-down in its fixed order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/store_request_server.h"
 
 #include <mutex>

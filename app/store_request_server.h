@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the running program carries out the store commands that other tools of its user hand
 // it over the single-instance socket (device::StoreRequest): on the hub's stores, so that the
 // change is the program's own and no later save of it undoes the change. UI thread only.

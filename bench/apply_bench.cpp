@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work of one apply on the worker thread, without the waits: compare the current
 // profile with the device copy and encode what differs. Target: well under a millisecond for
 // the heaviest profile (every button a full macro), so that the UI's lock is held briefly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receivers' cost and speed against the emulated mouse. An idle reader wakes every 10 ms
 // for one non-blocking read: its CPU time over 30 s of a linked but quiet mouse should stay
 // below one percent of one core (the emulated read is cheaper than a hidraw poll, so this is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stores and the macro encoder, the CPU paths of a start, an import and an apply:
 // - loading and saving pro.data at 1, 100 and 400 profiles (each profile is 101540 bytes, so
 //   400 make a 40 MB file): a start loads it before the first window;

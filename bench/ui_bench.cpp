@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window library's heavy moments, headless: building the main window's skin, the macro
 // editor rebuilding its step list (190 rows from the row skin) and a language reload over the
 // main window. Target: each well inside one frame (16 ms), so that an edit in the macro editor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/apply_worker.h"
 
 #include <array>

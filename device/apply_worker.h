@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device hub's worker thread: applies the current profile to the mouse (only the
 // sections that differ from what the mouse holds) and reads the settings back, one request
 // at a time, in the order they arrive as thread message 1616 (wParam 0 apply, any other

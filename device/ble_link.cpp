@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/ble_link.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Bluetooth LE link: the mouse's GATT service through the system's Bluetooth stack. It
 // writes settings reports and queries as values of the write characteristic 0xFEE3, subscribes
 // to the notify characteristic 0xFEE4, and hands what arrives there to the UI thread: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Bluetooth LE route of the report channel: one characteristic write of a whole report.
 // The Bluetooth link (BleLink) implements it; the default, used while there is none, always
 // fails.

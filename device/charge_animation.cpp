@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/charge_animation.h"
 
 #include "device/link_messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The battery bar's charging animation: while the mouse charges, the bar steps through
 // 0, 2, ..., 100 and starts again, one step per timer 595 (30 ms) on the main window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device hub: the device stack of the program, owned in one place for the whole run. The
 // device page and the main window reach the mouse only through it, and it tells the UI thread
 // what happens through one HubView.

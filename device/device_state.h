@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the UI thread and the worker thread share: the selected profile, the copy of what the
 // mouse is taken to hold, the write-everything flag and the section marks. One lock guards
 // them all (and, in the device hub, the profile list they come from).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the device hub shows: the link display of LinkView, and what the worker thread reports
 // (busy indicators, the page to reload after a read-back). Implemented by the device page;
 // every call is made on the UI thread.

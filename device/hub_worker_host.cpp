@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/hub_worker_host.h"
 
 namespace device {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device hub's side of its worker thread. The worker calls in on its own thread; what
 // touches controls (the busy indicators, the refresh after a read-back, an apply's outcome)
 // is posted to a message window of the UI thread and handed to the hub's view there; the

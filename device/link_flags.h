@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The routes by which the mouse is reachable, the receivers' command handles and the
 // acknowledgement flag. Owned by the device hub; written on the UI thread by the link-state
 // handling and the receiver listeners, read by the report channel on the worker thread. Each

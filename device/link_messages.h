@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window messages and timer ids by which the device side, the page and the main window meet.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/link_state.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link state of the device hub: which routes reach the mouse, the battery display, and
 // the settings changes the mouse reports by itself. UI-free: what it shows goes through
 // LinkView, what it tells the main window goes as posted messages, its timers run on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The USB and Bluetooth identities by which the program finds the mouse: its cable device,
 // the 2.4 GHz receiver, the 4K receiver (all of one vendor), and the Bluetooth LE device.
 #pragma once

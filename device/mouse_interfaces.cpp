@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/mouse_interfaces.h"
 
 #include <cstdio>

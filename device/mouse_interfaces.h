@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which of the mouse's interfaces a device-interface name stands for. The names are those
 // that os::DeviceInterfaceName forms: "VID_xxxx" and "PID_xxxx" for USB devices, "VID&02xxxx"
 // and "PID&xxxx" for Bluetooth LE ones. Threads: any.

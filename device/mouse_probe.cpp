@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/mouse_probe.h"
 
 #include <hidapi.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What hidapi finds of the mouse. Threads: any; hidapi is initialised by the first call.
 #pragma once
 

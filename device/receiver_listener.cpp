@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/receiver_listener.h"
 
 #include <hidapi.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A receiver listener: finds the command and status interfaces of one kind of 2.4 GHz
 // receiver through hidapi, pairs them, polls the status interfaces on reader threads and hands
 // every report they read to the UI thread, where the pairing, the watchdog and the report

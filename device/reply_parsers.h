@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoders of the mouse's replies to the read-back queries and of its Bluetooth answer. The
 // payload of a reply begins at byte 3 and mirrors bytes 3 onward of the matching write
 // report. Pure functions; a reply shorter than its layout reads as if zero-filled, and no

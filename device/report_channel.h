@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report channel: carries settings reports and queries to the mouse over the route the
 // link flags allow (the driver library on the cable, 2.4 GHz feature reports, the 4K
 // receiver's output reports for queries, a Bluetooth LE write) and reads the replies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/route_handle.h"
 
 #include <hidapi.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A receiver's hidapi handle shared between the thread that opens it and the threads that send
 // on it. The receiver listeners open and publish the handle on the UI thread and drop it when
 // the receiver goes; the report channel takes a reference on the worker thread for the length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/setting_change.h"
 
 namespace device {

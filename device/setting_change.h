@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One setting of the current profile changed from outside the page (varokctl set), bounded
 // as the page's own controls bound it, so that a value that arrives from another process is
 // checked before it reaches the record or the mouse. Threads: any; no I/O.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/settings_reports.h"
 
 #include <algorithm>

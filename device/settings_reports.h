@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoders of the settings reports: a profile's sections as the exact bytes the mouse takes,
 // and the order an apply sends them in. Pure functions; no I/O.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/store_request.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store commands that other tools of the user (varokctl) hand to the running program, so
 // that a change to the stores it owns goes through it: the window shows it and no later save
 // of the program undoes it. They travel as os::LocalRequest on the single-instance socket.

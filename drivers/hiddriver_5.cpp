@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver library of the cable route: finds and opens the mouse's cable device through
 // hidapi, and watches it with a udev monitor and a reader of the device's node of its own.
 // Its entry points and their meaning are in platform/driver_entry_points.h; this file keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated mouse's control channel for other processes (the demo's panel, the fault
 // script): a Unix socket on which a client of the same user acts as the mouse and its user,
 // one command a line, while the emulator is preloaded into the program under demo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated mouse's control API as plain C functions, for a program that does not link the
 // emulator but runs with it preloaded: look each up with
 // dlsym(RTLD_DEFAULT, name); when the lookup fails, no emulated mouse is there. All may be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidapi C interface, served by the emulated mouse. Linked in place of hidapi-hidraw, or
 // preloaded, it also serves the driver library that the program loads.
 #include <cwchar>

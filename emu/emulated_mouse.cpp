@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "emu/emulated_mouse.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated mouse at the hidapi boundary: its firmware, its transports (the cable device,
 // the 2.4 GHz receiver, the 4K receiver with two interfaces, Bluetooth LE) and the control API
 // that tests and the demo use to act as the mouse and its user.

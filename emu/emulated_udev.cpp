@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of libudev that device monitors use (contexts, netlink monitors with subsystem
 // filters, the devices they deliver with their hid and usb parents), served by the emulated
 // mouse's attach and detach events. Linked in place of libudev, or preloaded. Functions not

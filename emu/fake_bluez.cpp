@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "emu/fake_bluez.h"
 
 #include <sdbus-c++/sdbus-c++.h>

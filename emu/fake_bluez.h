@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated mouse over Bluetooth LE as the program meets it: a stand-in for BlueZ on a
 // private bus (never the machine's own), with one adapter and, while plugged, the mouse as a
 // connected device whose services are resolved. Its vendor service holds the write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated mouse's firmware: what the mouse stores, the reports it takes and the replies it
 // gives. Its decoder is written from the report byte tables on its own; it never calls the
 // program's encoders, so a test that compares the two catches a fault in either.

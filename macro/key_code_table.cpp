@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/key_code_table.h"
 
 #include "os/virtual_keys.h"

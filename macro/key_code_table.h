@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one table between Windows virtual keys, HID Keyboard/Keypad usages and PC set-1 scan
 // codes, the translation of a captured virtual key into the byte the mouse stores, and the
 // display text of such a byte.

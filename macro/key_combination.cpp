@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/key_combination.h"
 
 #include <cstddef>

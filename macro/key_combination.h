@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key combination as users write it on a command line ("ctrl+shift+s", "alt+f4", "win+e"):
 // modifier names and at most one key, joined by '+', without regard to ASCII case. The key is
 // named by its place on a US keyboard, as the mouse stores it (a HID Keyboard/Keypad usage),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/macro_action.h"
 
 #include "os/byte_order.h"

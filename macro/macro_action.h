@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One macro step, the 16-byte unit shared by macros, button slots and .macro files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One macro as the macro store, .macro files and the macro editor keep it: a name and up to
 // 190 steps. Its byte image is 3096 bytes, little-endian, no padding; macro.data is these
 // images back to back and a .macro file is exactly one.

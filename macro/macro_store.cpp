@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/macro_store.h"
 
 #include <algorithm>

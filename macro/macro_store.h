@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ordered list of macros and its file, <Data>/rv_5/macro.data: the records' 3096-byte
 // images back to back, no header, no count. A macro's position is its index, which button
 // slots refer to. Names are unique without regard to case.

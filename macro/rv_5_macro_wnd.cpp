@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/rv_5_macro_wnd.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro editor: the macro list (add, delete after a question, rename, select), the steps
 // of the open macro (insert a click or a cursor move, move up and down, delete, clear, edit one
 // step in the edit panel), recording from the keyboard and the mouse, key capture for a key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/select_macro_wnd.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro picker: the macro list, how the chosen macro repeats ("repeat_1" a set number of
 // times, "repeat_2" while the button is held, "repeat_3" until it is pressed again) and the
 // number of times for the first. "btn_ok" ends it with 1; "btn_cancel", "btn_exit", Escape and

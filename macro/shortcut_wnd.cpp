@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/shortcut_wnd.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortcut editor: up to four modifiers ("check_flag_1".."4": Ctrl, Shift, Alt, Windows
 // key) and one key, taken by pressing it while "edit_key" has the focus. A modifier key pressed
 // there is a key like any other (Shift gives Left Shift); only the check boxes set modifiers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filters that keep numeric edit fields numeric. Each runs on the field's text and caret
 // after every change of the text; binding them to edit controls is the windows' business.
 // Text is UTF-8; the caret counts characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/unique_name.h"
 
 namespace macro {

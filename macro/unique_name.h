@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names that stay unique within a list (macros, profiles), compared without regard to case,
 // and the bounded fixed-width fields they are stored in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/button_functions.h"
 
 #include "os/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of button functions: the one-byte code a button slot holds, the name a user
 // types for it, the item of the button menus that sets it and the text key that captions it;
 // and the rule that one left click must remain. The page's menu and captions and varokctl

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/compare_records.h"
 
 #include <algorithm>

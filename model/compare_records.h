@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Change detection: which sections of the current profile differ from what the mouse is
 // taken to hold, so that an apply writes only those.
 #pragma once

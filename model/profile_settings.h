@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile record: one complete set of device settings. Its byte image (101540 bytes,
 // little-endian, no header) is also the format of pro.data records and .pro files, so every
 // offset below is binding and reserved bytes are carried through a read and a write.

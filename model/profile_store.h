@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile store: the list of profiles kept in <Data>/rv_5/pro.data, and single profiles
 // exchanged as .pro files.
 //

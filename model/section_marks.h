@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which sections of a profile an apply writes. Kept by the device hub, filled by the
 // comparison of the current record with the device copy, or all set when everything must go.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/app_folders.h"
 
 #include <pwd.h>

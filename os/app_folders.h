@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program finds itself, its skins, its data and its settings file. Every folder is
 // returned as an absolute path ending in '/'. Any thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own settings: CONFIG.ini (GetConfigFile(); section "SETTING", keys
 // "lanId", "Startup", "Feedback", decimal integers) and the autostart entry named by the
 // product string, together with the reconciliation of the two at start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All-or-nothing replacement of a file. The new content goes to a temporary file in the same
 // folder, is flushed to disk and then renamed over the target, so that a reader (or the next
 // start after a crash or a full disk) sees either the whole old file or the whole new one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the program with the desktop session: an XDG autostart entry
 // ($XDG_CONFIG_HOME/autostart/<name>.desktop) whose Exec line carries a command ("data"):
 // the program path followed by its arguments. The entry stands for the value of that name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>

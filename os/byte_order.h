@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Explicit little- and big-endian reads and writes on byte buffers. Every record and report
 // layout is encoded through these, never by overlaying a struct on the bytes.
 #pragma once

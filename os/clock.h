@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Millisecond time and sleeping, injectable so that tests run the mouse's fixed waits on
 // virtual time.
 #pragma once

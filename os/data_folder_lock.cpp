@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/data_folder_lock.h"
 
 #include <fcntl.h>

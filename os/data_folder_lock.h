@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One writer per Data folder: an advisory lock (flock) on a file in the folder. The program
 // holds it for its whole run; varokctl takes it for a read-modify-write of a store when no
 // program owns the folder. The lock goes with the process, so a crash never leaves it taken.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device arrival and removal notices for a window, from a libudev monitor of the hidraw and
 // usb subsystems. Each notice reaches the window as kMsgDeviceChange with wParam = the event
 // (kDbtDeviceArrival, kDbtDeviceRemoveComplete) and lParam = the id of a DeviceBroadcast

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGTERM (a logout, systemd, kill) and SIGINT (Ctrl+C in a terminal) end the program in order
 // instead of at once: while an EndSignals listens, each of them is turned into one posted
 // message to a window, whose thread then ends the program as the tray's "exit" does (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The open- and save-file dialogs as the program asks for them. The Qt implementation comes
 // with the window library; tests script the answers. Paths are UTF-8.
 //

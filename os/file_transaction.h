@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All-or-nothing replacement of several files of one folder, such as the two stores that an
 // import changes together. Each file is written to its own temporary file first; once all are
 // written and flushed, a journal naming them is saved, the temporary files are renamed over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GATT client of the system's Bluetooth stack: the connected Bluetooth LE devices, one
 // characteristic write by 16-bit UUID, and the notifications of one characteristic.
 //

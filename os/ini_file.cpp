@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/ini_file.h"
 
 #include <cctype>

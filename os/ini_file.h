@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A settings file in the INI format, read and written with the meaning of the profile-string
 // functions the settings code expects: section and key names match without regard to case,
 // a missing file or key gives the caller's default, the file is created on the first write,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/interface_name.h"
 
 #include <cctype>

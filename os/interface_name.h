@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interface names: DeviceInterfaceName forms the name of one HID interface (one hidraw node)
 // from what udev or hidapi says of it, so that a name stored when a receiver was opened
 // equals the name of its removal notice. A USB interface is

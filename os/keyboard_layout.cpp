@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/keyboard_layout.h"
 
 #include <xcb/xcb.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard layer: Windows virtual keys and PC set-1 scan codes on the current keyboard
 // layout, and the text a key produces. Scan codes of the main block equal evdev key codes;
 // keys with an E0 prefix are written 0xE0nn.

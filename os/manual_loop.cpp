@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/manual_loop.h"
 
 #include <algorithm>

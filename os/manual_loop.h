@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event loop of tests: one thread's queue driven by hand on a virtual clock, so that a
 // six-second watchdog runs in microseconds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/message.h"
 
 #include <condition_variable>

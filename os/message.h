@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message layer: window handles, posted and sent messages, thread messages and timers,
 // with the meaning the windows and the run-time libraries expect of them. One instance per
 // process, shared by the program and the libraries it loads (it lives in a shared object).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One thread's message queue. Created by the thread that reads it, the only one that takes
 // messages from it (TryGet, Get, DispatchPending). Post, the timer calls and the queries lock
 // the queue and may be called from any thread, so that a worker can set and kill the timers

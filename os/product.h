@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The product string. It names the single-instance lock and socket, the main window's class
 // and the autostart entry at once, so all of them use this one constant.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the desktop's own programs: the mouse settings of the desktop in use, or any
 // program by name. Programs are found on PATH and started without a shell, so no text that
 // reaches them is ever read as a command line.

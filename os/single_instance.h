@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Only one copy of the program runs per user. The first copy holds an exclusive lock on a
 // file named by the product string in $XDG_RUNTIME_DIR (else /tmp/varok-<uid>/, a folder
 // only this user may use) until it ends, and listens on a local socket beside it; a later

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A flag that one thread raises to ask another to stop waiting: work that may be abandoned
 // (a read-back as the program ends) sleeps on it and wakes at once when it is raised.
 // Threads: any; every member is thread-safe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between the UTF-16 text of records and stores and the UTF-8 text of the
 // window library, files and the command line. Invalid input is replaced by U+FFFD; nothing
 // throws.

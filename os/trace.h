@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostic output with fixed English format strings. Written to standard error only when
 // the environment variable VAROK_TRACE is "1"; otherwise discarded. Thread-safe.
 #pragma once

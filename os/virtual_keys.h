@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows virtual-key codes. The key capture reports keys with these values, the key code
 // table is written in them, and the keyboard layer maps them to and from scan codes.
 #pragma once

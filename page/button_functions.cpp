@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/button_functions.h"
 
 #include <span>

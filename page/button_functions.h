@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The button menus and captions on the catalogue of button functions (model/button_functions.h):
 // which code a menu item sets, which text key captions a code, and the caption a slot shows.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/button_section.h"
 
 #include <algorithm>

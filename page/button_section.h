@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buttons section of the device page: the switch that shows it, the captions of the
 // eighteen button controls "rv_5_btn_key_%d" (control k + 1 shows slot k), the function menu of
 // buttons 1-12 with what it assigns, and the macro buttons bound again after the macro list has

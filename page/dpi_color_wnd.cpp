@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/dpi_color_wnd.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour dialog of the device page: a palette, sixteen preset swatches and three decimal
 // fields (red, green, blue, 0-255) that all edit one current colour. "confirm_btn" ends it
 // with 1, "cancel_btn" and the window's own close with 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DPI stages section of the device page: for each of the eight stages its option (the
 // current stage), slider, label and edit (the stage's DPI) and colour button, and the DPI apply
 // and reset buttons. Slider and edit changes stay in the current record until an apply; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/light_power_sensor_section.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lighting, power and sensor sections of the device page: the lighting effect with its
 // brightness, speed and colour rows, the report rates, the lights-off and sleep timers, key
 // debounce, the sensor options and the pointer options, with the switches that show each.

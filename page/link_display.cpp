@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/link_display.h"
 
 #include "ui/check_box_ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link display of the device page: the route indicators, the battery, the controls that
 // depend on the route (report rate and debounce cannot be set over Bluetooth) and the busy
 // rings of the worker. UI thread only.

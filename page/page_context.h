@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every section of the device page shares: the device hub, the main window that takes
 // the page's messages and runs its timers, and the paint manager that holds its controls
 // (which live in the main window's skin). A control missing from the skin is skipped.

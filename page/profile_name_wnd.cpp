@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/profile_name_wnd.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile name dialog: asks for the name of a new profile, or the new name of the current
 // one, and refuses a name that is empty (or blank) or that some profile of the list already
 // bears in any letter case, with a message box owned by the dialog; the dialog then stays open

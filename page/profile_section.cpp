@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/profile_section.h"
 
 #include "model/profile_store.h"

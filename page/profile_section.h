@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profiles section of the device page: the list of the hub's profiles and the buttons that
 // select, add, delete, rename, import, export and restore them. The list always shows the
 // hub's list, with the current profile selected. UI thread only.

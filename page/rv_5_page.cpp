@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/rv_5_page.h"
 
 #include "device/link_messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device page: the controller of the one device page of the main window. It is no window
 // of its own but a notification pump that the main window adds as virtual window "RV_5_Page";
 // its controls live in the main window's skin. It edits the profiles of a device::DeviceHub,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panel/control_client.h"
 
 #include <poll.h>

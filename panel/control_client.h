@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel's side of the emulated mouse's control channel (emu/control_server.h states the
 // line protocol): asks one command at a time on a connection of its own, and reads the event
 // lines of a watching connection. No Qt: the panel's window and its command line share it.

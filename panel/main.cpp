@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's panel: a window of its own, beside the program under demo, that acts as the
 // emulated mouse and its user through the emulator's control channel: plug and unplug each
 // link, press the DPI button, set the battery level and charging, and list the reports the

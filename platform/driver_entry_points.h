@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The call shapes of the driver library "hiddriver_5", the cable route to the mouse. The
 // program resolves these by name at run time; drivers/hiddriver_5 implements them. Every
 // argument and result is a 32-bit value except the window handle, which is the message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/driver_library.h"
 
 #include "os/app_folders.h"

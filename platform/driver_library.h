@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver library, loaded at run time from the application folder. When the file or an
 // entry point is missing the entry stays nullptr and the cable route is closed; nothing else
 // fails. Load, Unload and the destructor run on the UI thread; the entry points may then be

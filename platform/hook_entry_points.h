@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The call shapes of the hook library "Hook", which reports the user's keys and mouse buttons
 // while a macro is recorded or a key is captured. The program resolves these by name at run
 // time; the library posts HookEvent (1034) to the window given to installhook. Results are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hook_library.h"
 
 namespace platform {

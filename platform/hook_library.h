@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hook library, loaded at run time from the application folder by the main window, which
 // keeps it for the whole run and hands the table of entry points to the device page and the
 // editors. A missing file or entry point leaves that entry nullptr; recording and key capture

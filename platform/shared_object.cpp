@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/shared_object.h"
 
 #include <dlfcn.h>

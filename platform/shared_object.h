@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run-time library loaded with dlopen, as the driver and hook libraries are. What fails
 // is traced under the library's name and leaves the object closed or the entry point
 // nullptr; nothing throws.

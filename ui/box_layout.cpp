@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/box_layout.h"
 
 #include <algorithm>

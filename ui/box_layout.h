@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stacking rule shared by the vertical and horizontal layouts (library-internal).
 #pragma once
 

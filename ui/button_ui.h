@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button: Activate() raises "click". Its images are attributes ("normalimage",
 // "hotimage", "pushedimage", "disabledimage", "foreimage") the view reads.
 // Threads: UI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A check box: an option without a group whose change is reported as "checkclick" (wParam = 1
 // when now checked, else 0). Threads: UI thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/color_palette_ui.h"
 
 namespace ui {

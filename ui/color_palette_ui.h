@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A colour palette: a hue/saturation field with a brightness bar. It reports the colour the
 // user picks and accepts one set by code. Colours are opaque 0xFFRRGGBB.
 // Threads: UI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/combo_ui.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A combo box: a closed field showing the selected item, whose items (CListLabelElementUI
 // children) drop down when opened. Threads: UI thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A control with children: the base of layouts, list rows and lists. Owns its children.
 //
 // Threads: UI thread only.

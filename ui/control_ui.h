@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base of every control of a skinned window: a plain C++ object in a tree that the
 // window's paint manager owns. Properties are kept here; the view (ui/view.h) is told of every
 // change so that it can mirror the control, and headless nothing else happens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin builder: makes a control tree from a skin file (format: ui/skin_format.md) with
 // pugixml. Included files, default attributes, fonts, images and the "lang" attribute are
 // handled; the Window (or Menu) element's settings go to the paint manager.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A one-line text field. Programmatic SetText raises nothing; the user's typing raises
 // "textchanged" after each change, Enter raises "return", focus raises "setfocus" and
 // "killfocus" (through the paint manager). The caret is a character index (UTF-8 code points).

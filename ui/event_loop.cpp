@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/event_loop.h"
 
 namespace ui {

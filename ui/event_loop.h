@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event loop of the UI thread: one os::MessageQueue whose messages (posted and sent
 // window messages, timers) are dispatched to the windows, and nested runs for modal windows.
 // Production runs it on Qt's loop (ui/qt/), tests on a manual loop with a virtual clock

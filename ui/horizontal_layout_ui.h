@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Children side by side, left to right: fixed widths as given, the rest shared by the flexible
 // ones. Threads: UI thread only.
 #pragma once

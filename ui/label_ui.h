@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line of text. Alignment, font and colours are attributes the view reads
 // (GetAttribute("align"), "font", "textcolor", ...). Threads: UI thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list row that holds controls of its own, usually built from a skin file of its own
 // (CDialogBuilder::Create with the row's file); its labels are found with FindSubControl.
 // Threads: UI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain text row of a list or combo box. Activate() (the user's click) selects it through
 // its owner with a notification. Threads: UI thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What lists and combo boxes share, on both sides: the owner numbers its rows by position and
 // keeps one selection that follows its row through inserts and removals; a row keeps its
 // owner, index and selected flag, and selects itself through its owner when clicked. `Base`

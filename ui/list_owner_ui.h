@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two small contracts between a list (or combo box) and its rows.
 // Threads: UI thread only.
 #pragma once

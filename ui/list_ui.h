@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A vertical list of rows (CListLabelElementUI or CListContainerElementUI) with one selected
 // row and vertical scrolling. Rows keep their index equal to their position.
 // Threads: UI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/manual_event_loop.h"
 
 #include "os/message.h"

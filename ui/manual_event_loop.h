@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event loop of tests: the UI queue on a virtual clock, driven by hand as os::ManualLoop
 // drives a queue (and with the same AdvanceMs rule), so that timers of seconds run in
 // microseconds and nothing sleeps. Unlike os::ManualLoop it sees the quit message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An item of a menu. Activate() (the user's click) posts the menu command to the menu's owner
 // and closes the menu. Threads: UI thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The root of a menu skin: a vertical list of menu items. Threads: UI thread only.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/menu_wnd.h"
 
 #include <cstdlib>

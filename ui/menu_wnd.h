@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A popup menu built from a menu skin, shown at a screen point. A click on an item posts
 // kMsgMenuClick (1027) to the owner paint manager's window with wParam = the id of a MenuCmd
 // record, whose first field is the item's name; the owner takes the record with TakeMenuCmd

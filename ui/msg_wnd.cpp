@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/msg_wnd.h"
 
 namespace ui {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message box: a title and a message (both text keys of the language file, shown from its
 // skin "msg.xml") and the buttons "btn_ok" (result 1) and "btn_cancel" (result 0). A question
 // goes on only on 1; a notice ignores the result. It lives in the window library rather than

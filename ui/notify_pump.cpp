@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/notify_pump.h"
 
 #include "ui/control_ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dispatch of notifications by type name, and virtual windows: a pump hands a notification
 // that names a virtual window to the pump added under that name, and every other one to its
 // own handlers. The device page is such a pump, added to the main window as a virtual window.

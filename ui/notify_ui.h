@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A notification: what a control raises for a user action (and for programmatic changes only
 // where the caller asks for it), delivered to every notifier of the control's window.
 // Threads: UI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/option_ui.h"
 
 #include "ui/check_box_ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An option button. Options with the same group name in one window are exclusive: selecting
 // one deselects the others. Threads: UI thread only.
 #pragma once

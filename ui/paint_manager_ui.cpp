@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/paint_manager_ui.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paint manager of one window: owns its control tree, finds controls by name, delivers
 // notifications to the window's notifiers, runs the window's timers on the os message layer,
 // keeps the window's skin settings (size, caption, fonts, default attributes, images, option

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bar between a minimum and a maximum. Values are clamped into the range.
 // Threads: UI thread only.
 #pragma once

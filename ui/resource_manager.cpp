@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/resource_manager.h"
 
 #include <sys/stat.h>

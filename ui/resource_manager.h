@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resource manager: the main skin and the language file of the process. A language file
 // (format: ui/skin_format.md) maps text keys to texts; controls in language-text mode show the
 // text of their key, and ReloadText tells every window's controls and menus to show the texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rich edit of the skins: on Linux the same one-line field as CEditUI, so code written for
 // either kind finds both. Threads: UI thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A slider: a progress bar the user moves. Threads: UI thread only.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/tab_layout_ui.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages on top of each other, one shown at a time. Selecting a page shows that child and hides
 // the others (their own visible flags are left alone; IsPageShown tells the view).
 // Threads: UI thread only.

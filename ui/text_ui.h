@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text that may wrap over several lines. Threads: UI thread only.
 #pragma once
 

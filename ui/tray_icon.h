@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray icon of a window: an icon and a tooltip shown by the view in the desktop's tray.
 // Mouse events on it reach the window as `message` (default kMsgTrayIcon, 1025) with wParam =
 // the icon id and lParam = the mouse message (kMsgLButtonUp, kMsgRButtonUp, ...).

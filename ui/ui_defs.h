@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain types and numbers shared by the window library: geometry, the window messages and
 // styles that windows exchange, and the notification type names controls raise.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Children stacked top to bottom: fixed heights as given, the rest shared by the flexible ones.
 // Threads: UI thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view: whoever shows the control tree on a screen (the Qt view in ui/qt/). The library
 // calls it on every change of a control, window, menu or tray icon, so that it can mirror the
 // tree; it answers the few questions only a screen can answer. Headless, the default view does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/window_impl_base.h"
 
 #include "os/trace.h"

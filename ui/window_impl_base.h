@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skinned window every window of the program derives from: it builds its skin file into
 // its paint manager when created, calls the initialisation hook, receives the notifications of
 // its controls (and routes those of virtual windows through its notification pump), and hands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/window_wnd.h"
 
 #include <algorithm>

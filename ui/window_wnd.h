@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A top-level window of the library: a handle on the UI queue (os message layer), its screen
 // rectangle, visibility and state, and the modal run. Subclasses handle messages in
 // HandleMessage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hook library: reports the user's keys and mouse buttons to one window while a macro is
 // recorded or a key is captured. Its entry points and their meaning are in
 // platform/hook_entry_points.h; this file keeps them exactly to those shapes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drivers/hook/keymap_events.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks the X server to announce keymap and layout-group changes of the core keyboard on a
 // connection, as XKB events. In C because <xcb/xkb.h> does not compile as C++.
 //

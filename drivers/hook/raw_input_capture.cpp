@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drivers/hook/raw_input_capture.h"
 
 #include <poll.h>

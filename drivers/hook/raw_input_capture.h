@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watches every key and mouse button of the X display named by $DISPLAY through XInput2 raw
 // events and posts each one as HookEvent (platform::kMsgHookEvent) to a window. Keys are
 // reported as Windows virtual keys of the server's current keyboard layout, pressed with

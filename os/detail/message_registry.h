@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal to the message layer: the table of queues that MessageQueue keeps itself in.
 #pragma once
 

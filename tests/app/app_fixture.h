@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the application tests: the window library on a manual loop and a virtual
 // clock, the real skins, the emulated mouse behind hidapi and udev, and a main window whose
 // settings, autostart folder and Data folder live in a fresh folder.

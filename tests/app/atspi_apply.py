@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 # An assistive tool's view of the running program, over AT-SPI: finds the application
 # "varok", then its push button named as the first argument says, and runs the button's
 # "Press" action. Exits 0 once the action ran; prints what it found otherwise. It reaches only

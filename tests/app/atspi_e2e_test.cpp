@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a screen reader or a desktop test tool sees it, in real time: on a private X
 // server, with a private session bus and an accessibility bus of its own (never the user's),
 // a real AT-SPI client finds the Apply button by its name and presses it through its action,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's windows on a desktop: the real Qt view on the xcb platform of a private X
 // server, with a tray manager that comes and goes as a panel's does. The main window's close
 // button hides it while there is a tray (whose manager is asked to dock the icon) and quits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/device_notifier.h"
 
 #include <gtest/gtest.h>

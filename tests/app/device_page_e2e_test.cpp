@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device page end to end: what a user does on the page's controls reaches the emulated
 // mouse through the main window, the worker thread, the report channel and the driver
 // library. The worker runs on its own thread; its waits pass on the virtual clock.

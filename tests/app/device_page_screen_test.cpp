@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device page as the user sees it once the program has loaded a stored profile that is not
 // the factory one: the real main window on Qt's offscreen platform with the emulated cable
 // attached, every section switch opened through its check box and every lighting effect chosen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escape and Enter in every dialog of the program, as the view hands them to the window that
 // has the keyboard (kMsgKeyDown with the virtual key): Escape is Cancel, Enter is OK, with the
 // dialog's own checks; a dialog without an OK takes no Enter, and a recording in the macro

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DPI display on virtual time: its text for message 1291, where and how it opens, and how
 // long it stays across changes.
 #include "app/dpi_msg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as the user sees it, on Qt's offscreen platform: with the emulated cable
 // attached the device page shows with its cable indicator lit, without a link the page of no
 // mouse shows; both are written as screenshots to the build tree.

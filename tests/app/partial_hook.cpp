@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hook library that offers three of the seven entry points and keeps a log of the calls,
 // which the test reads through its own handle on the library.
 #include <cstdint>

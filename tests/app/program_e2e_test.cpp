@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program itself, in real time: started on the offscreen platform against the emulated
 // mouse (preloaded as the demo does), a second start ends with exit code 1 and leaves the
 // first copy running; SIGTERM and SIGINT end it in order, and soon.

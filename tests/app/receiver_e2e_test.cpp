@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receivers end to end in the program's main window, against the emulated mouse: the
 // listeners' reader threads, the device notices, the worker and the report channel all run,
 // and the worker's waits are real, so that an acknowledgement read by a listener arrives while

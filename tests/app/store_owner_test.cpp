@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running program as the one writer of its Data folder: varokctl's import goes through
 // it, and a store it cannot read is never saved over.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's windows other than the device page, made by their own classes, as the user sees
 // them in every language on Qt's offscreen platform: the main window without a mouse, the
 // About window, the message box with every message the program gives, the DPI display, the

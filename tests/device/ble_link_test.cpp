@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Bluetooth LE link on a scripted GATT client and virtual time: what reaches the stack,
 // when, and what the UI thread is handed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hub as the one writer of its Data folder's stores: what a killed save left is cleared at
 // the start, an import saves both stores as one, and a store that cannot be read is never
 // saved over.

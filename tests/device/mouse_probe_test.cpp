@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The access check against the emulated mouse's hidapi: it opens the interfaces the program
 // uses and no others, warns only when one of those is closed to the user, and the udev rule
 // grants exactly those interfaces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receiver listeners on virtual time, against the emulated mouse's hidapi: which
 // interfaces they open, how a status interface is paired and accepted, which reports go on,
 // removals, and the hub's links through them when a receiver is pulled. No reader thread runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receiver listeners' reader threads beside the UI thread, in real time against the
 // emulated mouse: every report read reaches the UI thread, and re-opening, removals and the
 // hub's shut-down while readers poll close no handle under a read. Also run under

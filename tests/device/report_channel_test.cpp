@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report channel on virtual time: the cable route through fake driver entry points, the
 // receiver routes through real hidapi calls into the emulated mouse.
 #include "device/report_channel.h"

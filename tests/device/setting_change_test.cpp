@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A button's function changed from outside the page: the same left-click rule as the page's
 // menu, and what the slot then holds.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store requests as they arrive on the socket from any process of the user: a request
 // is read only when its payload is exactly what its kind carries.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver library as the program loads it, against the emulated cable device: hidapi for
 // the feature reports and status reports, the emulated udev for attach and detach. The
 // library's monitor runs on its own thread, so these tests wait (briefly, in real time) for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hook library as the program loads it, under a private X server: keys and buttons typed
 // with xdotool or injected through XTest must reach the window that installed the hook as
 // Windows virtual keys and mouse messages, and nothing may reach it outside installhook ...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl apply end to end, in real time: the profile file goes through the report channel,
 // the driver library loaded from the application folder and real hidapi calls into the
 // emulated mouse, whose firmware then holds exactly that profile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Bluetooth LE link end to end, in real time: the device hub's own GATT client on BlueZ's
 // D-Bus interface, against the emulated mouse's fake BlueZ on a private bus. The subscription
 // comes 2 s after the link, as the program's timer says, so each test takes a few seconds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link state and the worker thread end to end, in real time, against the emulated mouse:
 // its DPI button through the driver library's monitor, an apply over the 2.4 GHz receiver
 // with the mouse's acknowledgements, and a cable pulled in the middle of an apply.

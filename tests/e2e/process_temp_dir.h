@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary folder of this test process, made at first use, removed at exit, ending in '/'.
 // CTest runs the tests of one executable as parallel processes, so fixed names under /tmp
 // would collide.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Profile files for the end-to-end tests, in the process's own temporary folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl readback end to end, in real time: what an apply wrote to the emulated mouse comes
 // back through the driver library, the report channel and the read-back sequence.
 #include <gtest/gtest.h>

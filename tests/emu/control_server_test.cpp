@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated mouse's control channel as another process sees it: the panel's client on one
 // end of the socket, the server on the other, the emulated hidapi behind it.
 #include <poll.h>

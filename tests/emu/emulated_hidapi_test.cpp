@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated mouse as hidapi and udev show it: interfaces, handles, acknowledgements, the
 // mouse's events in each transport's form, and attach and detach.
 #include <dlfcn.h>

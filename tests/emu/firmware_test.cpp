@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated firmware's decoder, on reports written out by hand from the byte tables.
 #include "emu/firmware.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private D-Bus daemon of this test process, for the tests that meet the emulated mouse's
 // fake BlueZ. Started at the first call; DBUS_SYSTEM_BUS_ADDRESS names it from then on, so that
 // neither the program's GATT client nor the fake ever reaches the machine's own bus. The

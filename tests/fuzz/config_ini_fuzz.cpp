@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CONFIG.ini as the program reads it at start, and the language its lanId puts in force.
 #include "os/app_settings.h"
 #include "os/ini_file.h"

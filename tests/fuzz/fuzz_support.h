@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: the entry point libFuzzer calls, a folder of the process's own
 // for the parsers that read files, and the consumers every parsed profile is handed to, so
 // that a hostile value is followed to where it is used and not only to where it is read.

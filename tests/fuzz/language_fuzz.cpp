@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A language file as the resource manager loads it, and its texts looked up.
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/resource_manager.h"

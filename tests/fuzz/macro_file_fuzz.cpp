@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A .macro file as the import reads it, and the macro as the store, the list and a bound
 // button use it.
 #include "macro/macro_store.h"

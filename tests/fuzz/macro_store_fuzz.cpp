@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // macro.data as the program loads it, and each macro as the list and a bound button use it.
 #include "macro/macro_store.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the macro targets do with a macro they read: its name, its size in report words, the
 // text of each step, and the blocks that a button bound to it sends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the mouse says by itself on every route: the driver library's event words (the cable),
 // the status events of the receivers and of Bluetooth, the 4K receiver's second interface's
 // reports, and the watchdogs that time passing fires in between. The input is a run of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A .pro file as the import reads it: the record, then the profile appended with a macro made
 // for each of its macro buttons.
 #include "macro/macro_store.h"

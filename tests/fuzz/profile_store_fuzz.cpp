@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pro.data as the program loads it. The header's half megabyte of reserved bytes is carried
 // and never read, so the input gives the current index (its first four bytes) and the
 // records, and the reserved bytes between them are zero: the fuzzer spends its time on what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over files as an ordinary test: each argument is a file or a folder of
 // files (a corpus), each file one input. Fails when no input was found, so that a corpus that
 // went missing does not pass unseen.

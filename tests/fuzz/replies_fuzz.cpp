@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse's replies to the read-back: the DPI and lighting payloads, the report-rate reply
 // and the Bluetooth answer, each parsed into a record that is then used as any other.
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A skin file as the builder reads it, attached to a window's paint manager and laid out at
 // two sizes.
 #include <string>

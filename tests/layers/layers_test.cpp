@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The build lets a target reach only the headers of what it links, so a wrong link line
 // would let an include up the layer order through. These read the includes themselves.
 #include <gtest/gtest.h>

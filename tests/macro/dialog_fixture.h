@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of the macro dialogs share: the shipped skins and English texts, a US
 // keyboard layout, a manual event loop on a virtual clock, an owner window, and a user who
 // takes turns on the dialog the code under test runs modally. Between two turns the loop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/key_code_table.h"
 
 #include <gtest/gtest.h>

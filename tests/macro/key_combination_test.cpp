@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key combinations as users type them: what the mouse stores for each, and what is refused.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro editor, the macro picker and the shortcut editor, the real classes, on the real Qt
 // view and Qt's own loop (offscreen platform): screenshots in every language, written to the
 // build tree and held to the layout check (no text that does not fit, no control outside its

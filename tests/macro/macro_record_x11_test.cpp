@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording in the macro editor against the real hook library under a private X server: keys
 // typed and buttons clicked with xdotool become the macro's steps, with the layout's usages and
 // the gaps between the events as their delays, and the click that stops the recording is not

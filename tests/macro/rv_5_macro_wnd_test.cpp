@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro editor, the real class with its shipped skin, headless on a virtual clock: the
 // macro list, the step editing, the units rule, .macro files, and recording and key capture
 // through a fake hook library whose installhook records the window, to which the test posts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro picker as the page runs it (PickMacro), worked through its controls the way a user
 // would, on a virtual clock.
 #include "macro/select_macro_wnd.h"

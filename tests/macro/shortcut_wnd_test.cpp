@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortcut editor as the page runs it (EditShortcut), on a virtual clock, with a fake hook
 // library: its installhook records the window, and the test posts HookEvent to that window as
 // the library would. Without a capturing library, keys reach the editor as the view sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "macro/text_filters.h"
 
 #include <gtest/gtest.h>

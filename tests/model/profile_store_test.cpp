@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/profile_store.h"
 
 #include <gtest/gtest.h>

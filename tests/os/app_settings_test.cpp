@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/app_settings.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BlueZ client where Bluetooth cannot be had: no system bus, or a bus without BlueZ. Each
 // is a machine the program must run on: nothing is found, nothing crashes, and the trace says
 // why once.

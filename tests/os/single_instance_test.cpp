@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "os/single_instance.h"
 
 #include <gtest/gtest.h>

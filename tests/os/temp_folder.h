@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: a fresh folder per test, removed afterwards, file helpers, and a way to make
 // writes fail part-way (the process's file-size limit, with SIGXFSZ ignored, turns a write
 // past the limit into an EFBIG error).

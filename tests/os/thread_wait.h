@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a thread of this process waits, read from /proc/self/task/TID/syscall: whether it is
 // blocked in poll, ppoll or a futex wait, and whether that wait has a timeout. An idle thread
 // must wait with none; a test asserts that instead of counting wake-ups over a stretch of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: a store that exists but cannot be read, as a file that another user owns
 // (left by a run with sudo) is to the program. Modes do not stop root, so when the tests run
 // as root the calling thread also gives up its file-access overrides while the object lives;

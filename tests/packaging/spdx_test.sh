@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # spdx_test.sh TOP: fails, naming them, when files of the tree at TOP that scripts/spdx.list
 # names lack the line "SPDX-License-Identifier: MIT" near their top, in the comment form the
 # list gives for them. The files are those git tracks, or all under TOP but build trees.

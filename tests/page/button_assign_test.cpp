@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Assigning functions to buttons: the function menu beside a caption, the catalogue's codes, the
 // one-left-click rule, the key-combination and macro dialogs, and the macro buttons bound again
 // after the macro list has changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour dialog as the page runs it (PickColour), worked through its controls the way a
 // user would, on a virtual clock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page/dpi_section.h"
 
 #include <gtest/gtest.h>

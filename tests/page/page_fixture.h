@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device page in a host window that stands in for the main window, on a virtual clock,
 // with a Data folder of its own and the emulated mouse behind the driver library.
 #pragma once

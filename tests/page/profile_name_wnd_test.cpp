@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile name dialog as the page runs it (AskProfileName), typed into and clicked the way
 // a user would, with the warnings it raises answered like any message box, on a virtual clock.
 #include <gtest/gtest.h>

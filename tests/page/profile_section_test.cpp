@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile list of the device page: select, add, delete, rename, import, export, restore.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/page/page_fixture.h"
 
 #include <gtest/gtest.h>

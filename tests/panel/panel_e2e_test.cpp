@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's panel as a user drives it, in real time: the program runs under a private X
 // server with the emulated mouse preloaded, the panel beside it, and keystrokes go to the
 // panel's controls through the X server. What the program makes of each is read from outside,

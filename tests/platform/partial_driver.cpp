@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A driver library that offers only some of the entry points.
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl's apply and read-back through the commands themselves, on virtual time, with the
 // emulated mouse behind the driver library of the application folder: what the exit code and
 // the output say when the cable goes part-way.

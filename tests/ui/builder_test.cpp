@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin builder: included files, defaults, fonts, the lang attribute, the headless layout
 // and how it reports a skin it cannot fully build.
 #include <gtest/gtest.h>

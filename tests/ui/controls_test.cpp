@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls inside a built window: which calls raise which notifications, option groups, edits,
 // lists, combo boxes, focus and deferred notifications.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped skins and language files fit together: every skin under res/ builds without an
 // error, every text key a skin or the code uses exists in all four language files, and every
 // control the code looks up exists in its skin. The lists of what the code uses live in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the window-library tests: a manual loop on a virtual clock, a skinned test
 // window that records what reaches it, and a recorder of notifications.
 #pragma once

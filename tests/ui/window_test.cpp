@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows on the manual loop: timers, modal runs, menus, the tray icon, virtual windows,
 // language reloads and the end of the loop.
 #include <gtest/gtest.h>

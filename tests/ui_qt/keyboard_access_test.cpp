@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls from the keyboard and through Qt's accessibility layer, on the offscreen
 // platform: Tab goes through every control the user can use in the order of the skin, Space
 // and Enter activate, the arrows move sliders, options, rows and a combo box's choice, a key

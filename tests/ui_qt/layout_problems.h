@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support for screenshots of the real Qt view: what a user would see wrong in a window's
 // texts and layout, read from the control tree and the fonts the view paints with, at 100 %
 // or at another scale of the screen. Shared by the view's own screenshots and those of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screenshots of every window of the program on the offscreen platform, in every language at
 // 100 % and at 200 %, written to the build tree; and the checks that a user would make looking
 // at them: no text wider or taller than its control or wrapped inside a word, no control

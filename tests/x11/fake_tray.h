@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: a tray manager on an X server, as a panel provides one: it owns the tray
 // selection of screen 0, announces itself to the root window as a new manager does, and counts
 // the icons that ask to be docked. Stop (or the destructor) destroys its window, which is how a

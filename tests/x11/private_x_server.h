@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: programs from PATH, and a private Xvfb for tests that need an X server of
 // their own (the key capture, recording). The server picks a free display number itself, listens
 // on no TCP port and is ended with the object.

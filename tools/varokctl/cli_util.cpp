@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/varokctl/cli_util.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl apply: a profile file written to the mouse, every section, on whichever route
 // reaches it.
 #pragma once

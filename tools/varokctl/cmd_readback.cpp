@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/varokctl/cmd_readback.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl readback: the settings the mouse holds, read on whichever route reaches it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl select: which profile of the store is current, and the mouse set to it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/varokctl/cmd_set.h"
 
 #include <charconv>

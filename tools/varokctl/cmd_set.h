@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl set: one setting of the current profile, saved and written to the mouse.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl status: which routes reach the mouse, its battery and the current profile.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store commands: they work on the stores of the Data folder the program uses
 // ($VAROK_DATA_DIR chooses another one). A command that changes a store goes through the
 // running program when it owns that folder, and otherwise holds the folder's lock for its

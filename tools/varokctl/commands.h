@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of varokctl. Each takes the arguments after its own name and returns the
 // process exit code: 0 done, 1 failed, 2 bad arguments or a bad file. Output goes to
 // standard output, every message to standard error.

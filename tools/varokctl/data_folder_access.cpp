@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/varokctl/data_folder_access.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a command that changes the Data folder's stores reaches them: through the running
 // program when it owns the folder, so that its window shows the change and no later save of
 // it undoes it; otherwise itself, under the folder's lock.

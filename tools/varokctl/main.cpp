@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varokctl: the mouse's settings from the command line, on the program's own libraries.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/varokctl/mouse_session.h"
 
 #include <cstdio>

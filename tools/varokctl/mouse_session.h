@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse as the commands reach it while no program runs: the device hub of the program,
 // with its routes (the cable through the driver library, the 2.4 GHz and 4K receivers through
 // their listeners, Bluetooth as the hub has it), so that the report channel picks the route

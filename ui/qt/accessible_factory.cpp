@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/accessible_factory.h"
 
 #include <QAccessible>

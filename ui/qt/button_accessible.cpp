@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/button_accessible.h"
 
 #include "ui/qt/control_widget.h"

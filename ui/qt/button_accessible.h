@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Push buttons: "Press" clicks the button as the user's click does. Threads: UI thread only.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buttons, options and check boxes: a background that follows the pointer (hot, pushed) and the
 // selection, the state images the skin gives ("normalimage", "hotimage", "pushedimage",
 // "selectedimage", "disabledimage", "foreimage"), and the text centred unless the skin says

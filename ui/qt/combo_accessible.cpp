@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/combo_accessible.h"
 
 #include "ui/control_ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Combo boxes: named by their tooltip, their value the selected item's text. "Press" (and
 // "ShowMenu") opens the drop-down; "Increase" and "Decrease" choose the next or the previous
 // item, as the arrow keys do. Threads: UI thread only.

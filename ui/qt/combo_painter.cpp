@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/combo_painter.h"
 
 #include <QFontMetrics>

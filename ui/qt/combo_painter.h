@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Closed combo boxes: the background, the selected item's text cut to the field, and the
 // drop-down arrow. Threads: UI thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/control_accessible.h"
 
 #include <QMetaObject>

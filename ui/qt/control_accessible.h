@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive technology learns of one control through Qt's accessibility layer (and so
 // over AT-SPI): its role, its name (its text, else its tooltip), its state, and the actions
 // the kind offers. Each kind of control has an interface of its own derived from this one;

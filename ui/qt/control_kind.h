@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kinds of control the view tells apart, read once from the control's skin class name
 // (CControlUI::GetClass), and what each kind gets: its painter, whether the user can use it.
 // Threads: UI thread only.

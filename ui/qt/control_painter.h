@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paints one kind of control as its skin attributes describe it. The view keeps one painter per
 // control widget, made for the control's kind (control_kind.h); the pieces every kind shares
 // (the filled and bordered background, the text with its padding, colour and ellipsis) live

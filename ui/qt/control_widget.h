@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt widget of one control: it paints the control through the painter of its kind
 // (control_kind.h) and turns the user's input, from the pointer, the keyboard and assistive
 // tools alike, into the same control calls that tests make (Activate, UserSetText,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text fields: the control's box around its line edit, which Qt itself exposes as editable
 // text. The box is named by the field's tooltip, and hands the name to the line edit, so that
 // the text a screen reader reads has a name. Threads: UI thread only.

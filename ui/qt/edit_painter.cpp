@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/edit_painter.h"
 
 #include "ui/control_ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text fields: the background, its border in the accent colour while the field is focused. The
 // text itself is the widget's own line edit. Threads: UI thread only.
 #pragma once

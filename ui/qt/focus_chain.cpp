@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/focus_chain.h"
 
 #include <QKeyEvent>

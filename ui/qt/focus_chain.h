@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard's way through a window: the controls that take the focus, in the order of the
 // window's control tree (the skin's order; rows where their list has them, also rows added
 // later), skipping what is hidden, disabled or on a page its tab layout does not show. Tab

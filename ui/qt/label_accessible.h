@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Labels and texts: static text named by what they show. Threads: UI thread only.
 #pragma once
 

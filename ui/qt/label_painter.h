@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Labels and texts: the background, then the text in the label's colour, left-aligned unless
 // the skin says otherwise. Threads: UI thread only.
 #pragma once

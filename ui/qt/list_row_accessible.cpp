@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/list_row_accessible.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rows of a list: selectable list items that say whether they are selected; "Press" selects
 // the row as the user's click does. Threads: UI thread only.
 #pragma once

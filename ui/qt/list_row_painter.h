@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rows of a list: the list's item colours ("itemselectedbkcolor", "itemhotbkcolor",
 // "itemtextcolor", "itemselectedtextcolor"), its "itemendellipsis", and a padding of 8 pixels
 // on either side when the row gives none. Threads: UI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/offscreen_session.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything a test (or a tool) needs to show real windows without a screen: the offscreen Qt
 // platform, a QApplication, the Qt event loop and the Qt view, installed in that order and
 // removed in reverse order. Windows created meanwhile are real widgets that render to PNG.

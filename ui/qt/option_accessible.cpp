@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/option_accessible.h"
 
 #include "ui/option_ui.h"

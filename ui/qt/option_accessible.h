@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Options and check boxes: an option of a group is a radio button, an option alone a toggle
 // button, a check box a check box; all are checkable and say whether they are checked.
 // "Press" (and "Toggle") click it as the user does, so that a group's selected option stays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/palette_accessible.h"
 
 #include "ui/color_palette_ui.h"

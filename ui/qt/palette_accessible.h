@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour palette: a colour chooser whose value is the chosen colour as "#RRGGBB".
 // "Increase" and "Decrease" turn the hue as the arrow keys do, each a finished pick.
 // Threads: UI thread only.

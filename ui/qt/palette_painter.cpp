@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/palette_painter.h"
 
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour palette: a hue (across) and saturation (down) field over a brightness bar, with a
 // ring where the colour sits on the field and a line on the bar. Dragging on the field picks
 // hue and saturation, on the bar the brightness; the control hears of every colour on the way

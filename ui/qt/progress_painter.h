@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Progress bars: a rounded bar filled up to the value in "forecolor" (the accent colour by
 // default), then "foreimage" over it. Threads: UI thread only.
 #pragma once

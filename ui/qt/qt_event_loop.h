@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The production event loop: the UI thread's os::MessageQueue driven by Qt's event loop.
 // Posts from any thread wake Qt through the queue's waker; window timers run on one precise
 // QTimer set to the earliest due timer; a modal run is a nested QEventLoop that keeps

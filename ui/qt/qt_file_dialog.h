@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's open- and save-file dialogs on Qt's own file dialog, owned by the window of the
 // request (modal to it), with the request's filters, default extension, starting folder and
 // file name. Install it with os::SetFileDialog once the view exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt Widgets view of the window library: mirrors every window, control, menu and tray icon
 // onto Qt widgets (ui::IView) and turns the user's input into the same control calls tests
 // make. Install it with ui::SetView after the QApplication exists; without it the library

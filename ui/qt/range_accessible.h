@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sliders and progress bars, with their value, bounds and step (QAccessibleValueInterface). A
 // slider's value set by an assistive tool, or stepped by "Increase" and "Decrease", reaches the
 // control as the user's release of the thumb does ("valuechanged"); a progress bar's is read

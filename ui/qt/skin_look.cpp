@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/skin_look.h"
 
 #include <QCoreApplication>

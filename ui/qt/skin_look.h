@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the Qt view reads a control's look from its skin attributes: colours, fonts, images in
 // the "res='...' dest='...'" form, text padding and alignment (ui/skin_format.md).
 //

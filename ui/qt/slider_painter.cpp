@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/slider_painter.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sliders: a groove filled up to the value in the accent colour (or "foreimage" as a colour)
 // and a round thumb; while the user drags, the thumb follows the pointer and the control hears
 // of the value at the release only, as "valuechanged". Threads: UI thread only.

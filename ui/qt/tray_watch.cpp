@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/tray_watch.h"
 
 #include <xcb/xcb.h>

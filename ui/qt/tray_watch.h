@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Follows the desktop's tray while the program runs, so that a tray that comes after the
 // start is used and one that goes is known: on X11 the tray manager's selection (the MANAGER
 // announcement a new tray sends to the root window, the destruction of the manager's window),

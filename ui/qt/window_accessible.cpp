@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/window_accessible.h"
 
 #include "ui/qt/window_widget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A library window: a frame named by its title, or a dialog when it has an owner.
 // Threads: UI thread only.
 #pragma once

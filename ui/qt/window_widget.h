@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top-level Qt widget of one library window: frameless, painted with the skin's window
 // background, round corners and border. A press on the caption band starts the window
 // system's own move (X11 and Wayland alike), and wherever the window system puts the window

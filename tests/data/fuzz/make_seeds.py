@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora of the fuzz targets (tests/fuzz), one folder per target: a few
 ordinary inputs and the extreme values of every number the parsers read (INT_MIN, INT_MAX,
 -1 and each field's maximum + 1). Run it from anywhere; the files it writes are committed, so

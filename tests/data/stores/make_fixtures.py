@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the damaged store fixtures of this folder. Run it from anywhere; the files it
 writes are committed, so tests never depend on it."""
 import os

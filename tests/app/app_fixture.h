@@ -19,6 +19,7 @@
 #include "os/clock.h"
 #include "os/product.h"
 #include "os/trace.h"
+#include "tests/app/window_options.h"
 #include "tests/os/temp_folder.h"
 #include "ui/manual_event_loop.h"
 #include "ui/menu_wnd.h"
@@ -77,19 +78,11 @@ class AppFixture : public ::testing::Test {
     }
 
     app::CMainWnd::Options Options() {
-        app::CMainWnd::Options o;
-        o.settings.configIni = ConfigIni();
-        o.settings.autostartFolder = AutostartFolder();
-        o.settings.programPath = "/opt/varok/varok";
-        o.settings.entryName = os::kProductString;
-        o.hookFolder = folder_ / "no-hook/";
-        o.device.dataFolder = folder_ / "Data/";
-        o.device.driverFolder = VAROK_APP_DIR;
+        app::CMainWnd::Options o = app_test::WindowOptions(folder_);
         o.device.clock = &clock_;
         // The worker's read-backs would advance this clock beside the test; the page's and
         // the end-to-end tests cover the worker.
         o.device.worker = false;
-        o.deviceNotices = false;
         o.trayAvailable = [this] { return trayAvailable_; };
         o.openUrl = [this](const std::string& url) { opened_.push_back(url); };
         return o;

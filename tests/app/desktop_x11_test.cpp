@@ -27,6 +27,7 @@
 #include "os/product.h"
 #include "page/dpi_color_wnd.h"
 #include "page/profile_name_wnd.h"
+#include "tests/app/window_options.h"
 #include "tests/os/temp_folder.h"
 #include "tests/x11/fake_tray.h"
 #include "tests/x11/private_x_server.h"
@@ -100,15 +101,7 @@ class DesktopTest : public ::testing::Test {
 
     // The main window as the program makes it; whether there is a tray is the view's answer.
     app::CMainWnd& Show() {
-        app::CMainWnd::Options o;
-        o.settings.configIni = folder_ / "Data/CONFIG.ini";
-        o.settings.autostartFolder = folder_ / "autostart/";
-        o.settings.programPath = "/opt/varok/varok";
-        o.settings.entryName = os::kProductString;
-        o.hookFolder = folder_ / "no-hook/";
-        o.device.dataFolder = folder_ / "Data/";
-        o.device.driverFolder = VAROK_APP_DIR;
-        o.deviceNotices = false;
+        app::CMainWnd::Options o = app_test::WindowOptions(folder_);
         window_ = std::make_unique<app::CMainWnd>(std::move(o));
         window_->Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
                         app::kMainWindowHeight);

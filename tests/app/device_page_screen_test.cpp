@@ -26,6 +26,7 @@
 #include "model/profile_store.h"
 #include "os/clock.h"
 #include "os/product.h"
+#include "tests/app/window_options.h"
 #include "tests/os/temp_folder.h"
 #include "tests/ui_qt/layout_problems.h"
 #include "ui/check_box_ui.h"
@@ -173,21 +174,13 @@ class DevicePageScreen : public ::testing::TestWithParam<Language> {
     }
 
     void Start() {
-        app::CMainWnd::Options o;
-        o.settings.configIni = folder_ / "Data/CONFIG.ini";
-        o.settings.autostartFolder = folder_ / "autostart/";
-        o.settings.programPath = "/opt/varok/varok";
-        o.settings.entryName = os::kProductString;
-        o.hookFolder = folder_ / "no-hook/";
-        o.device.dataFolder = folder_ / "Data/";
-        o.device.driverFolder = VAROK_APP_DIR;
+        app::CMainWnd::Options o = app_test::WindowOptions(folder_);
         o.device.clock = &clock_;
         // No worker: with the cable attached the program reads the mouse's settings back as
         // soon as it starts and shows those instead, from a thread of its own and in real time
         // (the emulated mouse holds its factory settings). These shots are of the page as the
         // refresh from the stored profile leaves it; the end-to-end tests cover the read-back.
         o.device.worker = false;
-        o.deviceNotices = false;
         o.trayAvailable = [] { return false; };
         o.openUrl = [](const std::string&) {};
         window_ = std::make_unique<app::CMainWnd>(std::move(o));

@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "emu/emulated_mouse.h"
 #include "os/product.h"
+#include "tests/app/window_options.h"
 #include "tests/os/temp_folder.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/qt/control_widget.h"
@@ -42,15 +43,7 @@ class MainWndScreen : public ::testing::Test {
     }
 
     app::CMainWnd& Show() {
-        app::CMainWnd::Options o;
-        o.settings.configIni = folder_ / "Data/CONFIG.ini";
-        o.settings.autostartFolder = folder_ / "autostart/";
-        o.settings.programPath = "/opt/varok/varok";
-        o.settings.entryName = os::kProductString;
-        o.hookFolder = folder_ / "no-hook/";
-        o.device.dataFolder = folder_ / "Data/";
-        o.device.driverFolder = VAROK_APP_DIR;
-        o.deviceNotices = false;
+        app::CMainWnd::Options o = app_test::WindowOptions(folder_);
         o.trayAvailable = [] { return false; };
         window_ = std::make_unique<app::CMainWnd>(std::move(o));
         window_->Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,

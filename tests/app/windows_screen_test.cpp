@@ -22,6 +22,7 @@
 #include "os/product.h"
 #include "page/dpi_color_wnd.h"
 #include "page/profile_name_wnd.h"
+#include "tests/app/window_options.h"
 #include "tests/os/temp_folder.h"
 #include "tests/ui_qt/layout_problems.h"
 #include "ui/edit_ui.h"
@@ -92,15 +93,7 @@ TEST_P(WindowScreens, MainWindowWithoutAMouse) {
     std::filesystem::create_directories(folder_ / "Data");
     testing_support::WriteText(folder_ / "Data/CONFIG.ini",
                                "[SETTING]\nlanId=" + std::to_string(GetParam().lanId) + "\n");
-    app::CMainWnd::Options o;
-    o.settings.configIni = folder_ / "Data/CONFIG.ini";
-    o.settings.autostartFolder = folder_ / "autostart/";
-    o.settings.programPath = "/opt/varok/varok";
-    o.settings.entryName = os::kProductString;
-    o.hookFolder = folder_ / "no-hook/";
-    o.device.dataFolder = folder_ / "Data/";
-    o.device.driverFolder = VAROK_APP_DIR;
-    o.deviceNotices = false;
+    app::CMainWnd::Options o = app_test::WindowOptions(folder_);
     o.trayAvailable = [] { return false; };
     o.openUrl = [](const std::string&) {};
     app::CMainWnd window(std::move(o));

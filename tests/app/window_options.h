@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// The main window's options as the application tests make it: its settings file, autostart
+// folder and Data folder inside `folder`, a hook folder that holds no library, the build's
+// driver library, and no device notices (they would watch the machine's own devices). Tests
+// add what they need on top (a clock, no worker, a tray answer).
+#pragma once
+
+#include "app/main_wnd.h"
+#include "os/product.h"
+#include "tests/os/temp_folder.h"
+
+namespace app_test {
+
+inline app::CMainWnd::Options WindowOptions(const testing_support::TempFolder& folder) {
+    app::CMainWnd::Options o;
+    o.settings.configIni = folder / "Data/CONFIG.ini";
+    o.settings.autostartFolder = folder / "autostart/";
+    o.settings.programPath = "/opt/varok/varok";
+    o.settings.entryName = os::kProductString;
+    o.hookFolder = folder / "no-hook/";
+    o.device.dataFolder = folder / "Data/";
+    o.device.driverFolder = VAROK_APP_DIR;
+    o.deviceNotices = false;
+    return o;
+}
+
+}  // namespace app_test

@@ -18,6 +18,7 @@
 #include "model/profile_settings.h"
 #include "model/profile_store.h"
 #include "os/clock.h"
+#include "tests/emu/private_bus.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/cmd_apply.h"
 #include "tools/varokctl/cmd_readback.h"
@@ -139,6 +140,24 @@ TEST_F(VarokctlRouteTest, ReadbackWritesAFileOnlyWhenEveryBlockWasAnswered) {
         EXPECT_EQ(read.reportRate, 2);
         EXPECT_EQ(read.lightMode, 3);
     }
+}
+
+// Over Bluetooth the worker only sends the query; the mouse's one answer, which holds every
+// block, comes afterwards as a notification, and the command waits for it. In real time (about
+// 2 s): the subscription waits on the link's timer and the answer on the bus.
+TEST_F(VarokctlRouteTest, ReadbackOverBluetoothWaitsForTheMousesAnswer) {
+    ASSERT_FALSE(tests::PrivateSystemBus().empty()) << "dbus-daemon could not be started";
+    os::SetProcessClock(nullptr);
+    mouse.Unplug(emu::Transport::kCable);
+    mouse.Plug(emu::Transport::kBluetooth);
+    mouse.ChangeLightMode(5);
+    const fs::path file = dir / "bluetooth.pro";
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(varokctl::ReadBackToFile(file, VAROK_APP_DIR), varokctl::kExitOk);
+    ::testing::internal::GetCapturedStdout();
+    model::ProfileSettings read;
+    ASSERT_TRUE(varokctl::ReadProfileFile(file, read));
+    EXPECT_EQ(read.lightMode, 5);
 }
 
 // select without the program: the store's current index is saved first, then the profile

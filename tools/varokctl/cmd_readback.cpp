@@ -42,18 +42,27 @@ int ReadBackToFile(const std::string& file, const std::string& driverFolder) {
     model::ProfileSettings profile;
     profile.ResetToFactory();
     device::ReadBackBlocks answered;
-    mouse.Run([&](device::ApplyWorker& worker, device::DeviceState& state) {
+    device::DeviceState* state = nullptr;
+    mouse.Run([&](device::ApplyWorker& worker, device::DeviceState& s) {
+        state = &s;
         {
-            std::lock_guard lock(state.mutex);
-            state.current = &profile;
+            std::lock_guard lock(s.mutex);
+            s.current = &profile;
             // Nothing waits to be written: every block the mouse answers goes into the profile.
-            state.deviceCopy = profile;
-            state.unwritten = {};
+            s.deviceCopy = profile;
+            s.unwritten = {};
         }
         answered = worker.ReadBack();
-        std::lock_guard lock(state.mutex);
-        state.current = nullptr;
     });
+    if (state == nullptr) return kExitFailed;
+    // Over Bluetooth the answer comes after the worker sent the query, and holds every block.
+    if (answered.Count() == 0 && mouse.AwaitReadBackOutcome()) {
+        answered.reportRate = answered.dpi = answered.lighting = true;
+    }
+    {
+        std::lock_guard lock(state->mutex);
+        state->current = nullptr;
+    }
     // A block the mouse did not answer holds factory values, not the mouse's: neither shown
     // nor saved as if read.
     if (!answered.All()) {

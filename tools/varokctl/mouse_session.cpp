@@ -98,12 +98,18 @@ void MouseSession::Run(
     device::ApplyWorker* worker = hub_.Worker();
     if (worker == nullptr) return;
     workDone_ = false;
+    readBackOutcome_.reset();
     std::thread runner([&] {
         work(*worker, hub_.State());
         os::PostMessage(window_, kMsgWorkDone, 0, 0);
     });
     Serve([&] { return workDone_.load(); });
     runner.join();
+}
+
+bool MouseSession::AwaitReadBackOutcome() {
+    Serve([&] { return readBackOutcome_.has_value(); });
+    return readBackOutcome_.value_or(false);
 }
 
 os::LResult MouseSession::HandleMessage(std::uint32_t message, os::WParam wParam,

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "device/device_hub.h"
@@ -43,6 +44,12 @@ class MouseSession final : public device::SilentHubView, public os::MessageTarge
     // serves the hub's messages; returns when `work` has returned.
     void Run(const std::function<void(device::ApplyWorker&, device::DeviceState&)>& work);
 
+    // The outcome of the read-back that Run's work started. Over Bluetooth the worker only sends
+    // the query, and the mouse's answer (or the lack of one within 5 s) comes afterwards, on this
+    // thread: serves the hub's messages until the outcome is in. True when the mouse answered.
+    bool AwaitReadBackOutcome();
+    void ShowReadBackOutcome(bool answered) override { readBackOutcome_ = answered; }
+
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 
   private:
@@ -55,6 +62,7 @@ class MouseSession final : public device::SilentHubView, public os::MessageTarge
     device::DeviceHub hub_;
     bool waitOver_ = false;
     std::atomic<bool> workDone_{false};
+    std::optional<bool> readBackOutcome_;  // this thread only
 };
 
 }  // namespace varokctl

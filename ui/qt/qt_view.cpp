@@ -324,6 +324,8 @@ void CQtView::OnWindowDestroyed(ui::CWindowWnd* window) {
 void CQtView::OnWindowShow(ui::CWindowWnd* window, bool visible) {
     WindowWidget* w = windows_.value(window, nullptr);
     if (w == nullptr) return;
+    // While the window system maps the window and asks for its first paint.
+    if (visible) fonts_.Start();
     w->SyncGeometry();
     w->setVisible(visible);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "os/message.h"
+#include "ui/qt/font_config_reader.h"
 #include "ui/view.h"
 
 class QKeyEvent;
@@ -93,6 +94,10 @@ class CQtView final : public ui::IView {
     // be written.
     bool RenderToPng(const ui::CWindowWnd* window, const std::string& path, double scale = 1.0);
 
+    // Called before a window's first paint draws any text: fontconfig, read on a thread since
+    // the first window began to show, is ready then.
+    void AwaitFontConfiguration() { fonts_.Wait(); }
+
   private:
     // The widget of `control` and of its children that show, under `parent`.
     ControlWidget* Build(ui::CControlUI* control, QWidget* parent);
@@ -112,6 +117,7 @@ class CQtView final : public ui::IView {
     QHash<ui::CTrayIcon*, QSystemTrayIcon*> trays_;
     std::unique_ptr<TrayWatch> trayWatch_;
     bool trayShown_ = false;  // the last answer the tray icons' windows were given
+    FontConfigReader fonts_;
 };
 
 }  // namespace ui::qt

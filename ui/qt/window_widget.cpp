@@ -57,6 +57,7 @@ void WindowWidget::paintEvent(QPaintEvent*) {
     if (window_ == nullptr) return;
     ui::CPaintManagerUI* pm = window_->GetPaintManager();
     if (pm == nullptr) return;
+    view_->AwaitFontConfiguration();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ui::Size round = pm->GetRoundCorner();

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -783,6 +784,28 @@ TEST_F(QtViewTest, EveryImageTheSkinsNameLoads) {
             EXPECT_FALSE(SkinLook::Pixmap(image.file).isNull()) << spec;
         }
     }
+}
+
+// An image read ahead on the reading thread is the image a read of its own gives; a file whose
+// suffix names another format still loads, and a missing one stays missing.
+TEST_F(QtViewTest, ImagesReadAheadOrMisnamedLoadAsTheirFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = QStringLiteral(VAROK_RES_DIR "skins/mouse.png");
+    const QImage expected = QImage(source).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QString ahead = dir.filePath(QStringLiteral("ahead.png"));
+    const QString misnamed = dir.filePath(QStringLiteral("misnamed.jpg"));
+    const QString missing = dir.filePath(QStringLiteral("missing.png"));
+    ASSERT_TRUE(QFile::copy(source, ahead));
+    ASSERT_TRUE(QFile::copy(source, misnamed));
+    SkinLook::ReadAhead({ahead, missing, ahead});
+    for (const QString& file : {ahead, misnamed}) {
+        EXPECT_EQ(
+            SkinLook::Pixmap(file).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            expected)
+            << file.toStdString();
+    }
+    EXPECT_TRUE(SkinLook::Pixmap(missing).isNull());
 }
 
 // Real mouse and key events on the widgets reach the controls as the user's actions: a click

@@ -42,6 +42,21 @@ namespace ui::qt {
 
 namespace {
 
+// The image files that the first paint of the controls with a widget under `top` draws.
+QStringList FirstImagesUnder(const QHash<const ui::CControlUI*, ControlWidget*>& widgets,
+                             const QWidget* top) {
+    QStringList files;
+    for (auto it = widgets.cbegin(); it != widgets.cend(); ++it) {
+        if (!top->isAncestorOf(it.value())) continue;
+        const ui::CControlUI* c = it.key();
+        files << SkinLook::Image(c->GetBkImage()).file
+              << SkinLook::Image(c->GetAttribute("normalimage")).file
+              << SkinLook::Image(c->GetAttribute("selectedimage")).file
+              << SkinLook::Image(c->GetAttribute("foreimage")).file;
+    }
+    return files;
+}
+
 // The Windows virtual key of a key event. A platform with a keyboard (xcb, wayland) gives the
 // key's X key code, the evdev code + 8, which the keyboard layer maps on the current layout as
 // the hook library maps the keys it captures, so that a key reads the same whichever of the two
@@ -302,6 +317,8 @@ void CQtView::OnWindowSkin(ui::CWindowWnd* window) {
     if (ww == nullptr || pm == nullptr || pm->GetRoot() == nullptr) return;
     Build(pm->GetRoot(), ww);
     ww->SyncGeometry();
+    // Read while the window is set up and shown, which takes about as long.
+    SkinLook::ReadAhead(FirstImagesUnder(widgets_, ww));
 }
 
 void CQtView::OnWindowDestroyed(ui::CWindowWnd* window) {

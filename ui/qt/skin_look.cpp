@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
+#include <thread>
 
 #include "ui/control_ui.h"
 #include "ui/label_ui.h"
@@ -71,19 +73,71 @@ ImageAttr SkinLook::Image(const std::string& attr) {
 namespace {
 // Pixmaps must go before the application object does, not with the other statics after it.
 QHash<QString, QPixmap>* g_pixmaps = nullptr;
+// Images read ahead, for Pixmap to take once the thread that reads them is done.
+std::thread g_reader;
+QHash<QString, QImage> g_readAhead;
+
+void TakeReadAhead() {
+    if (g_reader.joinable()) g_reader.join();
+}
+
 void DropPixmaps() {
+    TakeReadAhead();
+    g_readAhead.clear();
     delete g_pixmaps;
     g_pixmaps = nullptr;
 }
+
+void CachePixmaps() {
+    if (g_pixmaps != nullptr) return;
+    g_pixmaps = new QHash<QString, QPixmap>();
+    qAddPostRoutine(DropPixmaps);
+}
+
+// A file is read as the format its suffix names: left to find the format itself, Qt loads
+// every image plugin to ask each whether it reads it (some 2 ms on the way to the first
+// frame). A file whose suffix is wrong is still read, by the search. Any thread.
+QImage LoadImage(const QString& file) {
+    const int dot = file.lastIndexOf('.');
+    if (dot >= 0) {
+        QImageReader reader(file, file.mid(dot + 1).toLatin1().toLower());
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull()) return image;
+    }
+    return QImage(file);
+}
 }  // namespace
 
-const QPixmap& SkinLook::Pixmap(const QString& file) {
-    if (g_pixmaps == nullptr) {
-        g_pixmaps = new QHash<QString, QPixmap>();
-        qAddPostRoutine(DropPixmaps);
+void SkinLook::ReadAhead(const QStringList& files) {
+    CachePixmaps();
+    TakeReadAhead();
+    QStringList wanted;
+    for (const QString& file : files) {
+        if (!file.isEmpty() && !g_pixmaps->contains(file) && !g_readAhead.contains(file) &&
+            !wanted.contains(file))
+            wanted.append(file);
     }
+    if (wanted.isEmpty()) return;
+    g_reader = std::thread([wanted] {
+        for (const QString& file : wanted) {
+            QImage image = LoadImage(file);
+            // The form a pixmap keeps, so that making one is a copy of the pixels.
+            if (image.hasAlphaChannel()) image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            g_readAhead.insert(file, std::move(image));
+        }
+    });
+}
+
+const QPixmap& SkinLook::Pixmap(const QString& file) {
+    CachePixmaps();
     auto it = g_pixmaps->find(file);
-    if (it == g_pixmaps->end()) it = g_pixmaps->insert(file, QPixmap(file));
+    if (it == g_pixmaps->end()) {
+        TakeReadAhead();
+        QImage image = g_readAhead.take(file);
+        if (image.isNull()) image = LoadImage(file);
+        it = g_pixmaps->insert(file, QPixmap::fromImage(std::move(image)));
+    }
     return *it;
 }
 

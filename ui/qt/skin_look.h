@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 namespace ui {
@@ -42,6 +43,10 @@ class SkinLook {
     static ImageAttr Image(const std::string& attr);
     // Cached; a null pixmap when the file is missing.
     static const QPixmap& Pixmap(const QString& file);
+    // Starts reading the image files on a thread, for Pixmap to take when it first asks for
+    // one of them: a window's first frame then does not wait for its images to be decoded.
+    // UI thread, as Pixmap is.
+    static void ReadAhead(const QStringList& files);
     static void DrawImage(class QPainter& p, const ImageAttr& image, const QRect& control);
 
     // The font of a label-like control: its "font" id in its window, else the default font.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -126,6 +127,10 @@ std::uint32_t VirtualKeyOf(const QKeyEvent& event) {
 
 CQtView::CQtView() {
     InstallAccessibleFactory();
+    // The skins' images have their own cache (SkinLook); Qt's pixmap cache would hold only
+    // the icons' scaled copies, and its flush timer wakes an idle program 30 s after each
+    // icon is set. Without room in it, nothing is put there and no timer runs.
+    QPixmapCache::setCacheLimit(0);
 }
 
 CQtView::~CQtView() {

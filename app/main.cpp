@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The program's entry: the Qt application, its event loop and view around CProgram.
+// Exit codes: 0 after a normal end, 1 for a later copy, 2 when the main window could not be
+// built or no display could be reached.
 #include <QApplication>
+#include <QByteArray>
+#include <QString>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/program.h"
@@ -12,6 +18,26 @@
 #include "ui/qt/qt_view.h"
 #include "ui/view.h"
 
+namespace {
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt ends a start that cannot reach its display, or load any platform, with a fatal message
+// and abort(): a crash and a core dump for an everyday mistake such as a missing DISPLAY.
+// Nothing is open yet, so the program says what Qt said and ends with exit code 2.
+void EndOnFatalStartMessage(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+    if (type != QtFatalMsg) {
+        g_qtMessages(type, context, message);
+        return;
+    }
+    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::_Exit(2);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string arguments;
     for (int i = 1; i < argc; ++i) {
@@ -19,7 +45,14 @@ int main(int argc, char** argv) {
         arguments += argv[i];
     }
 
+    app::CProgram program{app::CProgram::Options{}};
+    // Before the display: a later copy hands over to the first and ends even when it could
+    // not have reached the display at this moment.
+    if (program.IsLaterCopy()) return 1;
+
+    g_qtMessages = qInstallMessageHandler(EndOnFatalStartMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(g_qtMessages);
     // Closing the last widget must not end the program: it lives on in the tray. The main
     // window ends it itself (its close button without a tray, the tray's "exit").
     QApplication::setQuitOnLastWindowClosed(false);
@@ -29,8 +62,6 @@ int main(int argc, char** argv) {
     ui::qt::CQtFileDialog files(view);
     os::SetFileDialog(&files);
 
-    app::CProgram::Options options;
-    app::CProgram program(std::move(options));
     const int code = program.Run(arguments);
 
     os::SetFileDialog(nullptr);

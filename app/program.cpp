@@ -9,7 +9,6 @@
 #include "os/data_folder_lock.h"
 #include "os/end_signals.h"
 #include "os/product.h"
-#include "os/single_instance.h"
 #include "os/trace.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/resource_manager.h"
@@ -41,13 +40,18 @@ void CProgram::SetUpResources(const std::string& skinFolder) {
     ui::CResourceManager::GetInstance()->LoadResource("main.xml");
 }
 
+bool CProgram::IsLaterCopy() {
+    if (instance_) return laterCopy_;
+    instance_.emplace(os::kProductString, options_.instanceFolder);
+    laterCopy_ = instance_->Acquire() == os::SingleInstance::Role::kSecond;
+    // A first copy that is still starting has no listener yet; this copy ends all the same.
+    if (laterCopy_) instance_->SignalFirstCopy();
+    return laterCopy_;
+}
+
 int CProgram::Run(const std::string& arguments) {
-    os::SingleInstance instance(os::kProductString, options_.instanceFolder);
-    if (instance.Acquire() == os::SingleInstance::Role::kSecond) {
-        // A first copy that is still starting has no listener yet; this copy ends all the same.
-        instance.SignalFirstCopy();
-        return 1;
-    }
+    if (IsLaterCopy()) return 1;
+    os::SingleInstance& instance = *instance_;
     os::Trace("ilen = %d\r\n", static_cast<int>(arguments.size()));
     // The program owns its stores while it runs; varokctl goes through its socket meanwhile.
     const std::string& dataFolder = options_.main.device.dataFolder;

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/main_wnd.h"
+#include "os/single_instance.h"
 
 namespace app {
 
@@ -30,6 +32,12 @@ class CProgram {
 
     explicit CProgram(Options options);
 
+    // Takes this user's one copy; a later copy brings the first to the front instead and gets
+    // true: it ends with exit code 1. Needs no display, so that the entry point asks before it
+    // connects to one (a later copy then ends as well when no display can be reached); Run
+    // asks when nobody has.
+    bool IsLaterCopy();
+
     // Runs the program; `arguments` is the command line after the program name, which has no
     // effect but a trace. Returns the exit code: 0 after a normal end, 1 for a later copy,
     // 2 when the main window could not be built (a missing skin folder).
@@ -40,6 +48,8 @@ class CProgram {
 
   private:
     Options options_;
+    std::optional<os::SingleInstance> instance_;
+    bool laterCopy_ = false;
 };
 
 }  // namespace app

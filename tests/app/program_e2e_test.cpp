@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -72,9 +73,6 @@ class Process {
         }
         return -1;
     }
-
-  private:
-  public:
     pid_t Pid() const { return pid_; }
 
   private:
@@ -119,6 +117,13 @@ bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// The environment of a start whose display cannot be reached: no X server listens there.
+std::vector<std::string> WithoutADisplay(std::vector<std::string> env) {
+    std::erase_if(env, [](const std::string& e) { return e.starts_with("QT_QPA_PLATFORM="); });
+    env.insert(env.end(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=:97531", "WAYLAND_DISPLAY="});
+    return env;
+}
+
 TEST(ProgramEndToEnd, SecondStartEndsWithOneAndTheFirstCopyRuns) {
     testing_support::TempFolder folder;
     const std::vector<std::string> env = ProgramEnvironment(folder);
@@ -132,12 +137,26 @@ TEST(ProgramEndToEnd, SecondStartEndsWithOneAndTheFirstCopyRuns) {
     }
     ASSERT_NE(ReadFile(folder / "first.err").find("OpenListener 4K"), std::string::npos);
 
-    Process second(env, folder / "second.err");
-    ASSERT_TRUE(second.Started());
-    EXPECT_EQ(second.WaitMs(20000), 1) << ReadFile(folder / "second.err");
-    // The second copy ends before it shows anything: no window start of its own.
-    EXPECT_EQ(ReadFile(folder / "second.err").find("ilen"), std::string::npos);
-    EXPECT_EQ(first.WaitMs(50), -1);
+    // Also when the second copy could not reach the display: it hands over before it tries.
+    for (const bool display : {true, false}) {
+        SCOPED_TRACE(display ? "with a display" : "without one");
+        Process second(display ? env : WithoutADisplay(env), folder / "second.err");
+        ASSERT_TRUE(second.Started());
+        EXPECT_EQ(second.WaitMs(20000), 1) << ReadFile(folder / "second.err");
+        // The second copy ends before it shows anything: no window start of its own.
+        EXPECT_EQ(ReadFile(folder / "second.err").find("ilen"), std::string::npos);
+        EXPECT_EQ(first.WaitMs(50), -1);
+    }
+}
+
+// A start that reaches no display says so and ends with 2, instead of Qt's abort.
+TEST(ProgramEndToEnd, AStartWithoutADisplayEndsWithTwo) {
+    testing_support::TempFolder folder;
+    Process program(WithoutADisplay(ProgramEnvironment(folder)), folder / "program.err");
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.WaitMs(20000), 2) << ReadFile(folder / "program.err");
+    EXPECT_NE(ReadFile(folder / "program.err").find("platform plugin"), std::string::npos);
+    EXPECT_FALSE(Exists(folder / "Varok Pro Gaming mouse.sock"));
 }
 
 // A logout sends SIGTERM, a terminal's Ctrl+C SIGINT: either ends the program as its tray's

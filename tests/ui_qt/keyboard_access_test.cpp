@@ -123,9 +123,9 @@ class KeyboardAccess : public ::testing::Test {
 // button, not the page a tab layout does not show, not the labels or the progress bar; it
 // wraps at the end, and Shift+Tab goes back the same way.
 TEST_F(KeyboardAccess, TabGoesThroughEveryUsableControlInTheSkinsOrder) {
-    const std::vector<std::string> order = {"first", "tipped", "opt_a", "opt_b", "opt_c",
-                                            "check", "slider", "edit",  "combo", "row_1",
-                                            "row_2", "page_0", "last"};
+    const std::vector<std::string> order = {"first", "tipped", "opt_a",  "opt_b",    "opt_c",
+                                            "check", "slider", "edit",   "combo",    "row_1",
+                                            "row_2", "page_0", "beside", "labelled", "last"};
     EXPECT_EQ(Focused(), "");  // the window's activation focused nothing
     std::vector<std::string> forward;
     for (std::size_t i = 0; i <= order.size(); ++i) {
@@ -158,7 +158,7 @@ TEST_F(KeyboardAccess, TabGoesThroughEveryUsableControlInTheSkinsOrder) {
         Key(Qt::Key_Tab);
         later.push_back(Focused());
     }
-    EXPECT_EQ(later, (std::vector<std::string>{"row_0", "row_1", "row_2", "page_1", "last"}));
+    EXPECT_EQ(later, (std::vector<std::string>{"row_0", "row_1", "row_2", "page_1", "beside"}));
 }
 
 // Space and Enter click a focused button, toggle a check box, open nothing twice; a key the
@@ -252,8 +252,8 @@ TEST_F(KeyboardAccess, TheFocusRingShowsOnlyForTheKeyboard) {
     EXPECT_EQ(button->grab().toImage(), plain);
 }
 
-// Role, name (the text, else the tooltip), state and value of each kind, as a screen reader
-// reads them.
+// Role, name (the text, else the tooltip, else for a slider, field or combo the label before
+// it), state and value of each kind, as a screen reader reads them.
 TEST_F(KeyboardAccess, AssistiveToolsSeeRoleNameStateAndValue) {
     struct Row {
         const char* control;
@@ -272,6 +272,8 @@ TEST_F(KeyboardAccess, AssistiveToolsSeeRoleNameStateAndValue) {
         {"row_1", QAccessible::ListItem, "Row 1", ""},
         {"list", QAccessible::List, "", ""},
         {"progress", QAccessible::ProgressBar, "Battery", "30"},
+        // No text and no tooltip: the label before it, not the button between them.
+        {"labelled", QAccessible::Slider, "Speed", "3"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.control);

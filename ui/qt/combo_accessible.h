@@ -15,7 +15,7 @@ class ComboAccessible : public ControlAccessible {
     QAccessible::State state() const override;
 
   protected:
-    QString Name() const override { return TooltipName(); }
+    QString Name() const override { return LabelledName(); }
     QString Value() const override;
     QStringList KindActions() const override;
     void DoKindAction(const QString& name) override;

@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <string_view>
+
+#include "ui/container_ui.h"
 #include "ui/control_ui.h"
 #include "ui/qt/control_widget.h"
 
@@ -22,6 +25,21 @@ ui::CControlUI* ControlAccessible::Control() const {
 
 QString ControlAccessible::TooltipName() const {
     return QString::fromStdString(Control()->GetToolTip());
+}
+
+QString ControlAccessible::LabelledName() const {
+    const QString tip = TooltipName();
+    if (!tip.isEmpty()) return tip;
+    ui::CControlUI* control = Control();
+    const ui::CContainerUI* parent = control->GetParent();
+    if (parent == nullptr) return {};
+    for (int i = parent->GetItemIndex(control) - 1; i >= 0; --i) {
+        const ui::CControlUI* sibling = parent->GetItemAt(i);
+        // Only a label: the text of a button or an option names that control alone.
+        if (std::string_view(sibling->GetClass()) == "Label" && !sibling->GetText().empty())
+            return QString::fromStdString(sibling->GetText());
+    }
+    return {};
 }
 
 QString ControlAccessible::Name() const {

@@ -31,8 +31,11 @@ class ControlAccessible : public QAccessibleWidget {
   protected:
     ControlWidget* Widget() const;
     ui::CControlUI* Control() const;
-    // The name when the kind's text is no name (a field's content, a combo's selection).
     QString TooltipName() const;
+    // The name when the kind's text is no name (a field's content, a combo's selection, a
+    // slider's value): the tooltip, else the text of the nearest plain label before the control
+    // among its siblings, the caption a reader of the window pairs it with.
+    QString LabelledName() const;
     // What the text is named by default: the control's text, else its tooltip.
     virtual QString Name() const;
     // The value as text; empty for kinds without one.

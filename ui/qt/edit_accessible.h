@@ -15,7 +15,7 @@ class EditAccessible : public ControlAccessible {
 
   protected:
     // Its text is its content, not its name.
-    QString Name() const override { return TooltipName(); }
+    QString Name() const override { return LabelledName(); }
 };
 
 }  // namespace ui::qt

@@ -28,7 +28,7 @@ class RangeAccessible : public ControlAccessible, public QAccessibleValueInterfa
     QVariant minimumStepSize() const override;
 
   protected:
-    QString Name() const override { return TooltipName(); }
+    QString Name() const override { return LabelledName(); }
     QString Value() const override;
     QStringList KindActions() const override;
     void DoKindAction(const QString& name) override;

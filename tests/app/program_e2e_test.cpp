@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program itself, in real time: started on the offscreen platform against the emulated
 // mouse (preloaded as the demo does), a second start ends with exit code 1 and leaves the
-// first copy running; SIGTERM and SIGINT end it in order, and soon.
+// first copy running, also without a display, and a start without one ends with 2; SIGTERM
+// and SIGINT end it in order, and soon.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

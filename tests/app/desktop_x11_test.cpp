@@ -101,11 +101,17 @@ class DesktopTest : public ::testing::Test {
 
     // The main window as the program makes it; whether there is a tray is the view's answer.
     app::CMainWnd& Show() {
+        Create();
+        session_->Settle();
+        return *window_;
+    }
+    // The window made, before Qt has run: its first frame, and the icon that follows it, are
+    // still to come.
+    app::CMainWnd& Create() {
         app::CMainWnd::Options o = app_test::WindowOptions(folder_);
         window_ = std::make_unique<app::CMainWnd>(std::move(o));
         window_->Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
                         app::kMainWindowHeight);
-        session_->Settle();
         return *window_;
     }
 
@@ -165,6 +171,17 @@ TEST_F(DesktopTest, ATrayAtTheStartShowsTheIconAndTheCloseButtonHides) {
     EXPECT_TRUE(wnd.IsWindow());
     EXPECT_FALSE(wnd.IsVisible());
     EXPECT_FALSE(session_->View().WindowWidgetOf(&wnd)->isVisible());
+}
+
+// A tray that comes while the window starts, after it chose its close action and before its
+// icon is made, is used as well.
+TEST_F(DesktopTest, ATrayThatComesBeforeTheIconIsMadeIsUsed) {
+    Create();
+    ASSERT_EQ(CloseTip(), Text("quit_text"));
+    FakeTray tray;
+    ASSERT_TRUE(tray.Start(Desktop::Server()->Name()));
+    ASSERT_TRUE(RunUntil([&] { return !tray.DockRequests().empty(); }));
+    EXPECT_TRUE(RunUntil([&] { return CloseTip() == Text("hide_text"); }));
 }
 
 // A panel that starts after the program, quits while the window is in its tray, and starts

@@ -489,6 +489,9 @@ void CQtView::OnTrayChanged(ui::CTrayIcon* tray) {
     }
     QSystemTrayIcon* t = trays_.value(tray, nullptr);
     if (t == nullptr) {
+        // The window chose its close action before its icon was made, and nothing watched
+        // the tray in between: one that came meanwhile is news to it.
+        tray->OnTrayAvailability(trayShown_);
         t = new QSystemTrayIcon();
         trays_.insert(tray, t);
         QObject::connect(t, &QSystemTrayIcon::activated, t,

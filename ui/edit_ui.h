@@ -15,6 +15,9 @@ class CEditUI : public CLabelUI {
 
     // Replaces the text; the caret is kept within the new text. Raises nothing. maxchar cuts.
     void SetText(const std::string& text) override;
+    // What was set or typed, never a language key: lang="true" on a field translates its
+    // tooltip only.
+    std::string GetText() const override { return GetTextKey(); }
 
     int GetMaxChar() const { return maxChar_; }
     void SetMaxChar(int max);  // 0 = no limit

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/ui/ui_fixture.h"
+#include "ui/edit_ui.h"
 #include "ui/event_loop.h"
 #include "ui/list_label_element_ui.h"
 #include "ui/menu_wnd.h"
@@ -288,6 +289,14 @@ TEST_F(WindowTest, LanguageTextControlsFollowAReload) {
     // Switching a control out of language-text mode shows its text as it stands.
     main->Find("title")->SetResourceText(false);
     EXPECT_EQ(main->Find("title")->GetText(), "title_text");
+
+    // A field's content is never taken for a key; its tooltip is.
+    ui::CEditUI field;
+    field.SetResourceText(true);
+    field.SetText("title_text");
+    field.SetToolTip("ok_tip_text");
+    EXPECT_EQ(field.GetText(), "title_text");
+    EXPECT_EQ(field.GetToolTip(), "Tip two");
 
     // A file that cannot be loaded leaves the texts in force.
     EXPECT_FALSE(rm->LoadLanguage("lan/broken.xml"));

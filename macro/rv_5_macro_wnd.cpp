@@ -288,8 +288,8 @@ bool CRV_5_Macro::CommitMacro() {
         }
         return true;
     }
-    // A macro beyond the limit (only an import brings one) commits on every leave of a field:
-    // only a change that is dropped is worth a word.
+    // Leaving a field commits even when nothing changed, which a macro already beyond the
+    // limit (only an import brings one) refuses: only a change that is dropped is worth a word.
     const bool changed =
         openMacro_ != nullptr && (work_ != openMacro_->actions ||
                                   count_ != static_cast<int>(openMacro_->ValidActionCount()));

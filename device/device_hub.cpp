@@ -413,18 +413,21 @@ void DeviceHub::RestoreCurrentProfile() {
     state_.writeAll = true;
 }
 
-bool DeviceHub::RebindMacroButtons() {
+DeviceHub::MacroRebind DeviceHub::RebindMacroButtons() {
     constexpr std::size_t kMenuButtons = 12;
-    bool currentVisited = false;
+    MacroRebind result;
     std::lock_guard lock(state_.mutex);
     // Any profile may change here.
     std::fill(saved_.begin(), saved_.end(), nullptr);
-    for (const auto& profile : profiles_) {
+    for (std::size_t p = 0; p < profiles_.size(); ++p) {
+        model::ProfileSettings& profile = *profiles_[p];
         for (std::size_t k = 0; k < kMenuButtons; ++k) {
-            model::ButtonSlot& slot = profile->buttons[k];
+            model::ButtonSlot& slot = profile.buttons[k];
+            // The macro fields of a button that has since been given another function are no
+            // binding: the user's later choice must not follow the macro list.
+            if (slot.function != model::kFunctionMacro) continue;
+            if (&profile == state_.current) result.currentVisited = true;
             const std::u16string name = model::FixedText(slot.macroName);
-            if (slot.function != model::kFunctionMacro && name.empty()) continue;
-            if (profile.get() == state_.current) currentVisited = true;
             int index = -1;
             macros_.FindMacro(name, 0, {}, index);
             if (index >= 0) {
@@ -437,10 +440,11 @@ bool DeviceHub::RebindMacroButtons() {
                 unbound.function = model::kDefaultFunctions[k];
                 unbound.macroIndex = -1;
                 slot = unbound;
+                result.reset.push_back({p, k});
             }
         }
     }
-    return currentVisited;
+    return result;
 }
 
 void DeviceHub::CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const {

@@ -44,6 +44,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/apply_worker.h"
 #include "device/ble_link.h"
@@ -212,11 +213,24 @@ class DeviceHub {
     // The current profile back to factory settings (its name kept), every section to be
     // written at the next apply.
     void RestoreCurrentProfile();
-    // After the macro list has been edited: in every profile, each of buttons 1-12 bound to a
-    // macro takes that macro's name and steps again (found by name, without regard to case), or
-    // goes back to its factory function when no macro of its name is left. True when a button
-    // of the current profile was visited (its captions and the mouse need the change).
-    bool RebindMacroButtons();
+    // A button that RebindMacroButtons sent back to its factory function.
+    struct ButtonReset {
+        std::size_t profile = 0;  // its index in the profile list
+        std::size_t button = 0;   // 0-based
+    };
+    struct MacroRebind {
+        // A button of the current profile was visited: its captions and the mouse need the
+        // change.
+        bool currentVisited = false;
+        // In profile order, each profile's buttons in ascending order.
+        std::vector<ButtonReset> reset;
+    };
+    // After the macro list has been edited: in every profile, each of buttons 1-12 whose
+    // function is a macro takes that macro's name and steps again (found by name, without
+    // regard to case), or goes back to its factory function when no macro of its name is left.
+    // A button with any other function is left as it is, whatever macro copy it still holds
+    // from an earlier binding.
+    MacroRebind RebindMacroButtons();
 
     // The battery's charge in percent (1-100) as the mouse last reported it on any route; 0
     // while none has.

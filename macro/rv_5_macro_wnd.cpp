@@ -10,6 +10,7 @@
 
 #include "macro/key_code_table.h"
 #include "macro/text_filters.h"
+#include "macro/unique_name.h"
 #include "os/file_dialog.h"
 #include "os/text.h"
 #include "os/trace.h"
@@ -238,8 +239,8 @@ void CRV_5_Macro::DeleteMacro() {
 
 void CRV_5_Macro::RenameMacro() {
     if (openMacro_ == nullptr || nameEdit_ == nullptr || store_ == nullptr) return;
-    std::u16string wanted = os::Utf8ToUtf16(nameEdit_->GetTextKey());
-    if (wanted.size() > kMacroNameChars) wanted.resize(kMacroNameChars);
+    const std::u16string typed = os::Utf8ToUtf16(nameEdit_->GetTextKey());
+    const std::u16string wanted(TruncateName(typed, kMacroNameChars));
     const std::u16string current = openMacro_->Name();
     if (os::EqualsIgnoreCase(wanted, current) || store_->NameExists(wanted)) {
         // What the edit shows is what the store holds.
@@ -248,7 +249,9 @@ void CRV_5_Macro::RenameMacro() {
     }
     openMacro_->SetName(wanted);
     nameEdit_->SetText(os::Utf16ToUtf8(openMacro_->Name()));
-    CommitMacro();
+    // A name is no step: it is saved whatever the steps' size, and steps still being recorded
+    // are not taken with it.
+    store_->SaveMacros();
     if (macroList_ != nullptr) {
         if (ui::CControlUI* row = macroList_->GetItemAt(currentIndex_))
             row->SetText(os::Utf16ToUtf8(openMacro_->Name()));
@@ -285,8 +288,17 @@ bool CRV_5_Macro::CommitMacro() {
         }
         return true;
     }
+    // Leaving a field commits even when nothing changed, which a macro already beyond the
+    // limit (only an import brings one) refuses: only a change that is dropped is worth a word.
+    const bool changed =
+        openMacro_ != nullptr && (work_ != openMacro_->actions ||
+                                  count_ != static_cast<int>(openMacro_->ValidActionCount()));
     if (currentIndex_ >= 0) LoadMacro(currentIndex_);
     restoreMode_ = false;
+    // Not while the window goes: a recording that ends with it is dropped as any refused edit,
+    // but no box may outlive its owner.
+    if (changed && !closing_)
+        ui::CMsgWnd::Ask(GetHWND(), "warning_title_text", "macro_too_long_text");
     return false;
 }
 
@@ -931,6 +943,7 @@ os::LResult CRV_5_Macro::HandleCustomMessage(std::uint32_t message, os::WParam w
 }
 
 os::LResult CRV_5_Macro::OnDestroy(bool& handled) {
+    closing_ = true;
     // No hook outlives the window: a recording running at the close ends as its button would
     // end it, and so does key capture.
     StopRecording();

@@ -5,7 +5,8 @@
 // step, and the import and export of .macro files. Every change is written into the store and
 // the store is saved at once; nothing is undone on close. A change that would make the open
 // macro too large for one button's macro report (macroUnits 192 or more) is not stored: the
-// macro is shown again as the store holds it.
+// macro is shown again as the store holds it, and a message box says why. A rename changes no
+// step and is saved whatever the macro's size (an imported macro may be beyond it).
 //
 // Recording and key capture go through the hook library: recording installs the keyboard hook
 // and reports mouse buttons only while the cursor is off the record button, so that the click
@@ -165,6 +166,8 @@ class CRV_5_Macro : public ui::WindowImplBase {
     std::uint16_t defaultDelay_ = kInsertedDelay;
 
     bool recording_ = false;
+    // The window is being destroyed: nothing may open a dialog on it any more.
+    bool closing_ = false;
     Route route_ = Route::kNowhere;
     // The keyboard hook is installed for this window (by a recording or key capture).
     bool hookInstalled_ = false;

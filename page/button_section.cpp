@@ -9,6 +9,8 @@
 #include "macro/rv_5_macro_wnd.h"
 #include "macro/select_macro_wnd.h"
 #include "macro/shortcut_wnd.h"
+#include "macro/unique_name.h"
+#include "os/text.h"
 #include "os/trace.h"
 #include "page/button_functions.h"
 #include "ui/menu_wnd.h"
@@ -19,6 +21,10 @@ namespace page {
 namespace {
 
 constexpr char kMenuSkin[] = "RV/RV_5/rv_5_menu.xml";
+// The notice of buttons sent back to their factory function names this many profiles at most,
+// each by this many characters at most, so that it stays a short list.
+constexpr std::size_t kResetProfileLines = 4;
+constexpr std::size_t kResetNameChars = 20;
 
 }  // namespace
 
@@ -157,10 +163,48 @@ bool ButtonSection::AskMacro(model::ButtonSlot& slot) const {
 }
 
 void ButtonSection::RebindMacroButtons() const {
-    if (!ctx_.Hub().RebindMacroButtons()) return;
-    model::ProfileSettings copy;
-    if (ctx_.CopyCurrent(copy)) Refresh(copy);
-    ctx_.RequestApply();
+    const device::DeviceHub::MacroRebind rebind = ctx_.Hub().RebindMacroButtons();
+    if (rebind.currentVisited) {
+        model::ProfileSettings copy;
+        if (ctx_.CopyCurrent(copy)) Refresh(copy);
+        ctx_.RequestApply();
+    }
+    if (!rebind.reset.empty())
+        ctx_.Tell("warning_title_text", "macro_buttons_reset_text", ResetButtonsText(rebind.reset));
+}
+
+std::string ButtonSection::ResetButtonsText(
+    const std::vector<device::DeviceHub::ButtonReset>& reset) const {
+    const model::ProfileList& profiles = ctx_.Hub().Profiles();
+    // Only the profile on show goes without its name.
+    const bool named = std::any_of(reset.begin(), reset.end(), [&](const auto& r) {
+        return r.profile != ctx_.Hub().CurrentIndex();
+    });
+    const std::string buttons = Text("buttons_text");
+    std::string text;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < reset.size();) {
+        const std::size_t profile = reset[i].profile;
+        if (lines == kResetProfileLines) {
+            text += "\n\u2026";
+            break;
+        }
+        if (lines++ > 0) text += '\n';
+        if (named && profile < profiles.size()) {
+            const std::u16string name = profiles[profile]->Name();
+            const std::u16string_view cut = macro::TruncateName(name, kResetNameChars);
+            text += os::Utf16ToUtf8(cut);
+            if (cut.size() < name.size()) text += "\u2026";
+            text += ": ";
+        }
+        text += buttons;
+        for (bool first = true; i < reset.size() && reset[i].profile == profile; ++i) {
+            text += first ? " " : ", ";
+            text += std::to_string(reset[i].button + 1);
+            first = false;
+        }
+    }
+    return text;
 }
 
 }  // namespace page

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/profile_settings.h"
 #include "os/message.h"
@@ -44,6 +45,8 @@ class ButtonSection {
     void AssignButtonFunction(const std::string& name);
     // Binds the macro buttons of every profile to the macro list again (after the macro
     // editor has closed); the captions and the mouse follow when the current profile changed.
+    // Buttons whose macro is gone went back to their factory function: a notice names them,
+    // with their profiles unless all are of the current one.
     void RebindMacroButtons() const;
     // The macro editor on the hub's macro list, modal and centred on the main window; the
     // macro buttons are bound again when it closes.
@@ -59,6 +62,8 @@ class ButtonSection {
     // The follow-up dialogs: true when `slot` was filled in and the assignment goes on.
     bool AskKeyCombination(model::ButtonSlot& slot) const;
     bool AskMacro(model::ButtonSlot& slot) const;
+    // The notice's detail: a line per profile, "[name: ]Buttons 2, 5".
+    std::string ResetButtonsText(const std::vector<device::DeviceHub::ButtonReset>& reset) const;
 
     const PageContext& ctx_;
     const platform::HookEntryPoints* hooks_ = nullptr;

@@ -53,9 +53,17 @@ bool PageContext::CopyCurrent(model::ProfileSettings& out) const {
 }
 
 bool PageContext::Ask(const char* titleKey, const char* textKey) const {
-    const int answer = messageBox_ ? messageBox_(mainWindow_, titleKey, textKey)
+    const int answer = messageBox_ ? messageBox_(mainWindow_, titleKey, textKey, {})
                                    : ui::CMsgWnd::Ask(mainWindow_, titleKey, textKey);
     return answer == 1;
+}
+
+void PageContext::Tell(const char* titleKey, const char* textKey, const std::string& detail) const {
+    if (messageBox_) {
+        messageBox_(mainWindow_, titleKey, textKey, detail);
+    } else {
+        ui::CMsgWnd::Ask(mainWindow_, titleKey, textKey, detail);
+    }
 }
 
 void PageContext::RequestApply() const {

@@ -68,15 +68,16 @@ class PageContext {
         std::lock_guard lock(state.mutex);
         return state.current != nullptr ? read(*state.current) : none;
     }
-    // The message box: `textKey` under `titleKey`, both language keys; 1 for OK. The window
-    // library's own unless another is set (tests answer through theirs).
+    // The message box: `textKey` under `titleKey`, both language keys, and a `detail` in the
+    // user's language beneath (empty: none); 1 for OK. The window library's own unless another
+    // is set (tests answer through theirs).
     using MessageBoxFn = std::function<int(os::WindowHandle owner, const std::string& titleKey,
-                                           const std::string& textKey)>;
+                                           const std::string& textKey, const std::string& detail)>;
     void SetMessageBox(MessageBoxFn box) { messageBox_ = std::move(box); }
     // A question: true for OK.
     bool Ask(const char* titleKey, const char* textKey) const;
     // A notice.
-    void Tell(const char* titleKey, const char* textKey) const { Ask(titleKey, textKey); }
+    void Tell(const char* titleKey, const char* textKey, const std::string& detail = {}) const;
 
     // Runs `edit` on the current record under the state lock; false when there is none.
     template <class Edit>

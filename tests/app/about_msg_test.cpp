@@ -194,5 +194,38 @@ TEST_F(AboutTest, MessageBoxResultIsTheButton) {
     }
 }
 
+// A notice's detail (names the program made) shows beneath the message, as it is, and the box
+// grows by its rows so that the message keeps its room.
+TEST_F(AboutTest, ANoticeShowsItsDetailBeneathTheMessage) {
+    Start();
+    struct Seen {
+        bool shown = false;
+        std::string text;
+        int height = 0;
+    };
+    auto run = [&](const std::string& detail) {
+        Seen seen;
+        loop_->SetIdleHandler([&](int depth) {
+            auto* box = dynamic_cast<ui::CMsgWnd*>(ui::CWindowWnd::CurrentModal());
+            if (depth != 1 || box == nullptr) return false;
+            const ui::CControlUI* shown = box->GetPaintManager()->FindControl("warning_detail");
+            seen = {shown->IsVisible(), shown->GetText(), box->GetWindowRect().Height()};
+            return box->GetPaintManager()->FindControl("btn_ok")->Activate();
+        });
+        ui::CMsgWnd::Ask(window_->GetHWND(), "warning_title_text", "macro_buttons_reset_text",
+                         detail);
+        loop_->SetIdleHandler(nullptr);
+        return seen;
+    };
+    const Seen plain = run("");
+    EXPECT_FALSE(plain.shown);
+    const std::string detail = "Buttons 2, 5\nGaming: Buttons 3";
+    const Seen with = run(detail);
+    EXPECT_TRUE(with.shown);
+    EXPECT_EQ(with.text, detail);
+    EXPECT_GE(with.height, plain.height + ui::CMsgWnd::DetailHeight(detail));
+    EXPECT_GT(ui::CMsgWnd::DetailHeight(detail), ui::CMsgWnd::DetailHeight("Buttons 2, 5"));
+}
+
 }  // namespace
 }  // namespace app_test

@@ -117,13 +117,34 @@ TEST_P(WindowScreens, MessageBoxWithEveryMessage) {
          {"delete_profile_text", "one_profile_text", "restore_text", "one_click_text",
           "warn_name_1_text", "warn_name_2_text", "delete_macro_text", "import_failed_text",
           "export_failed_text", "macro_file_read_error_text", "macro_file_write_error_text",
-          "device_access_text", "data_folder_fallback_text", "store_unreadable_text"}) {
+          "device_access_text", "data_folder_fallback_text", "store_unreadable_text",
+          "macro_too_long_text"}) {
         SCOPED_TRACE(key);
         ui::CMsgWnd box;
         box.SetTitle("warning_title_text");
         box.SetMessage(key);
         ShootDialog(box, std::string("real_msg_") + key);
     }
+}
+
+// The longest list of buttons sent back to their factory function the page names: four
+// profiles, each name cut at 20 characters, each with its twelve buttons, and the mark of more.
+TEST_P(WindowScreens, MessageBoxWithTheLongestDetail) {
+    const std::string buttons = ui::CResourceManager::GetInstance()->GetText("buttons_text") +
+                                " 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12";
+    std::string detail;
+    for (const char* name : {"WWWWWWWWWWWWWWWWWWWW\u2026",
+                             "\u6211\u7684\u914d\u7f6e\u6587\u4ef6\u6211\u7684"
+                             "\u914d\u7f6e\u6587\u4ef6\u6211\u7684\u914d\u7f6e\u6587\u4ef6"
+                             "\u6211\u7684\u2026",
+                             "Profile 3", "Profile 4"})
+        detail += std::string(name) + ": " + buttons + "\n";
+    detail += "\u2026";
+    ui::CMsgWnd box;
+    box.SetTitle("warning_title_text");
+    box.SetMessage("macro_buttons_reset_text");
+    box.SetDetail(detail);
+    ShootDialog(box, "real_msg_macro_buttons_reset_text");
 }
 
 TEST_P(WindowScreens, DpiDisplay) {

@@ -535,6 +535,30 @@ TEST_F(MacroEditorTest, AChangeBeyondTheReportIsNotStored) {
     EXPECT_EQ(editor_->Steps()[2].delay, 10);
     EXPECT_EQ(RowText(2, "delay"), "10");
     EXPECT_EQ(RowText(1, "delay"), "200");
+    // Each refusal says why.
+    EXPECT_EQ(boxes_, std::vector<std::string>(2, "macro_too_long_text"));
+}
+
+// An imported macro may be beyond the limit already: its name can still be changed and is
+// saved; every step edit is refused with a word, and leaving a field unchanged is no edit.
+TEST_F(MacroEditorTest, AMacroBeyondTheReportKeepsItsRenameAndSaysWhyAStepEditIsRefused) {
+    const std::vector<MacroAction> moves(65, Move(1, 1, 10));  // 195 units: one less is 192
+    Open({RecordOf(u"Imported", moves)});
+    SelectMacro(0);
+    Enter("rv_5_macro_name_edit", "Renamed");
+    EXPECT_EQ(Saved(0).Name(), u"Renamed");
+    EXPECT_EQ(Get<ui::CListUI>("rv_5_macro_list").GetItemAt(0)->GetText(), "Renamed");
+    EXPECT_TRUE(boxes_.empty());
+
+    Get<ui::CCheckBoxUI>("rv_5_macro_action_edit_check").Activate();
+    SelectStep(3);
+    Enter("mouse_move_delay_edit", "10");
+    EXPECT_TRUE(boxes_.empty());
+    ClickOn("rv_5_macro_delete_action_btn");
+    EXPECT_EQ(boxes_, std::vector<std::string>{"macro_too_long_text"});
+    EXPECT_EQ(Saved(0).actionCount, 65);
+    EXPECT_EQ(editor_->Steps().size(), 65u);
+    EXPECT_EQ(Saved(0).Name(), u"Renamed");
 }
 
 TEST_F(MacroEditorTest, AddingRenamingAndDeletingMacros) {
@@ -556,6 +580,8 @@ TEST_F(MacroEditorTest, AddingRenamingAndDeletingMacros) {
         {"macro 3", u"Macro 3"},  // its own name in other case: nothing changes
         {"Burst", u"Burst"},
         {"A name of thirty characters!!", u"A name of thirty charac"},
+        // Never half a character: a pair that the 23rd unit would split goes whole.
+        {"Twenty-two characters \U0001F600", u"Twenty-two characters "},
         {"", u""},
     };
     for (const Case& c : cases) {

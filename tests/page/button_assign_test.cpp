@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -312,6 +313,92 @@ TEST_F(AssignTest, MacroButtonsFollowTheMacroList) {
     EXPECT_EQ(Caption(2), "Macro: Kept");
     EXPECT_EQ(Caption(3), "Back");
     EXPECT_EQ(Applies(), 1);
+    // The user is told which button went back; the profile on show goes without its name.
+    EXPECT_EQ(boxes_, std::vector<std::string>{"macro_buttons_reset_text"});
+    EXPECT_EQ(details_, std::vector<std::string>{"Buttons 4"});
+
+    // Nothing reset, nothing to tell.
+    boxes_.clear();
+    page_->RebindMacroButtons();
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// A button once bound to a macro and then given another function keeps that function when the
+// macro goes: its old macro copy is no binding.
+TEST_F(AssignTest, AButtonGivenAnotherFunctionIsNoLongerTheMacroListsBusiness) {
+    Started();
+    macro::MacroRecord burst;
+    burst.SetName(u"Burst");
+    burst.actionCount = 1;
+    hub_->Macros().Append(burst);
+    OnDialog([](ui::CPaintManagerUI& pm) {
+        static_cast<ui::CListUI*>(pm.FindControl("list_macro"))->SelectItem(0, false, true);
+        pm.FindControl("btn_ok")->Activate();
+    });
+    Assign(1, "rv_5_select_macro");
+    ASSERT_EQ(Current().buttons[1].function, model::kFunctionMacro);
+    Assign(1, "rv_5_copy");
+    const model::ProfileSettings before = Current();
+    Applies();
+
+    hub_->Macros().RemoveAt(0);
+    page_->RebindMacroButtons();
+    EXPECT_TRUE(Current() == before);
+    EXPECT_EQ(Caption(1), "Copy");
+    EXPECT_EQ(Applies(), 0);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// The notice after the editor names the buttons that went back to their factory function, by
+// profile when another profile than the one on show is among them.
+TEST_F(AssignTest, TheNoticeNamesTheResetButtonsAndTheirProfiles) {
+    struct Case {
+        std::vector<std::vector<std::size_t>> gone;  // per profile: buttons bound to no macro
+        std::size_t current;
+        std::string detail;
+    };
+    const std::string all = "Buttons 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12";
+    const Case cases[] = {
+        {{{4, 1}, {}}, 0, "Buttons 2, 5"},
+        {{{}, {2}}, 0, "Second: Buttons 3"},
+        {{{0, 11}, {2}}, 1, "First: Buttons 1, 12\nSecond: Buttons 3"},
+        {{{}, {}, {3}}, 0, "A name of more than \u2026: Buttons 4"},
+        {{{0}, {0}, {0}, {0}, {0}},
+         0,
+         "First: Buttons 1\nSecond: Buttons 1\n"
+         "A name of more than \u2026: Buttons 1\n"
+         "Profile 4: Buttons 1\n\u2026"},
+        {{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, 0, all},
+    };
+    const char16_t* names[] = {u"First", u"Second", u"A name of more than twenty characters",
+                               u"Profile 4", u"Profile 5"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.detail);
+        // Each case on a Data folder of its own making.
+        host_.reset();
+        page_.reset();
+        hub_.reset();
+        std::filesystem::remove_all(DataFolder());
+        Started();
+        for (std::size_t i = 1; i < c.gone.size(); ++i) hub_->AddProfile(names[i]);
+        {
+            std::lock_guard lock(hub_->State().mutex);
+            for (std::size_t i = 0; i < c.gone.size(); ++i) {
+                model::ProfileSettings& p = *hub_->Profiles()[i];
+                p.SetName(names[i]);
+                for (std::size_t k : c.gone[i]) {
+                    p.buttons[k].function = model::kFunctionMacro;
+                    model::SetFixedText(p.buttons[k].macroName, u"Gone");
+                }
+            }
+        }
+        hub_->SelectProfile(c.current);
+        boxes_.clear();
+        details_.clear();
+        page_->RebindMacroButtons();
+        EXPECT_EQ(boxes_, std::vector<std::string>{"macro_buttons_reset_text"});
+        EXPECT_EQ(details_, std::vector<std::string>{c.detail});
+    }
 }
 
 // The page's macro button opens the editor on the hub's macros, modal and centred on the main

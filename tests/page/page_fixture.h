@@ -82,8 +82,10 @@ class PageTest : public ::testing::Test {
         hub_ = std::make_unique<device::DeviceHub>(std::move(options));
         page_ = std::make_unique<page::CRV_5_Page>(*hub_);
         // The message box answers as the test says and keeps what it was asked.
-        page_->SetMessageBox([this](os::WindowHandle, const std::string&, const std::string& text) {
+        page_->SetMessageBox([this](os::WindowHandle, const std::string&, const std::string& text,
+                                    const std::string& detail) {
             boxes_.push_back(text);
+            details_.push_back(detail);
             return boxAnswer_;
         });
         host_ = std::make_unique<PageHost>(*page_);
@@ -124,7 +126,8 @@ class PageTest : public ::testing::Test {
     std::unique_ptr<device::DeviceHub> hub_;
     std::unique_ptr<page::CRV_5_Page> page_;
     std::unique_ptr<PageHost> host_;
-    std::vector<std::string> boxes_;  // the text keys of the message boxes shown
+    std::vector<std::string> boxes_;    // the text keys of the message boxes shown
+    std::vector<std::string> details_;  // and the detail of each
     int boxAnswer_ = 1;
 };
 

@@ -141,6 +141,9 @@ void CMainWnd::StartAfterFirstFrame() {
                          ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
                          ui::kMsgTrayIcon);
     hooks_.LoadFrom(options_.hookFolder.empty() ? os::GetAppFolder() : options_.hookFolder);
+    // Captured keys are stored by their position on the layout in force when they are typed,
+    // which the user may switch while the program runs.
+    if (options_.followKeyboardLayout) keyboardLayout_.Start();
 
     page_.StartPage();
     if (hub_.LastLoad().AnyUnreadable()) PostMessage(kMsgStoreUnreadable, 0, 0);
@@ -502,6 +505,7 @@ os::LResult CMainWnd::OnDestroy(bool& handled) {
     if (hooks.removemousehook) hooks.removemousehook();
     if (hooks.removehook) hooks.removehook();
     hooks_.Unload();
+    keyboardLayout_.Stop();
     ui::PostQuitMessage(0);
     return WindowImplBase::OnDestroy(handled);
 }

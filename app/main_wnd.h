@@ -27,6 +27,7 @@
 #include "device/device_hub.h"
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
+#include "os/keyboard_layout_follower.h"
 #include "page/rv_5_page.h"
 #include "platform/hook_library.h"
 #include "ui/check_box_ui.h"
@@ -74,6 +75,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         std::string hookFolder;  // where the hook library is; empty: the application folder
         device::DeviceHub::Options device;
         bool deviceNotices = true;  // start the udev monitor
+        // Follow the X server's keyboard layout (os::KeyboardLayoutFollower); tests that
+        // choose a layout themselves leave it.
+        bool followKeyboardLayout = true;
         // Whether the desktop shows tray icons now; without a tray "exit_btn" quits the
         // program, as a hidden window could not be brought back. Asked again whenever the
         // view says the tray came or went (ui::kMsgTrayAvailability). Empty: the view's answer.
@@ -162,6 +166,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     device::DeviceHub hub_;
     page::CRV_5_Page page_;
     platform::HookLibrary hooks_;
+    os::KeyboardLayoutFollower keyboardLayout_;
     os::DeviceNotifier notifier_;
     std::unique_ptr<ui::CMenuWnd> trayMenu_;
     ui::CWindowWnd* about_ = nullptr;

@@ -95,7 +95,7 @@ TEST_P(WindowScreens, MainWindowWithoutAMouse) {
                                "[SETTING]\nlanId=" + std::to_string(GetParam().lanId) + "\n");
     app::CMainWnd::Options o = app_test::WindowOptions(folder_);
     o.trayAvailable = [] { return false; };
-    o.openUrl = [](const std::string&) {};
+    o.openUrl = [](const std::string&) { return true; };
     app::CMainWnd window(std::move(o));
     window.Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
                   app::kMainWindowHeight);

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/main_wnd.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -16,6 +13,7 @@
 #include "os/app_folders.h"
 #include "os/end_signals.h"
 #include "os/product.h"
+#include "os/shell.h"
 #include "os/single_instance.h"
 #include "os/text.h"
 #include "os/trace.h"
@@ -36,26 +34,11 @@ constexpr int kTrayMenuLift = 50;
 // Messages that end here with no effect.
 constexpr std::uint32_t kConsumed[] = {platform::kMsgHookEvent, 1292, 1617, 1618, 1623, 5121};
 
-// Starts xdg-open on the address without a shell and without waiting for the browser: the
-// grandchild is adopted by init, so no zombie is left and no thread of ours waits for it.
-void OpenUrlDetached(const std::string& url) {
-    char program[] = "xdg-open";
-    std::string arg = url;
-    char* argv[] = {program, arg.data(), nullptr};
-    const pid_t child = fork();
-    if (child < 0) return;
-    if (child == 0) {
-        if (fork() == 0) {
-            execvp(program, argv);
-            _exit(127);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
 }  // namespace
+
+std::string HomePage() {
+    return VAROK_HOMEPAGE;
+}
 
 CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
 
@@ -113,6 +96,7 @@ void CMainWnd::InitWindow() {
     minBtn_ = m_pm.FindControl("min_btn");
     aboutBtn_ = m_pm.FindControl("about_btn");
     websiteBtn_ = m_pm.FindControl("btn_website");
+    if (websiteBtn_ != nullptr && options_.website.empty()) websiteBtn_->SetVisible(false);
     ShowCloseAction();
     comboLan_ = m_pm.FindControl<ui::CComboUI>("combo_lan");
     checkStartup_ = m_pm.FindControl<ui::CCheckBoxUI>("check_startup");
@@ -141,6 +125,9 @@ void CMainWnd::StartAfterFirstFrame() {
                          ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
                          ui::kMsgTrayIcon);
     hooks_.LoadFrom(options_.hookFolder.empty() ? os::GetAppFolder() : options_.hookFolder);
+    // Captured keys are stored by their position on the layout in force when they are typed,
+    // which the user may switch while the program runs.
+    if (options_.followKeyboardLayout) keyboardLayout_.Start();
 
     page_.StartPage();
     if (hub_.LastLoad().AnyUnreadable()) PostMessage(kMsgStoreUnreadable, 0, 0);
@@ -266,11 +253,10 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     } else if (sender == minBtn_) {
         SendMessage(ui::kMsgSysCommand, ui::kScMinimize, 0);
     } else if (sender == websiteBtn_) {
-        if (options_.openUrl) {
-            options_.openUrl(options_.website);
-        } else {
-            OpenUrlDetached(options_.website);
-        }
+        // Without a shell, and not waited for: the browser may take its time or stay open.
+        const bool started = options_.openUrl ? options_.openUrl(options_.website)
+                                              : os::StartDetached({"xdg-open", options_.website});
+        if (!started) ui::CMsgWnd::Ask(GetHWND(), "warning_title_text", "website_failed_text");
     } else if (sender == aboutBtn_) {
         OpenAbout();
     }
@@ -502,6 +488,7 @@ os::LResult CMainWnd::OnDestroy(bool& handled) {
     if (hooks.removemousehook) hooks.removemousehook();
     if (hooks.removehook) hooks.removehook();
     hooks_.Unload();
+    keyboardLayout_.Stop();
     ui::PostQuitMessage(0);
     return WindowImplBase::OnDestroy(handled);
 }

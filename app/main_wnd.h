@@ -27,6 +27,7 @@
 #include "device/device_hub.h"
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
+#include "os/keyboard_layout_follower.h"
 #include "page/rv_5_page.h"
 #include "platform/hook_library.h"
 #include "ui/check_box_ui.h"
@@ -67,6 +68,10 @@ inline constexpr std::uint32_t kMsgApplyLanguage = 1293;
 inline constexpr std::uint32_t kMsgStartupChoice = 1294;
 inline constexpr std::uint32_t kMsgFeedbackChoice = 1295;
 
+// The project's home page as the build was configured (VAROK_HOMEPAGE); empty when it has
+// none.
+std::string HomePage();
+
 class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   public:
     struct Options {
@@ -74,13 +79,18 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         std::string hookFolder;  // where the hook library is; empty: the application folder
         device::DeviceHub::Options device;
         bool deviceNotices = true;  // start the udev monitor
+        // Follow the X server's keyboard layout (os::KeyboardLayoutFollower); tests that
+        // choose a layout themselves leave it.
+        bool followKeyboardLayout = true;
         // Whether the desktop shows tray icons now; without a tray "exit_btn" quits the
         // program, as a hidden window could not be brought back. Asked again whenever the
         // view says the tray came or went (ui::kMsgTrayAvailability). Empty: the view's answer.
         std::function<bool()> trayAvailable;
-        // The maker's web page ("btn_website") and how it is opened; empty opener: xdg-open.
-        std::string website = "https://varok.example/";
-        std::function<void(const std::string&)> openUrl;
+        // The project's web page ("btn_website"), as the build was configured; empty: there is
+        // none, and the button is hidden. How it is opened: true when the opener started;
+        // empty opener: xdg-open. A page that cannot be opened is told in a message box.
+        std::string website = HomePage();
+        std::function<bool(const std::string&)> openUrl;
         // Whether a device of the mouse is present but cannot be opened (no udev rule gives
         // the user access). Empty: asked of hidapi.
         std::function<bool()> deviceBlocked;
@@ -162,6 +172,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     device::DeviceHub hub_;
     page::CRV_5_Page page_;
     platform::HookLibrary hooks_;
+    os::KeyboardLayoutFollower keyboardLayout_;
     os::DeviceNotifier notifier_;
     std::unique_ptr<ui::CMenuWnd> trayMenu_;
     ui::CWindowWnd* about_ = nullptr;

@@ -270,15 +270,16 @@ struct EmulatedMouse::Impl {
 
     // Caller holds the lock. One mouse event in the form of each transport.
     struct EventForms {
-        std::vector<std::uint8_t> receiver;  // the 2.4 GHz receiver and the cable
+        std::vector<std::uint8_t> receiver;  // the 2.4 GHz receiver, and the cable unless `cable`
         std::vector<std::uint8_t> fourKA;
         std::vector<std::uint8_t> fourKB;  // empty: not sent there
+        std::vector<std::uint8_t> cable;   // empty: as `receiver`
     };
     void Broadcast(const EventForms& e) {
         // Over Bluetooth the status report comes without its report id: tag, type, value.
         if (present[kBleNode] && bluez && e.receiver.size() > 4)
             bluez->Notify({e.receiver.begin() + 1, e.receiver.begin() + 5});
-        Queue(kCableConfig, e.receiver);
+        Queue(kCableConfig, e.cable.empty() ? e.receiver : e.cable);
         Queue(kReceiverNode, e.receiver);
         if (!e.fourKA.empty()) Queue(k4kA, e.fourKA);
         if (!e.fourKB.empty()) Queue(k4kB, e.fourKB);
@@ -527,7 +528,9 @@ void EmulatedMouse::PressDpiButton() {
     }
     const auto stage = static_cast<std::uint8_t>(s.currentStage + 1);
     impl_->Broadcast({Status(kEventDpi, static_cast<std::uint8_t>(stage << 4), 0),
-                      Status(kEventDpi, stage, 0), Status(kEventDpi, stage, 0)});
+                      Status(kEventDpi, stage, 0),
+                      Status(kEventDpi, stage, 0),
+                      {}});
 }
 
 void EmulatedMouse::SetBattery(int level, bool charging) {
@@ -537,8 +540,13 @@ void EmulatedMouse::SetBattery(int level, bool charging) {
     s.charging = charging;
     const std::uint8_t status =
         charging ? kBatteryCharging : (s.batteryLevel >= 100 ? kBatteryFull : kBatteryDischarging);
-    const auto report = Status(kEventBattery, status, static_cast<std::uint8_t>(s.batteryLevel));
-    impl_->Broadcast({report, report, report});
+    const auto shown = static_cast<std::uint8_t>(s.batteryLevel);
+    const auto report = Status(kEventBattery, status, shown);
+    // On its cable the mouse is charging from the port until it is full, and says only that:
+    // the host takes a plain level on the cable for the mouse speaking over a receiver.
+    const auto cable =
+        Status(kEventBattery, s.batteryLevel >= 100 ? kBatteryFull : kBatteryCharging, shown);
+    impl_->Broadcast({report, report, report, cable});
 }
 
 void EmulatedMouse::ChangeReportRate(std::uint8_t code) {
@@ -546,9 +554,10 @@ void EmulatedMouse::ChangeReportRate(std::uint8_t code) {
     FirmwareState& s = impl_->firmware.MutableState();
     s.reportRateCode = code;
     const auto hs = static_cast<std::uint8_t>((s.reportRateHs + 1) << 4);
-    impl_->Broadcast(
-        {Status(kEventRate, code, 0), Status(kEventRate, hs, 0),
-         Status(kEventRate, static_cast<std::uint8_t>(hs | (RateIndex(code) + 1)), 0)});
+    impl_->Broadcast({Status(kEventRate, code, 0),
+                      Status(kEventRate, hs, 0),
+                      Status(kEventRate, static_cast<std::uint8_t>(hs | (RateIndex(code) + 1)), 0),
+                      {}});
 }
 
 void EmulatedMouse::ChangeLightMode(std::uint8_t mode) {
@@ -556,6 +565,7 @@ void EmulatedMouse::ChangeLightMode(std::uint8_t mode) {
     impl_->firmware.MutableState().lightMode = mode & 0x0F;
     impl_->Broadcast({Status(kEventLight, static_cast<std::uint8_t>(mode << 4), 0),
                       Status(kEventLight, mode, 0),
+                      {},
                       {}});
 }
 

@@ -14,6 +14,7 @@
 
 #include "os/trace.h"
 #include "os/virtual_keys.h"
+#include "os/x11/server_keymap.h"
 
 namespace os {
 
@@ -382,6 +383,20 @@ std::shared_ptr<const KeyboardLayout> KeyboardLayout::FromNames(std::string_view
     return LayoutBuilder::Build(name, keymap.get(), 0);
 }
 
+std::shared_ptr<const KeyboardLayout> x11::ServerLayout(xcb_connection_t* connection) {
+    ContextPtr ctx(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!ctx) return nullptr;
+    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+    if (device < 0) return nullptr;
+    KeymapPtr keymap(
+        xkb_x11_keymap_new_from_device(ctx.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!keymap) return nullptr;
+    StatePtr state(xkb_x11_state_new_from_device(keymap.get(), connection, device));
+    const xkb_layout_index_t group =
+        state ? xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_EFFECTIVE) : 0;
+    return LayoutBuilder::Build("x11", keymap.get(), group);
+}
+
 std::shared_ptr<const KeyboardLayout> KeyboardLayout::FromSession() {
     ContextPtr ctx(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
     if (!ctx) return LayoutBuilder::Build("us (built-in)", nullptr, 0);
@@ -394,16 +409,9 @@ std::shared_ptr<const KeyboardLayout> KeyboardLayout::FromSession() {
             if (xkb_x11_setup_xkb_extension(
                     conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &event, &error)) {
-                const std::int32_t device = xkb_x11_get_core_keyboard_device_id(conn);
-                KeymapPtr keymap(xkb_x11_keymap_new_from_device(ctx.get(), conn, device,
-                                                                XKB_KEYMAP_COMPILE_NO_FLAGS));
-                if (keymap) {
-                    StatePtr state(xkb_x11_state_new_from_device(keymap.get(), conn, device));
-                    const xkb_layout_index_t group =
-                        state ? xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_EFFECTIVE)
-                              : 0;
+                if (auto layout = x11::ServerLayout(conn)) {
                     xcb_disconnect(conn);
-                    return LayoutBuilder::Build("x11", keymap.get(), group);
+                    return layout;
                 }
             }
         }

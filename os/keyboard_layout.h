@@ -35,8 +35,9 @@ class KeyboardLayout {
 
     // The layout keys are translated on; FromSession() at the first call.
     static std::shared_ptr<const KeyboardLayout> Current();
-    // Replaces the current layout (tests choose one; the program may renew it after the user
-    // changed layouts). nullptr means FromSession() again at the next Current().
+    // Replaces the current layout (tests choose one; KeyboardLayoutFollower keeps it the X
+    // server's while the program runs). nullptr means FromSession() again at the next
+    // Current().
     static void SetCurrent(std::shared_ptr<const KeyboardLayout> layout);
 
     // MapVirtualKey VK -> VSC: the scan code of the first key (by scan code) with that

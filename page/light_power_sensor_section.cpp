@@ -125,10 +125,8 @@ void LightPowerSensorSection::Bind(const NotifyBinder& bind) const {
     });
     bind(ui::kNotifyClick, "rv_5_btn_light_color", [this](ui::TNotifyUI&) { PickLightColour(); });
     bind(ui::kNotifyClick, "rv_5_btn_mouse_attribute", [this](ui::TNotifyUI&) {
-        if (openMouseSettings_)
-            openMouseSettings_();
-        else
-            os::OpenMouseSettings();
+        if (!(openMouseSettings_ ? openMouseSettings_() : os::OpenMouseSettings()))
+            ctx_.Tell("warning_title_text", "mouse_settings_missing_text");
     });
 }
 

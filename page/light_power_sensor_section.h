@@ -33,8 +33,9 @@ class LightPowerSensorSection {
     void SelectLightMode(int mode) const;  // the combo box and the lighting rows
     void SelectReportRate(int choice) const;
     void SelectReportRateHs(int choice) const;
-    // What "rv_5_btn_mouse_attribute" opens; the default is the desktop's mouse settings.
-    void SetMouseSettingsOpener(std::function<void()> open) {
+    // What "rv_5_btn_mouse_attribute" opens, true when it started; the default is the
+    // desktop's mouse settings. Settings that cannot be opened are told in a message box.
+    void SetMouseSettingsOpener(std::function<bool()> open) {
         openMouseSettings_ = std::move(open);
     }
 
@@ -44,7 +45,7 @@ class LightPowerSensorSection {
     void PickLightColour() const;
 
     const PageContext& ctx_;
-    std::function<void()> openMouseSettings_;
+    std::function<bool()> openMouseSettings_;
 };
 
 }  // namespace page

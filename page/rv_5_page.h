@@ -79,8 +79,9 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
 
     // The message box the page asks and tells through; the window library's by default.
     void SetMessageBox(PageContext::MessageBoxFn box) { ctx_.SetMessageBox(std::move(box)); }
-    // What "rv_5_btn_mouse_attribute" opens; the default is the desktop's mouse settings.
-    void SetMouseSettingsOpener(std::function<void()> open) {
+    // What "rv_5_btn_mouse_attribute" opens, true when it started; the default is the
+    // desktop's mouse settings. Settings that cannot be opened are told in a message box.
+    void SetMouseSettingsOpener(std::function<bool()> open) {
         settings_.SetMouseSettingsOpener(std::move(open));
     }
 

@@ -5,15 +5,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xinput.h>
-#include <xkbcommon/xkbcommon-x11.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "drivers/hook/keymap_events.h"
 #include "os/trace.h"
+#include "os/x11/server_keymap.h"
 #include "platform/hook_entry_points.h"
 
 namespace drivers {
@@ -137,15 +136,7 @@ bool RawInputCapture::Select(xcb_window_t root) {
     // Raw events carry key codes only; what they mean follows the server's keymap and its
     // current group, which the user may switch while the capture runs. Without XKB the
     // layout read at the start holds throughout.
-    std::uint16_t major = 0, minor = 0;
-    std::uint8_t eventBase = 0, errorBase = 0;
-    xkbEventBase_ = -1;
-    if (xkb_x11_setup_xkb_extension(
-            connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &eventBase, &errorBase) &&
-        varok_select_keymap_events(connection_)) {
-        xkbEventBase_ = eventBase;
-    }
+    xkbEvent_ = os::x11::WatchKeymap(connection_);
     return !xcb_connection_has_error(connection_);
 }
 
@@ -222,7 +213,7 @@ void RawInputCapture::Handle(const xcb_generic_event_t& event) {
             default:
                 break;
         }
-    } else if (xkbEventBase_ >= 0 && code == xkbEventBase_) {
+    } else if (os::x11::IsKeymapEvent(event, xkbEvent_)) {
         // A new keymap, another group, or another keyboard behind the core one: read the
         // layout again before the next key. It is read as the server has it then, so a key
         // not yet taken when the user switches once more meets the newer layout.

@@ -69,7 +69,7 @@ class RawInputCapture {
     const HookSwitches& switches_;
     xcb_connection_t* connection_ = nullptr;
     std::uint8_t inputOpcode_ = 0;
-    int xkbEventBase_ = -1;
+    int xkbEvent_ = -1;  // os::x11::WatchKeymap's answer
     int wakeFd_ = -1;
     std::atomic<bool> lost_{false};
     std::thread thread_;

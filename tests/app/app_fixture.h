@@ -84,7 +84,10 @@ class AppFixture : public ::testing::Test {
         // the end-to-end tests cover the worker.
         o.device.worker = false;
         o.trayAvailable = [this] { return trayAvailable_; };
-        o.openUrl = [this](const std::string& url) { opened_.push_back(url); };
+        o.openUrl = [this](const std::string& url) {
+            opened_.push_back(url);
+            return urlOpens_;
+        };
         return o;
     }
 
@@ -114,6 +117,7 @@ class AppFixture : public ::testing::Test {
     std::unique_ptr<app::CMainWnd> window_;
     std::vector<std::string> traces_;
     std::vector<std::string> opened_;
+    bool urlOpens_ = true;  // what the opener says of each address
     bool trayAvailable_ = true;
 };
 

@@ -20,10 +20,12 @@
 #include "app/main_wnd.h"
 #include "app/program.h"
 #include "emu/emulated_mouse.h"
+#include "macro/key_code_table.h"
 #include "macro/macro_record.h"
 #include "macro/macro_store.h"
 #include "macro/select_macro_wnd.h"
 #include "model/profile_store.h"
+#include "os/keyboard_layout.h"
 #include "os/product.h"
 #include "page/dpi_color_wnd.h"
 #include "page/profile_name_wnd.h"
@@ -109,6 +111,7 @@ class DesktopTest : public ::testing::Test {
     // still to come.
     app::CMainWnd& Create() {
         app::CMainWnd::Options o = app_test::WindowOptions(folder_);
+        o.followKeyboardLayout = followKeyboardLayout_;
         window_ = std::make_unique<app::CMainWnd>(std::move(o));
         window_->Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
                         app::kMainWindowHeight);
@@ -148,7 +151,13 @@ class DesktopTest : public ::testing::Test {
         return session_->Loop().Run();
     }
 
+    static bool SetLayout(const std::string& layout) {
+        return testing_support::RunToEnd({"setxkbmap", "-display", Desktop::Server()->Name(),
+                                          "-rules", "evdev", "-model", "pc105", "-layout", layout});
+    }
+
     testing_support::TempFolder folder_;
+    bool followKeyboardLayout_ = false;
     std::unique_ptr<ui::qt::OffscreenSession> session_;
     std::unique_ptr<app::CMainWnd> window_;
 };
@@ -226,6 +235,24 @@ class OwnerWindow : public ui::CWindowWnd {
 };
 
 // Escape and Enter as Qt delivers them: to the dialog's window, or to its focused field.
+// The user switches layouts while the program runs: the key that types A is stored by its
+// place (the US Q key on "fr"), and shown as A, as on a program started on that layout.
+TEST_F(DesktopTest, KeysAreStoredByTheirPlaceOnTheLayoutSwitchedTo) {
+    if (!testing_support::OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_TRUE(SetLayout("us"));
+    followKeyboardLayout_ = true;
+    Show();
+    // A letter's text is the layout's, not a language text.
+    const macro::TextLookup lookup = [](std::string_view) { return std::u16string(); };
+    EXPECT_EQ(macro::VirtualKeyToUsage('A').usage, 0x04);
+    ASSERT_TRUE(SetLayout("fr"));
+    EXPECT_TRUE(RunUntil([] { return macro::VirtualKeyToUsage('A').usage == 0x14; }));
+    EXPECT_EQ(macro::UsageText(0x14, lookup), u"A");
+    window_->DestroyWindow();
+    EXPECT_TRUE(SetLayout("us"));
+    os::KeyboardLayout::SetCurrent(nullptr);
+}
+
 TEST_F(DesktopTest, EscapeCancelsAndEnterConfirmsEveryKindOfDialog) {
     OwnerWindow owner;
     owner.Create(0, {}, ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 300, 200);

@@ -182,7 +182,7 @@ class DevicePageScreen : public ::testing::TestWithParam<Language> {
         // refresh from the stored profile leaves it; the end-to-end tests cover the read-back.
         o.device.worker = false;
         o.trayAvailable = [] { return false; };
-        o.openUrl = [](const std::string&) {};
+        o.openUrl = [](const std::string&) { return true; };
         window_ = std::make_unique<app::CMainWnd>(std::move(o));
         window_->Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
                         app::kMainWindowHeight);

@@ -337,13 +337,51 @@ TEST_F(MainWndTest, RunningCopyMessageAndTrayClickBringTheWindowBack) {
     }
 }
 
-TEST_F(MainWndTest, MinimiseAndWebsiteButtons) {
+TEST_F(MainWndTest, MinimiseButton) {
     app::CMainWnd& wnd = Start();
     ASSERT_TRUE(Find("min_btn")->Activate());
     loop_->RunUntilIdle();
     EXPECT_TRUE(wnd.IsMinimized());
+}
+
+// The Website button is there only where the build names a home page (there is none today),
+// and a page that cannot be opened is told rather than nothing happening.
+TEST_F(MainWndTest, WithoutAHomePageTheWebsiteButtonIsHidden) {
+    ASSERT_EQ(app::CMainWnd::Options{}.website, app::HomePage());
+    app::CMainWnd::Options o = Options();
+    o.website.clear();
+    Start(std::move(o));
+    EXPECT_FALSE(Find("btn_website")->IsVisible());
+}
+
+TEST_F(MainWndTest, TheWebsiteButtonOpensTheHomePageOrSaysWhyNot) {
+    std::vector<std::string> shown;
+    loop_->SetIdleHandler([&](int depth) {
+        if (depth != 1) return false;
+        for (ui::CPaintManagerUI* pm : ui::CPaintManagerUI::GetPaintManagers()) {
+            ui::CWindowWnd* w = ui::CWindowWnd::FromHandle(pm->GetPaintWindow());
+            if (w != nullptr && std::string(w->GetWindowClassName()) == "MsgWnd") {
+                shown.push_back(pm->FindControl("warning")->GetText());
+                return pm->FindControl("btn_ok")->Activate();
+            }
+        }
+        return false;
+    });
+    app::CMainWnd::Options o = Options();
+    o.website = "https://home.test/";
+    Start(std::move(o));
+    ASSERT_TRUE(Find("btn_website")->IsVisible());
     ASSERT_TRUE(Find("btn_website")->Activate());
-    EXPECT_EQ(opened_, std::vector<std::string>{app::CMainWnd::Options{}.website});
+    loop_->RunUntilIdle();
+    EXPECT_EQ(opened_, std::vector<std::string>{"https://home.test/"});
+    EXPECT_TRUE(shown.empty());
+    // No xdg-open, or it could not be started.
+    urlOpens_ = false;
+    ASSERT_TRUE(Find("btn_website")->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_EQ(opened_.size(), 2u);
+    EXPECT_EQ(shown, std::vector<std::string>{
+                         ui::CResourceManager::GetInstance()->GetText("website_failed_text")});
 }
 
 TEST_F(MainWndTest, ReceiverArrivalsReopenTheListenersOnceAfterASecond) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window's options as the application tests make it: its settings file, autostart
 // folder and Data folder inside `folder`, a hook folder that holds no library, the build's
-// driver library, and no device notices (they would watch the machine's own devices). Tests
+// driver library, no device notices (they would watch the machine's own devices) and the
+// keyboard layout the test chooses rather than the display's. Tests
 // add what they need on top (a clock, no worker, a tray answer).
 #pragma once
 
@@ -21,6 +22,7 @@ inline app::CMainWnd::Options WindowOptions(const testing_support::TempFolder& f
     o.device.dataFolder = folder / "Data/";
     o.device.driverFolder = VAROK_APP_DIR;
     o.deviceNotices = false;
+    o.followKeyboardLayout = false;
     return o;
 }
 

@@ -95,7 +95,7 @@ TEST_P(WindowScreens, MainWindowWithoutAMouse) {
                                "[SETTING]\nlanId=" + std::to_string(GetParam().lanId) + "\n");
     app::CMainWnd::Options o = app_test::WindowOptions(folder_);
     o.trayAvailable = [] { return false; };
-    o.openUrl = [](const std::string&) {};
+    o.openUrl = [](const std::string&) { return true; };
     app::CMainWnd window(std::move(o));
     window.Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
                   app::kMainWindowHeight);
@@ -118,7 +118,7 @@ TEST_P(WindowScreens, MessageBoxWithEveryMessage) {
           "warn_name_1_text", "warn_name_2_text", "delete_macro_text", "import_failed_text",
           "export_failed_text", "macro_file_read_error_text", "macro_file_write_error_text",
           "device_access_text", "data_folder_fallback_text", "store_unreadable_text",
-          "macro_too_long_text"}) {
+          "macro_too_long_text", "website_failed_text", "mouse_settings_missing_text"}) {
         SCOPED_TRACE(key);
         ui::CMsgWnd box;
         box.SetTitle("warning_title_text");

@@ -224,37 +224,50 @@ TEST_F(EmulatedHidapiTest, MouseEventsReachEachTransportInItsOwnForm) {
         std::string name;
         std::function<void()> act;
         Bytes receiver, a, b;  // b empty: nothing on the second 4K interface
+        Bytes cable;           // empty: as the receiver's
     };
     const std::vector<Case> cases = {
         {"dpi button: stage 2 to 3",
          [&] { mouse.PressDpiButton(); },
          {3, 0x67, 0x10, 0x30, 0, 0, 0, 0},
          {3, 0x67, 0x10, 0x03, 0, 0, 0, 0},
-         {3, 0x67, 0x10, 0x03, 0, 0, 0, 0}},
+         {3, 0x67, 0x10, 0x03, 0, 0, 0, 0},
+         {}},
+        // On the cable the mouse charges: never a plain level there.
         {"battery 55",
          [&] { mouse.SetBattery(55, false); },
          {3, 0x67, 0x40, 1, 55, 0, 0, 0},
          {3, 0x67, 0x40, 1, 55, 0, 0, 0},
-         {3, 0x67, 0x40, 1, 55, 0, 0, 0}},
+         {3, 0x67, 0x40, 1, 55, 0, 0, 0},
+         {3, 0x67, 0x40, 3, 55, 0, 0, 0}},
+        {"battery full",
+         [&] { mouse.SetBattery(100, false); },
+         {3, 0x67, 0x40, 2, 100, 0, 0, 0},
+         {3, 0x67, 0x40, 2, 100, 0, 0, 0},
+         {3, 0x67, 0x40, 2, 100, 0, 0, 0},
+         {3, 0x67, 0x40, 2, 100, 0, 0, 0}},
         {"charging",
          [&] { mouse.SetBattery(55, true); },
          {3, 0x67, 0x40, 3, 55, 0, 0, 0},
          {3, 0x67, 0x40, 3, 55, 0, 0, 0},
-         {3, 0x67, 0x40, 3, 55, 0, 0, 0}},
+         {3, 0x67, 0x40, 3, 55, 0, 0, 0},
+         {}},
         {"report rate 4",
          [&] { mouse.ChangeReportRate(0x04); },
          {3, 0x67, 0x20, 0x04, 0, 0, 0, 0},
          {3, 0x67, 0x20, 0x40, 0, 0, 0, 0},
-         {3, 0x67, 0x20, 0x42, 0, 0, 0, 0}},
+         {3, 0x67, 0x20, 0x42, 0, 0, 0, 0},
+         {}},
         {"light effect 2",
          [&] { mouse.ChangeLightMode(2); },
          {3, 0x67, 0x70, 0x20, 0, 0, 0, 0},
          {3, 0x67, 0x70, 0x02, 0, 0, 0, 0},
+         {},
          {}},
     };
     for (const Case& c : cases) {
         c.act();
-        EXPECT_EQ(ReadOne(cable), c.receiver) << c.name;
+        EXPECT_EQ(ReadOne(cable), c.cable.empty() ? c.receiver : c.cable) << c.name;
         EXPECT_EQ(ReadOne(receiver), c.receiver) << c.name;
         EXPECT_EQ(ReadOne(a), c.a) << c.name;
         EXPECT_EQ(ReadOne(b), c.b) << c.name;

@@ -219,10 +219,21 @@ TEST_F(SettingsPageTest, OpeningASettingsSectionScrollsTheColumnToItsEnd) {
 TEST_F(SettingsPageTest, ColourAndMouseSettingsButtons) {
     page::CRV_5_Page& p = Started();
     int opened = 0;
-    p.SetMouseSettingsOpener([&] { ++opened; });
+    bool found = true;
+    p.SetMouseSettingsOpener([&] {
+        ++opened;
+        return found;
+    });
     ASSERT_TRUE(Find("rv_5_btn_mouse_attribute")->IsEnabled());
     Find("rv_5_btn_mouse_attribute")->Activate();
     EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(boxes_.empty());
+    // No settings program of a known desktop: the button says so rather than nothing.
+    found = false;
+    Find("rv_5_btn_mouse_attribute")->Activate();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"mouse_settings_missing_text"});
+    boxes_.clear();
 
     // A stored red opens as 255, 0, 0 and comes back unchanged with OK.
     {

@@ -95,6 +95,8 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
         focused != nullptr && isAncestorOf(focused)) {
         focused->clearFocus();
     }
+    captionPressed_ = false;
+    dragging_ = false;
     ui::CPaintManagerUI* pm = window_ != nullptr ? window_->GetPaintManager() : nullptr;
     if (pm == nullptr || event->button() != Qt::LeftButton) return;
     const ui::Rect cap = pm->GetCaptionRect();
@@ -102,23 +104,38 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
     // The caption band: "l,t,r,b" with r and b as distances (0 = to the edge), as the skins
     // write it; only its bottom matters for a top band.
     if (cap.bottom <= 0 || pt.y() < cap.top || pt.y() >= cap.bottom) return;
-    // The window system moves the window: it snaps and keeps to its screens, and it is the
-    // only way to move one on Wayland. The new place comes back through moveEvent.
-    if (QWindow* handle = windowHandle(); handle != nullptr && handle->startSystemMove()) return;
-    // A platform without one (offscreen) is moved by the drag itself.
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() -
-                  QPoint(window_->GetWindowRect().left, window_->GetWindowRect().top);
+    // The move waits for the pointer to leave the press: a window system's move started on the
+    // press itself can miss a release that follows within milliseconds (a touchpad tap), and
+    // then carries the window along until the next click.
+    captionPressed_ = true;
+    pressAt_ = event->globalPosition().toPoint();
+    dragOffset_ = pressAt_ - QPoint(window_->GetWindowRect().left, window_->GetWindowRect().top);
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
     if (window_ == nullptr) return;
+    if (captionPressed_) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            captionPressed_ = false;
+            return;
+        }
+        const QPoint at = event->globalPosition().toPoint();
+        if ((at - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+        captionPressed_ = false;
+        // The window system moves the window: it snaps and keeps to its screens, and it is the
+        // only way to move one on Wayland. The new place comes back through moveEvent.
+        if (QWindow* handle = windowHandle(); handle != nullptr && handle->startSystemMove())
+            return;
+        // A platform without one (offscreen) is moved by the drag itself.
+        dragging_ = true;
+    }
     if (!dragging_) return;
     const QPoint topLeft = event->globalPosition().toPoint() - dragOffset_;
     window_->SetWindowPos(topLeft.x(), topLeft.y());
 }
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent*) {
+    captionPressed_ = false;
     dragging_ = false;
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The top-level Qt widget of one library window: frameless, painted with the skin's window
-// background, round corners and border. A press on the caption band starts the window
-// system's own move (X11 and Wayland alike), and wherever the window system puts the window
-// the library window follows, so that its rectangle, which the program reads, stays the one
-// on screen.
+// background, round corners and border. A drag on the caption band (the pointer moved past
+// the platform's drag distance with the button held) starts the window system's own move
+// (X11 and Wayland alike), and wherever the window system puts the window the library window
+// follows, so that its rectangle, which the program reads, stays the one on screen.
 //
 // Ownership: owned by the view (deleted when the library window is destroyed).
 // Threads: UI thread only.
@@ -49,8 +49,12 @@ class WindowWidget : public QWidget {
   private:
     ui::CWindowWnd* window_;
     CQtView* view_;
+    // Pressed on the caption, and not yet moved far enough to be a drag.
+    bool captionPressed_ = false;
+    // Moved by the drag itself, where the platform has no move of its own.
     bool dragging_ = false;
     bool firstFramePosted_ = false;
+    QPoint pressAt_;  // global
     QPoint dragOffset_;
 };
 

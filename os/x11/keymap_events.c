@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "drivers/hook/keymap_events.h"
+#include "os/x11/keymap_events.h"
 
 #include <stdlib.h>
 #include <xcb/xkb.h>

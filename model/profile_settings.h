@@ -162,7 +162,7 @@ inline constexpr FieldRange kKeyDebounce{0, 16};
 inline constexpr FieldRange kKeyUsage{0, 0xFF};      // the key of a combination: one byte
 inline constexpr FieldRange kKeyModifiers{0, 0x0F};  // Ctrl, Shift, Alt, Windows key
 inline constexpr FieldRange kMacroLoopMode{0, macro::kLoopModes - 1};
-// The picker gives 1-255; 0, which a slot bound before it offered a count holds, repeats once.
+// The picker gives 1-255; a 0, as a slot made elsewhere may hold, goes to the mouse as 1.
 inline constexpr FieldRange kMacroLoopCount{0, macro::kMaxLoopCount};
 inline constexpr FieldRange kMacroActionCount{0, static_cast<std::int32_t>(kMaxMacroActions)};
 }  // namespace field_range

@@ -86,6 +86,7 @@ os::LocalReply StoreRequestServer::Serve(device::DeviceHub& hub, const os::Local
         return {device::kStoreOtherDataFolder, {}};
     if (hub.LastLoad().AnyUnreadable()) return {device::kStoreUnreadable, {}};
     const model::ProfileStore::ImportResult result = hub.ImportProfileRecord(profile);
+    if (!result.refused.empty()) return {device::kStoreBadValue, {}};
     if (!result.imported) return {device::kStoreNotSaved, {}};
     changed = true;
     os::Trace("profile imported through the socket\r\n");

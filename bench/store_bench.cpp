@@ -91,13 +91,14 @@ void BM_UniqueMacroName(benchmark::State& state) {
 }
 BENCHMARK(BM_UniqueMacroName)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond)->Complexity();
 
-// A profile whose twelve macro buttons all carry the taken name, appended to that store.
+// A profile whose twelve macro buttons all carry the taken name, appended to that store. Button
+// 1 keeps its left click, without which the import is refused.
 void BM_ImportProfileAmongMacros(benchmark::State& state) {
     macro::MacroStore macros = MacrosNamedAlike(static_cast<std::size_t>(state.range(0)));
     const std::size_t before = macros.Size();
     model::ProfileSettings imported;
     imported.ResetToFactory();
-    for (std::size_t k = 0; k < 12; ++k) {
+    for (std::size_t k = 1; k <= 12; ++k) {
         imported.buttons[k].function = model::kFunctionMacro;
         model::SetFixedText(imported.buttons[k].macroName, u"Macro");
     }

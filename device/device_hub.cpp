@@ -380,6 +380,7 @@ model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
     const std::size_t macrosBefore = macros_.Size();
     model::ProfileStore::ImportResult result =
         model::ProfileStore::AppendProfile(profile, staged, macros_);
+    if (!result.imported) return result;
     header.currentIndex = static_cast<std::int32_t>(result.profileIndex);
     if (!store_.SaveStores(staged, header, macros_)) {
         while (macros_.Size() > macrosBefore) macros_.RemoveAt(macros_.Size() - 1);

@@ -206,9 +206,10 @@ class DeviceHub {
     model::ProfileStore::ImportResult ImportProfile(const std::string& path);
     // Appends `profile` under a unique name, with a macro for each of its macro buttons, saves
     // pro.data and macro.data as one and makes the new profile current, every section to be
-    // written at the next apply. When the stores cannot both be saved (a full disk, a store
-    // found unreadable) nothing changes, in memory or on disk, and the result is not
-    // imported. The caller refreshes the page and asks for the apply, as after a selection.
+    // written at the next apply. When the profile is refused (the result's `refused` says
+    // why: it breaks a rule an edit must keep) or the stores cannot both be saved (a full
+    // disk, a store found unreadable) nothing changes, in memory, on disk or in the mouse, and
+    // the result is not imported. The caller refreshes the page and asks for the apply, as after a selection.
     model::ProfileStore::ImportResult ImportProfileRecord(const model::ProfileSettings& profile);
     // The current profile back to factory settings (its name kept), every section to be
     // written at the next apply.

@@ -5,8 +5,7 @@ namespace device {
 
 namespace {
 
-constexpr int kMaxDpiStep = 360;
-constexpr int kEffectCount = 12;
+namespace r = model::field_range;
 
 bool In(std::int32_t v, std::int32_t low, std::int32_t high) {
     return v >= low && v <= high;
@@ -32,33 +31,34 @@ bool SettingChange::FitsIn(const model::ProfileSettings& profile) const {
     const bool buttonInRange = stage >= 0 && stage < static_cast<int>(model::kAssignableButtons);
     switch (setting) {
         case Setting::kDpi:
-            return stageInRange && In(value, 1, kMaxDpiStep);
+            // A stage set from here gets a DPI; only the factory settings leave one without.
+            return stageInRange && In(value, 1, r::kDpiStep.high);
         case Setting::kStage:
-            return In(value, 0, model::kDpiStageCount - 1) &&
+            return r::kDpiStage.Holds(value) &&
                    profile.dpiStageEnabled[static_cast<std::size_t>(value)] != 0;
         case Setting::kStageColour:
-            return stageInRange && In(value, 0, 0xFFFFFF);
+            return stageInRange && r::kColour.Holds(value);
         case Setting::kEffect:
-            return In(value, 0, kEffectCount - 1);
+            return r::kLightMode.Holds(value);
         case Setting::kColour:
-            return In(value, 0, 0xFFFFFF);
+            return r::kColour.Holds(value);
         case Setting::kBrightness:
-            return In(value, 0, 15);
+            return r::kLightBrightness.Holds(value);
         case Setting::kSpeed:
-            return In(value, 0, 9);
+            return r::kLightSpeed.Holds(value);
         case Setting::kReportRate:
-            return In(value, 0, 3);
+            return r::kReportRate.Holds(value);
         case Setting::kSleepTimer:
-            return In(value, 1, 60);
+            return r::kSleepTimer.Holds(value);
         case Setting::kLightOffTimer:
-            return In(value, 1, 40);
+            return r::kLightOffTimer.Holds(value);
         case Setting::kDebounce:
-            return In(value, 0, 16);
+            return r::kKeyDebounce.Holds(value);
         case Setting::kLiftOff:
         case Setting::kRippleControl:
         case Setting::kAngleSnap:
         case Setting::kMotionSync:
-            return In(value, 0, 1);
+            return r::kSwitch.Holds(value);
         case Setting::kButtonFunction:
             return buttonInRange && PlainFunction(value) &&
                    model::KeepsLeftClick(profile, static_cast<std::size_t>(stage),

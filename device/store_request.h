@@ -6,7 +6,8 @@
 // Import (kind kRequestImportProfile), payload, little-endian: the length of the Data folder
 // path (32 bits), the path in UTF-8, then one profile record (101540 bytes). Nothing else is
 // accepted. Its answer on success: the new profile's index and the number of macros made for
-// it (32 bits each), then its name in UTF-8.
+// it (32 bits each), then its name in UTF-8; kStoreBadValue, with nothing changed, when the
+// profile breaks a rule an edit must keep (model::ProfileSettings::Problem).
 //
 // Select (kind kRequestSelectProfile), payload: the Data folder as for an import, then the
 // index of the profile to make current (32 bits). Its answer on success has the layout of an

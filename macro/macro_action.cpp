@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "macro/macro_action.h"
 
+#include <cstdio>
+
 #include "os/byte_order.h"
 
 namespace macro {
@@ -30,6 +32,23 @@ void MacroAction::ToBytes(std::span<std::uint8_t> b) const {
     b[kReserved6 + 1] = reserved6[1];
     os::PutLe32(b, kX, static_cast<std::uint32_t>(x));
     os::PutLe32(b, kY, static_cast<std::uint32_t>(y));
+}
+
+std::string MacroAction::Problem() const {
+    char text[96];
+    if (kind != kKindMove && kind != kKindPress && kind != kKindRelease) {
+        std::snprintf(text, sizeof text, "kind %u is none of move (0), press (1), release (2)",
+                      static_cast<unsigned>(kind));
+    } else if (delay > kMaxDelay) {
+        std::snprintf(text, sizeof text, "delay %u ms is above %u", static_cast<unsigned>(delay),
+                      static_cast<unsigned>(kMaxDelay));
+    } else if (kind == kKindMove && (x < -kMaxOffset || x > kMaxOffset || y < -kMaxOffset ||
+                                     y > kMaxOffset)) {
+        std::snprintf(text, sizeof text, "cursor move %d, %d goes beyond %d", x, y, kMaxOffset);
+    } else {
+        return {};
+    }
+    return text;
 }
 
 }  // namespace macro

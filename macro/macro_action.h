@@ -6,11 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace macro {
 
 inline constexpr std::size_t kMacroActionSize = 16;
 inline constexpr std::uint8_t kMoveCode = 0xF6;  // code of a cursor move
+// What the editor lets a step hold: waits of at most 25 s, cursor offsets of at most 999.
+inline constexpr std::uint16_t kMaxDelay = 25000;
+inline constexpr int kMaxOffset = 999;
 
 enum ActionKind : std::uint8_t { kKindMove = 0, kKindPress = 1, kKindRelease = 2 };
 
@@ -42,6 +46,12 @@ struct MacroAction {
     // `bytes` holds at least kMacroActionSize bytes.
     static MacroAction FromBytes(std::span<const std::uint8_t> bytes);
     void ToBytes(std::span<std::uint8_t> bytes) const;
+
+    // Why the step cannot be taken from a file, in English for traces and varokctl; empty
+    // when it can. A step must be a cursor move, a press or a release, wait at most kMaxDelay
+    // and, as a move, go at most kMaxOffset each way: what the editor shows and makes.
+    // Reserved bytes, and the code and offsets a step does not use, are not looked at.
+    std::string Problem() const;
 };
 
 }  // namespace macro

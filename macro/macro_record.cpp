@@ -2,6 +2,7 @@
 #include "macro/macro_record.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "macro/unique_name.h"
 #include "os/byte_order.h"
@@ -58,6 +59,26 @@ void MacroRecord::SetName(std::u16string_view text) {
 
 std::size_t MacroRecord::ValidActionCount() const {
     return static_cast<std::size_t>(std::clamp<std::int32_t>(actionCount, 0, kMacroSteps));
+}
+
+std::string MacroRecord::Problem() const {
+    return StepsProblem(actions, actionCount);
+}
+
+std::string StepsProblem(std::span<const MacroAction> steps, std::int64_t count) {
+    char text[160];
+    if (count < 0 || count > static_cast<std::int64_t>(std::min(kMacroSteps, steps.size()))) {
+        std::snprintf(text, sizeof text, "%lld steps, where a macro holds 0-%zu",
+                      static_cast<long long>(count), kMacroSteps);
+        return text;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        const std::string problem = steps[i].Problem();
+        if (problem.empty()) continue;
+        std::snprintf(text, sizeof text, "step %zu: %s", i + 1, problem.c_str());
+        return text;
+    }
+    return {};
 }
 
 int macroUnits(std::span<const MacroAction> actions, std::size_t count) {

@@ -22,6 +22,15 @@ inline constexpr std::size_t kMacroSteps = 190;
 // A macro must stay below this many 2-byte words in one button's macro report.
 inline constexpr int kMacroUnitLimit = 192;
 
+// How a macro bound to a button repeats, as the picker offers it and the button slot and the
+// macro report keep it.
+inline constexpr int kLoopCounted = 0;  // repeat the loop count's number of times
+inline constexpr int kLoopWhileHeld = 1;
+inline constexpr int kLoopUntilPressed = 2;
+inline constexpr int kLoopModes = 3;
+inline constexpr int kMinLoopCount = 1;
+inline constexpr int kMaxLoopCount = 255;
+
 namespace record_offset {
 inline constexpr std::size_t kName = 0;
 inline constexpr std::size_t kLoopCount = 48;
@@ -53,7 +62,19 @@ struct MacroRecord {
     void SetName(std::u16string_view text);
     // actionCount bounded to 0-190: what any reader of the steps may use.
     std::size_t ValidActionCount() const;
+
+    // Why the macro cannot be taken from a file, in English for traces and varokctl; empty
+    // when it can: StepsProblem of its steps. The name and loopCount are not looked at (an
+    // import makes the name unique), and neither is the size in report words: a macro too
+    // large for the mouse is kept, and the editor says so when it is changed.
+    std::string Problem() const;
 };
+
+// Why the first `count` of `steps` cannot be taken from a file, naming the first step that
+// fails ("step 3: ..."); empty when they can. A count outside 0-190 is itself the problem.
+// The one rule for steps that come from outside: a .macro file and the macro copy of a
+// button in a profile.
+std::string StepsProblem(std::span<const MacroAction> steps, std::int64_t count);
 
 // The size of steps in the macro report's 2-byte words: 3 for a cursor move, 1 for any
 // other step, one more for each delay above 127 ms. Counts the first `count` steps (bounded

@@ -118,15 +118,28 @@ bool MacroStore::FindMacro(std::u16string_view name, int actionCount,
     return false;
 }
 
-int MacroStore::ImportMacroFromFile(const std::string& path) {
+int MacroStore::ImportMacroFromFile(const std::string& path, std::string* refused) {
+    if (refused != nullptr) refused->clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
     std::array<char, kMacroRecordSize> bytes{};
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) return -1;
+    // Less than one record is no macro file: a text file would otherwise become a macro of
+    // its first bytes, under a name made of them.
+    std::string problem;
+    if (static_cast<std::size_t>(in.gcount()) < kMacroRecordSize) {
+        problem = std::to_string(in.gcount()) + " bytes, where a macro file holds " +
+                  std::to_string(kMacroRecordSize);
+    }
     MacroRecord record = MacroRecord::FromBytes(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    BoundActionCount(record);
+    if (problem.empty()) problem = record.Problem();
+    if (!problem.empty()) {
+        os::Trace("ImportMacroFromFile: refused, %s\n", problem.c_str());
+        if (refused != nullptr) *refused = problem;
+        return -1;
+    }
     record.SetName(UniqueName(record.Name()));
     Append(record);
     SaveMacros();

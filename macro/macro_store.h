@@ -81,9 +81,11 @@ class MacroStore {
     bool FindMacro(std::u16string_view name, int actionCount, std::span<const MacroAction> actions,
                    int& index) const;
 
-    // Reads a .macro file (missing bytes zero), makes its name unique, appends it and saves
-    // the store. The new index, or -1 when the file cannot be read.
-    int ImportMacroFromFile(const std::string& path);
+    // Reads a .macro file, makes its name unique, appends it and saves the store. The new
+    // index, or -1 with nothing changed when the file cannot be read, or is refused: shorter
+    // than one record, or a record that MacroRecord::Problem finds unfit (`refused`, when
+    // given, then says why; it is empty when the file could not be read).
+    int ImportMacroFromFile(const std::string& path, std::string* refused = nullptr);
     // Writes the record's 3096 bytes as they are, all or nothing.
     static bool ExportMacroToFile(const MacroRecord& record, const std::string& path);
 

@@ -266,6 +266,7 @@ void CRV_5_Macro::LoadMacro(int index) {
         count_ = 0;
         selected_ = -1;
         if (stepList_ != nullptr) stepList_->RemoveAll();
+        LeaveEditMode();
         return;
     }
     openMacro_ = &store_->At(static_cast<std::size_t>(index));
@@ -274,6 +275,9 @@ void CRV_5_Macro::LoadMacro(int index) {
     if (count_ == 0) selected_ = -1;
     if (nameEdit_ != nullptr) nameEdit_->SetText(os::Utf16ToUtf8(openMacro_->Name()));
     RebuildSteps();
+    // The panel follows the new selection; with no step to show it would go on showing a step
+    // of the macro before and take edits that reach no step.
+    if (selected_ < 0) LeaveEditMode();
 }
 
 // --- the steps ---
@@ -504,6 +508,12 @@ void CRV_5_Macro::HideEditPanel() {
     if (editTab_ != nullptr) editTab_->SelectItem(0, false);
 }
 
+void CRV_5_Macro::LeaveEditMode() {
+    editMode_ = false;
+    if (editCheck_ != nullptr) editCheck_->SetCheck(false, false);
+    HideEditPanel();
+}
+
 void CRV_5_Macro::TakeKeyDelay(ui::CEditUI* edit, bool showClamped) {
     // The last step's delay is the wait after the macro's end, which these pages leave alone.
     if (selected_ >= 0 && selected_ < count_ - 1) {
@@ -710,9 +720,11 @@ void CRV_5_Macro::ImportMacro() {
     request.initialFolder = store_->DataFolder();
     const auto path = os::CurrentFileDialog().Run(request);
     if (!path) return;
-    const int index = store_->ImportMacroFromFile(*path);
+    std::string refused;
+    const int index = store_->ImportMacroFromFile(*path, &refused);
     if (index < 0) {
-        ui::CMsgWnd::Ask(GetHWND(), "warning_title_text", "macro_file_read_error_text");
+        ui::CMsgWnd::Ask(GetHWND(), "warning_title_text",
+                         refused.empty() ? "macro_file_read_error_text" : "macro_file_invalid_text");
         return;
     }
     AddMacroRow(store_->At(static_cast<std::size_t>(index)).Name(), kAddedRowHeight);

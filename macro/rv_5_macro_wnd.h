@@ -21,8 +21,8 @@
 // the window stops a recording first, so that no hook outlives it. Escape closes it as
 // "btn_exit" does, except while a recording or key capture runs: then every key is the macro's.
 //
-// A .macro file that cannot be read, or written, is reported in a message box and changes
-// nothing.
+// A .macro file that cannot be read, or written, or that holds no macro the editor could
+// show (MacroRecord::Problem), is reported in a message box and changes nothing.
 //
 // Use: EditMacros, or construct, SetMacroStore / SetHooks (SetClock in tests), Create owned by
 // the caller's window, ShowModal. Ownership: the caller owns the object (it never deletes
@@ -57,11 +57,9 @@ enum DelayMode : int {
 };
 
 inline constexpr std::uint16_t kMinDelay = 1;
-inline constexpr std::uint16_t kMaxDelay = 25000;
 // The least delay the key and button pages of the edit panel store.
 inline constexpr std::uint16_t kMinEditedDelay = 10;
 inline constexpr std::uint16_t kInsertedDelay = 10;
-inline constexpr int kMaxOffset = 999;
 
 class CRV_5_Macro : public ui::WindowImplBase {
   public:
@@ -129,6 +127,8 @@ class CRV_5_Macro : public ui::WindowImplBase {
     // The edit panel.
     void ShowEditPanel();
     void HideEditPanel();
+    // Edit mode off, its check box cleared and the panel hidden.
+    void LeaveEditMode();
     void TakeKeyDelay(ui::CEditUI* edit, bool showClamped);
     void TakeMoveDelay();
     void TakeMoveOffset(bool horizontal);

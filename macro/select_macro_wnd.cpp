@@ -15,7 +15,6 @@ namespace macro {
 namespace {
 
 constexpr int kRowHeight = 22;
-constexpr int kLoopModes = 3;
 
 // The decimal number the field's text begins with; 0 when none. Too many digits for an int (a
 // skin without a length limit) saturate, so that they still read as too large.

@@ -21,13 +21,6 @@
 
 namespace macro {
 
-// Loop modes, as the button slot and the macro report keep them.
-inline constexpr int kLoopCounted = 0;  // repeat the loop count's number of times
-inline constexpr int kLoopWhileHeld = 1;
-inline constexpr int kLoopUntilPressed = 2;
-inline constexpr int kMinLoopCount = 1;
-inline constexpr int kMaxLoopCount = 255;
-
 // What the picker starts from and gives back: the macro's position in the store (-1 none), the
 // loop mode (kLoop*) and the loop count (1-255, used by kLoopCounted only).
 struct MacroChoice {

@@ -2,8 +2,11 @@
 #include "model/profile_settings.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
 
+#include "model/button_functions.h"
 #include "os/byte_order.h"
 
 namespace model {
@@ -207,6 +210,94 @@ std::u16string ProfileSettings::Name() const {
 
 void ProfileSettings::SetName(std::u16string_view text) {
     SetFixedText(name, text);
+}
+
+namespace {
+
+// The first problem a record check finds; later checks leave it as it is.
+class Findings {
+  public:
+    void Range(const std::string& field, std::int64_t value, FieldRange range) {
+        if (range.Holds(value)) return;
+        Say("%s: %lld is outside %d-%d", field.c_str(), static_cast<long long>(value), range.low,
+            range.high);
+    }
+    void Say(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        if (!first_.empty()) return;
+        char text[256];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        first_ = text;
+    }
+    bool Found() const { return !first_.empty(); }
+    const std::string& First() const { return first_; }
+
+  private:
+    std::string first_;
+};
+
+// "stage 3: DPI step", "button 5: key": a field of a numbered stage or button.
+std::string Of(const char* what, int number, const char* field) {
+    return std::string(what) + " " + std::to_string(number) + ": " + field;
+}
+
+void CheckSlot(Findings& f, const ButtonSlot& slot, int button) {
+    namespace r = field_range;
+    if (ButtonFunctionOf(slot.function) == nullptr) {
+        f.Say("button %d: function %u is not one of the catalogue", button,
+              static_cast<unsigned>(slot.function));
+        return;
+    }
+    f.Range(Of("button", button, "macro step count"), slot.macroActionCount,
+            r::kMacroActionCount);
+    if (slot.function == kFunctionKeyCombo) {
+        f.Range(Of("button", button, "key"), slot.keyCode, r::kKeyUsage);
+        f.Range(Of("button", button, "key modifiers"), slot.keyModifiers, r::kKeyModifiers);
+        if (slot.keyCode == 0 && slot.keyModifiers == 0)
+            f.Say("button %d: a key combination of neither a key nor a modifier", button);
+    } else if (slot.function == kFunctionMacro) {
+        f.Range(Of("button", button, "macro loop mode"), slot.macroLoopMode, r::kMacroLoopMode);
+        f.Range(Of("button", button, "macro loop count"), slot.macroLoopCount,
+                r::kMacroLoopCount);
+        const std::string steps = macro::StepsProblem(slot.macroActions, slot.macroActionCount);
+        if (!steps.empty()) f.Say("button %d: macro %s", button, steps.c_str());
+    }
+}
+
+}  // namespace
+
+std::string ProfileSettings::Problem() const {
+    namespace r = field_range;
+    Findings f;
+    for (std::size_t i = 0; i < kDpiStageCount; ++i) {
+        const int stage = static_cast<int>(i) + 1;
+        f.Range(Of("stage", stage, "DPI step"), dpiX[i], r::kDpiStep);
+        f.Range(Of("stage", stage, "in use"), dpiStageEnabled[i], r::kSwitch);
+        f.Range(Of("stage", stage, "colour"), dpiColor[i], r::kColour);
+    }
+    f.Range("current stage (0-based)", dpiStage, r::kDpiStage);
+    f.Range("lift-off distance", liftOffDistance, r::kSwitch);
+    f.Range("ripple control", rippleControl, r::kSwitch);
+    f.Range("angle snapping", angleSnap, r::kSwitch);
+    f.Range("motion sync", motionSync, r::kSwitch);
+    f.Range("move mode", moveMode, r::kSwitch);
+    f.Range("report rate", reportRate, r::kReportRate);
+    f.Range("high-speed report rate", reportRateHs, r::kReportRateHs);
+    f.Range("lighting effect", lightMode, r::kLightMode);
+    f.Range("brightness", lightBrightness, r::kLightBrightness);
+    f.Range("effect speed", lightSpeed, r::kLightSpeed);
+    f.Range("lighting colour", lightColor, r::kColour);
+    f.Range("sleep timer", sleepTimer, r::kSleepTimer);
+    f.Range("lights-off timer", lightOffTimer, r::kLightOffTimer);
+    f.Range("key debounce", keyDebounce, r::kKeyDebounce);
+    for (std::size_t k = 0; k < kButtonCount && !f.Found(); ++k)
+        CheckSlot(f, buttons[k], static_cast<int>(k) + 1);
+    // As every assignment is checked: the mouse must keep a left click.
+    if (!KeepsLeftClick(*this, 0, buttons[0].function))
+        f.Say("none of buttons 1-%zu is a left click", kLeftClickRuleSlots);
+    return f.First();
 }
 
 void ProfileSettings::ResetToFactory() {

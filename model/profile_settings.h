@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "macro/macro_action.h"
+#include "macro/macro_record.h"
 
 namespace model {
 
@@ -137,6 +138,35 @@ static_assert(kReserved1087 == kMacroSpare + 3 && kMacroActions == kReserved1087
 static_assert(kMacroActions + macro::kMacroActionSize * kMaxMacroActions == kSlotSize);
 }  // namespace slot_offset
 
+// The values an edit can give a field (the page's controls and varokctl set bound them the
+// same way), and so the most a record taken from outside may hold.
+struct FieldRange {
+    std::int32_t low;
+    std::int32_t high;
+    constexpr bool Holds(std::int64_t v) const { return v >= low && v <= high; }
+};
+namespace field_range {
+// 50 DPI up to 26000; 0 marks a stage without a DPI, as stages 7 and 8 of the factory settings.
+inline constexpr FieldRange kDpiStep{0, 360};
+inline constexpr FieldRange kDpiStage{0, static_cast<std::int32_t>(kDpiStageCount) - 1};
+inline constexpr FieldRange kSwitch{0, 1};  // a check box, an option pair, a stage in use
+inline constexpr FieldRange kColour{0, 0xFFFFFF};
+inline constexpr FieldRange kLightMode{0, 11};
+inline constexpr FieldRange kLightBrightness{0, 15};
+inline constexpr FieldRange kLightSpeed{0, 9};
+inline constexpr FieldRange kReportRate{0, 3};
+inline constexpr FieldRange kReportRateHs{0, 6};
+inline constexpr FieldRange kSleepTimer{1, 60};
+inline constexpr FieldRange kLightOffTimer{1, 40};
+inline constexpr FieldRange kKeyDebounce{0, 16};
+inline constexpr FieldRange kKeyUsage{0, 0xFF};      // the key of a combination: one byte
+inline constexpr FieldRange kKeyModifiers{0, 0x0F};  // Ctrl, Shift, Alt, Windows key
+inline constexpr FieldRange kMacroLoopMode{0, macro::kLoopModes - 1};
+// The picker gives 1-255; a 0, as a slot made elsewhere may hold, goes to the mouse as 1.
+inline constexpr FieldRange kMacroLoopCount{0, macro::kMaxLoopCount};
+inline constexpr FieldRange kMacroActionCount{0, static_cast<std::int32_t>(kMaxMacroActions)};
+}  // namespace field_range
+
 // One button's assignment: function code, key combination and a copy of a bound macro.
 struct ButtonSlot {
     std::uint8_t buttonIndex = 0;
@@ -219,6 +249,15 @@ struct ProfileSettings {
     std::u16string Name() const;
     // Stores at most 99 characters and the NUL; the rest of the field is zeroed.
     void SetName(std::u16string_view text);
+
+    // Why the record cannot be taken from outside (a profile file, a client of the program),
+    // in English for traces and varokctl; empty when it can. It must pass what an edit must:
+    // every value within its FieldRange, every live button (slots 0-17) a function of the
+    // catalogue, with a key combination's key and modifiers or a macro's loop and steps
+    // (macro::StepsProblem) in range, and one left click among buttons 1-16. The name, the
+    // spare and reserved fields, dpiY and slots 18-23 are not looked at and stay as they came;
+    // nor is a macro's size in report words.
+    std::string Problem() const;
 
     // Factory settings. The name, moveMode and the reserved gaps stay as they are.
     void ResetToFactory();

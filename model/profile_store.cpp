@@ -220,6 +220,11 @@ ProfileStore::ImportResult ProfileStore::AppendProfile(const ProfileSettings& im
                                                        ProfileList& list,
                                                        macro::MacroStore& macros) {
     ImportResult result;
+    result.refused = imported.Problem();
+    if (!result.refused.empty()) {
+        os::Trace("AppendProfile: refused, %s\n", result.refused.c_str());
+        return result;
+    }
     auto profile = std::make_unique<ProfileSettings>(imported);
     profile->SetName(UniqueProfileName(list, profile->Name()));
     list.push_back(std::move(profile));
@@ -235,8 +240,6 @@ ProfileStore::ImportResult ProfileStore::AppendProfile(const ProfileSettings& im
         record.SetName(name);
         SetFixedText(slot.macroName, name);
         record.loopCount = slot.macroLoopCount;
-        // A count beyond the 190 steps would let every later reader run past them.
-        slot.macroActionCount = static_cast<std::uint16_t>(slot.ValidActionCount());
         record.actionCount = slot.macroActionCount;
         record.actions = slot.macroActions;
         macros.Append(record);

@@ -73,6 +73,8 @@ class ProfileStore {
         bool imported = false;
         std::size_t profileIndex = 0;  // the new profile's position in the list
         int macrosAdded = 0;           // macros created for its macro buttons
+        // Why the profile was refused (ProfileSettings::Problem); empty when it was not.
+        std::string refused;
     };
 
     // `dataFolder`: the Data folder; a '/' is added when a non-empty one lacks it.
@@ -109,12 +111,14 @@ class ProfileStore {
     // Appends `profile` under a unique name; for each of its macro buttons a macro is appended
     // to `macros` under a unique name and the button is pointed at it. Nothing is saved: the
     // caller saves both stores together (SaveStores), so that no macro is left that no
-    // profile uses.
+    // profile uses. A profile that ProfileSettings::Problem finds unfit is refused, with
+    // nothing changed: every import, of a file or from a client of the program, passes here.
     static ImportResult AppendProfile(const ProfileSettings& profile, ProfileList& list,
                                       macro::MacroStore& macros);
     // The first record of a .pro file; false when it holds less than one record.
     static bool ReadProfileFile(const std::string& path, ProfileSettings& out);
-    // ReadProfileFile, then AppendProfile. A file shorter than one record changes nothing.
+    // ReadProfileFile, then AppendProfile. A file shorter than one record changes nothing
+    // (not imported, nothing refused).
     static ImportResult ImportProfileFromFile(const std::string& path, ProfileList& list,
                                               macro::MacroStore& macros);
     // Writes one record's 101540 bytes, all or nothing.

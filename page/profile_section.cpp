@@ -104,7 +104,8 @@ void ProfileSection::Import() const {
     device::DeviceHub& hub = ctx_.Hub();
     const model::ProfileStore::ImportResult result = hub.ImportProfile(*path);
     if (!result.imported) {
-        ctx_.Tell(kWarningTitle, "import_failed_text");
+        ctx_.Tell(kWarningTitle,
+                  result.refused.empty() ? "import_failed_text" : "import_refused_text");
         return;
     }
     AppendRow(hub.Profiles()[result.profileIndex]->Name());

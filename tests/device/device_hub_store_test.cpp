@@ -157,6 +157,28 @@ TEST_F(HubStoreTest, AnImportThatCannotSaveBothStoresChangesNothing) {
     EXPECT_EQ(std::filesystem::file_size(Store("macro.data")), macro::kMacroRecordSize);
 }
 
+// A client of the program (varokctl through the socket) goes the same way as a file.
+TEST_F(HubStoreTest, AnImportThatBreaksTheRulesOfAnEditChangesNothing) {
+    device::DeviceHub hub(HubOptions());
+    hub.LoadStores(kAddProfileText);
+    {
+        std::lock_guard lock(hub.State().mutex);
+        hub.State().writeAll = false;
+    }
+    const auto profiles = ReadBytes(Store("pro.data"));
+    model::ProfileSettings noLeftClick = WithMacroButton(u"Lost");
+    noLeftClick.buttons[0].function = 0;
+    const auto result = hub.ImportProfileRecord(noLeftClick);
+    EXPECT_FALSE(result.imported);
+    EXPECT_NE(result.refused.find("left click"), std::string::npos) << result.refused;
+    EXPECT_EQ(hub.Profiles().size(), 1u);
+    EXPECT_EQ(hub.State().current, hub.Profiles()[0].get());
+    EXPECT_FALSE(hub.State().writeAll) << "nothing to write to the mouse";
+    EXPECT_TRUE(hub.Macros().Empty());
+    EXPECT_EQ(ReadBytes(Store("pro.data")), profiles);
+    EXPECT_EQ(dir.Entries("rv_5"), std::vector<std::string>{"pro.data"});
+}
+
 TEST_F(HubStoreTest, AStoreThatCannotBeReadIsNotSavedOverForTheRun) {
     {
         device::DeviceHub hub(HubOptions());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "os/text.h"
 #include "tests/os/temp_folder.h"
@@ -309,24 +311,62 @@ TEST_F(MacroStoreTest, ImportTakesTheFileAsItIsUnderAUniqueName) {
     EXPECT_EQ(saved.Size(), 3u);
 }
 
-TEST_F(MacroStoreTest, ImportOfDamagedFilesIsBounded) {
-    EXPECT_EQ(store.ImportMacroFromFile(Fixture("bad_count.macro")), 0);
-    EXPECT_EQ(store.At(0).actionCount, 190);
-    EXPECT_EQ(store.At(0).Name(), u"abcdefghijklmnopqrstuvw") << "23 characters and the NUL";
-    EXPECT_EQ(store.ImportMacroFromFile(Fixture("bad_count.macro")), 1);
-    EXPECT_EQ(store.At(1).Name(), u"abcdefghijklmnopqrstu_1");
-    MacroRecord negative = Named(u"neg");
-    negative.actionCount = -5;
-    ASSERT_TRUE(MacroStore::ExportMacroToFile(negative, dir / "neg.macro"));
-    EXPECT_EQ(store.ImportMacroFromFile(dir / "neg.macro"), 2);
-    EXPECT_EQ(store.At(2).actionCount, 0);
-    ASSERT_TRUE(store.RemoveAt(2));
-    EXPECT_EQ(store.ImportMacroFromFile(Fixture("short.macro")), 2);
-    EXPECT_EQ(store.At(2).Name(), u"Short");
-    EXPECT_EQ(store.At(2).actionCount, 5);
-    EXPECT_EQ(store.At(2).actions[2].x, 0) << "bytes past the end of the file are zero";
-    EXPECT_EQ(store.At(2).actions[3], MacroAction{});
-    EXPECT_EQ(store.At(2).actions[0].code, 0x07);
+TEST_F(MacroStoreTest, AnImportRefusesAMacroTheEditorCouldNotShowAndChangesNothing) {
+    using Change = void (*)(MacroRecord&);
+    const std::pair<const char*, Change> refused[] = {
+        {"191 steps", [](MacroRecord& m) { m.actionCount = 191; }},
+        {"-5 steps", [](MacroRecord& m) { m.actionCount = -5; }},
+        {"step 2: kind 3", [](MacroRecord& m) { m.actions[1].kind = 3; }},
+        {"step 4: delay 25001", [](MacroRecord& m) { m.actions[3].delay = 25001; }},
+        {"step 3: cursor move 1000", [](MacroRecord& m) { m.actions[2].x = 1000; }},
+        {"step 3: cursor move 3, -1000", [](MacroRecord& m) { m.actions[2].y = -1000; }},
+    };
+    store.Append(Named(u"kept"));
+    ASSERT_TRUE(store.SaveMacros());
+    const auto saved = ReadBytes(dir / "rv_5/macro.data");
+    for (const auto& [why, change] : refused) {
+        MacroRecord record = Named(u"Bad", 4);
+        record.actions[2] = Step(macro::kKindMove, 10);
+        change(record);
+        ASSERT_TRUE(MacroStore::ExportMacroToFile(record, dir / "bad.macro"));
+        std::string reason;
+        EXPECT_EQ(store.ImportMacroFromFile(dir / "bad.macro", &reason), -1) << why;
+        EXPECT_NE(reason.find(why), std::string::npos) << why << " / " << reason;
+    }
+    // Files that are no macro: a short text, a record cut short, a count past the steps.
+    std::ofstream(dir / "text.macro") << "a note, not a macro";
+    for (const std::string& file :
+         {dir / "text.macro", Fixture("short.macro"), Fixture("bad_count.macro")}) {
+        std::string reason;
+        EXPECT_EQ(store.ImportMacroFromFile(file, &reason), -1) << file;
+        EXPECT_NE(reason, "") << file;
+    }
+    std::string reason = "stale";
+    EXPECT_EQ(store.ImportMacroFromFile(dir / "missing.macro", &reason), -1);
+    EXPECT_EQ(reason, "") << "a file that cannot be read is not refused";
+    EXPECT_EQ(store.Size(), 1u);
+    EXPECT_EQ(ReadBytes(dir / "rv_5/macro.data"), saved);
+}
+
+TEST_F(MacroStoreTest, AnImportTakesWhatTheEditorMakesHoweverLarge) {
+    // 95 cursor moves at the bounds, 285 report words: too large to be changed in the editor,
+    // which says so, but no reason to refuse the file. Reserved bytes and the bytes past the
+    // count are taken as they are.
+    MacroRecord record = Named(u"Moves");
+    record.actionCount = 95;
+    for (std::size_t i = 0; i < 95; ++i) {
+        record.actions[i] = Step(macro::kKindMove, i == 0 ? macro::kMaxDelay : 0);
+        record.actions[i].x = i % 2 ? macro::kMaxOffset : -macro::kMaxOffset;
+    }
+    record.actions[7].reserved6 = {0x12, 0x34};
+    record.actions[150].kind = 9;
+    record.loopCount = -3;
+    ASSERT_TRUE(MacroStore::ExportMacroToFile(record, dir / "moves.macro"));
+    std::string reason = "stale";
+    ASSERT_EQ(store.ImportMacroFromFile(dir / "moves.macro", &reason), 0);
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(store.At(0), record);
+    EXPECT_GE(macro::macroUnits(store.At(0)), macro::kMacroUnitLimit);
 }
 
 TEST_F(MacroStoreTest, TheFileDialogsAskAsTheEditorDoes) {

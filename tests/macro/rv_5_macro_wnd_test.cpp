@@ -659,6 +659,45 @@ TEST_F(MacroEditorTest, MacroFiles) {
     EXPECT_FALSE(fs::exists(folder_ + "no"));
 }
 
+// A file that holds no macro the editor could show is refused with a word; an empty macro
+// that comes in closes the edit panel, which would otherwise go on showing a step of the
+// macro before and take edits that reach no step.
+TEST_F(MacroEditorTest, AFileOfNoMacroIsRefusedAndTheEditPanelShowsNoStaleStep) {
+    Open({RecordOf(u"Reload", {Press(0x15, 20), Release(0x15, 1)})});
+    SelectMacro(0);
+    SelectStep(0);
+    auto& check = Get<ui::CCheckBoxUI>("rv_5_macro_action_edit_check");
+    check.Activate();
+    auto& panel = Get<ui::CTabLayoutUI>("rv_5_macro_action_edit_tab");
+    ASSERT_EQ(panel.GetCurSel(), 1);
+
+    std::ofstream(folder_ + "notes.macro") << "twenty bytes of text";
+    macro::MacroRecord badStep = RecordOf(u"Bad", {Press(0x15, 20), Step(0x15, 7, 20)});
+    ASSERT_TRUE(macro::MacroStore::ExportMacroToFile(badStep, folder_ + "bad.macro"));
+    for (const char* file : {"notes.macro", "bad.macro"}) {
+        SCOPED_TRACE(file);
+        boxes_.clear();
+        dialog_.Answer(folder_ + file);
+        ClickOn("rv_5_macro_import_btn");
+        EXPECT_EQ(boxes_, std::vector<std::string>{"macro_file_invalid_text"});
+        EXPECT_EQ(store_->Size(), 1u);
+        EXPECT_EQ(editor_->CurrentIndex(), 0);
+        EXPECT_EQ(panel.GetCurSel(), 1) << "the open macro and its step stay";
+    }
+
+    ASSERT_TRUE(
+        macro::MacroStore::ExportMacroToFile(RecordOf(u"Empty", {}), folder_ + "empty.macro"));
+    dialog_.Answer(folder_ + "empty.macro");
+    ClickOn("rv_5_macro_import_btn");
+    ASSERT_EQ(editor_->CurrentIndex(), 1);
+    EXPECT_EQ(panel.GetCurSel(), 0);
+    EXPECT_FALSE(check.GetCheck());
+    Enter("rv_5_macro_delay_edit", "500");
+    EXPECT_EQ(Describe(std::span(Saved(0).actions.data(), 2)),
+              Describe({Press(0x15, 20), Release(0x15, 1)}));
+    EXPECT_EQ(Saved(1).actionCount, 0);
+}
+
 // --- recording ---
 
 constexpr os::WParam kDown = 0x201, kUp = 0x202, kSideDown = 0x20B, kSideUp = 0x20C;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <random>
+#include <utility>
 
 #include "tests/os/temp_folder.h"
 #include "tests/os/unreadable_file.h"
@@ -311,7 +314,7 @@ TEST_F(ProfileStoreTest, ImportingTheSameFileTwiceGivesNumberedCopiesAndTheirMac
 
 TEST_F(ProfileStoreTest, TwoMacroButtonsOfOneImportGetMacrosOfTheirOwn) {
     ProfileList source = Named({u"Two macros"});
-    for (std::size_t k : {0u, 7u}) {
+    for (std::size_t k : {1u, 7u}) {
         model::ButtonSlot& slot = source[0]->buttons[k];
         slot.function = model::kFunctionMacro;
         model::SetFixedText(slot.macroName, u"Dup");
@@ -331,7 +334,7 @@ TEST_F(ProfileStoreTest, TwoMacroButtonsOfOneImportGetMacrosOfTheirOwn) {
     EXPECT_EQ(macros.At(1).Name(), u"Dup");
     EXPECT_EQ(macros.At(2).Name(), u"Dup_1") << "the first one is already in the list";
     const ProfileSettings& imported = *list[result.profileIndex];
-    EXPECT_EQ(imported.buttons[0].macroIndex, 1);
+    EXPECT_EQ(imported.buttons[1].macroIndex, 1);
     EXPECT_EQ(imported.buttons[7].macroIndex, 2);
     EXPECT_EQ(model::FixedText(imported.buttons[7].macroName), u"Dup_1");
     EXPECT_EQ(macros.At(2).actions[0].code, 0x04 + 7);
@@ -354,26 +357,170 @@ TEST_F(ProfileStoreTest, RecordsWithEveryByteSetSurviveASaveAndALoad) {
     EXPECT_EQ(loadedHeader.reserved, header.reserved);
 }
 
-TEST_F(ProfileStoreTest, DamagedProfileFilesAreBoundedOrRefused) {
-    list = Named({u"a"});
-    auto result = ProfileStore::ImportProfileFromFile(Fixture("bad_count.pro"), list, macros);
-    ASSERT_TRUE(result.imported);
-    const ProfileSettings& imported = *list[1];
-    EXPECT_EQ(imported.Name(), std::u16string(99, u'N'));
-    EXPECT_EQ(imported.buttons[2].macroActionCount, 190);
-    ASSERT_EQ(macros.Size(), 1u);
-    EXPECT_EQ(macros.At(0).Name(), u"LongMacroNameWithoutEnd");
-    EXPECT_EQ(macros.At(0).actionCount, 190);
-    EXPECT_EQ(imported.buttons[2].macroIndex, 0);
+// A profile as the page makes one: factory settings, a key combination on button 4 and a
+// macro of a press, a release and a cursor move on button 3.
+ProfileSettings EditedProfile() {
+    ProfileSettings p;
+    p.ResetToFactory();
+    p.SetName(u"Edited");
+    model::ButtonSlot& combo = p.buttons[3];
+    combo.function = model::kFunctionKeyCombo;
+    combo.keyCode = 0x16;
+    combo.keyModifiers = 0x03;
+    model::ButtonSlot& bound = p.buttons[2];
+    bound.function = model::kFunctionMacro;
+    model::SetFixedText(bound.macroName, u"Burst");
+    bound.macroLoopMode = macro::kLoopCounted;
+    bound.macroLoopCount = 3;
+    bound.macroActionCount = 3;
+    bound.macroActions[0] = {0, 0x04, macro::kKindPress, 0, 30, {}, 0, 0};
+    bound.macroActions[1] = {0, 0x04, macro::kKindRelease, 0, 30, {}, 0, 0};
+    bound.macroActions[2] = {0, macro::kMoveCode, macro::kKindMove, 0, 10, {}, -999, 999};
+    return p;
+}
 
+// Each change alone makes the profile one that an edit could not make: the import refuses it
+// and changes nothing, neither the list nor the macros.
+TEST_F(ProfileStoreTest, AnImportRefusesEveryValueAnEditCouldNotGive) {
+    using Change = void (*)(ProfileSettings&);
+    const std::pair<const char*, Change> refused[] = {
+        {"stage 1: DPI step", [](ProfileSettings& p) { p.dpiX[0] = INT32_MIN; }},
+        {"stage 8: DPI step", [](ProfileSettings& p) { p.dpiX[7] = 361; }},
+        {"stage 2: DPI step", [](ProfileSettings& p) { p.dpiX[1] = -1; }},
+        {"stage 3: in use", [](ProfileSettings& p) { p.dpiStageEnabled[2] = 2; }},
+        {"stage 5: colour", [](ProfileSettings& p) { p.dpiColor[4] = 0x01000000; }},
+        {"current stage", [](ProfileSettings& p) { p.dpiStage = 8; }},
+        {"current stage", [](ProfileSettings& p) { p.dpiStage = -1; }},
+        {"lift-off distance", [](ProfileSettings& p) { p.liftOffDistance = 2; }},
+        {"ripple control", [](ProfileSettings& p) { p.rippleControl = -1; }},
+        {"angle snapping", [](ProfileSettings& p) { p.angleSnap = 2; }},
+        {"motion sync", [](ProfileSettings& p) { p.motionSync = 2; }},
+        {"move mode", [](ProfileSettings& p) { p.moveMode = 2; }},
+        {"report rate", [](ProfileSettings& p) { p.reportRate = 4; }},
+        {"high-speed report rate", [](ProfileSettings& p) { p.reportRateHs = 7; }},
+        {"lighting effect", [](ProfileSettings& p) { p.lightMode = 12; }},
+        {"brightness", [](ProfileSettings& p) { p.lightBrightness = 16; }},
+        {"effect speed", [](ProfileSettings& p) { p.lightSpeed = 10; }},
+        {"lighting colour", [](ProfileSettings& p) { p.lightColor = 0xFF00FF00; }},
+        {"sleep timer", [](ProfileSettings& p) { p.sleepTimer = 0; }},
+        {"sleep timer", [](ProfileSettings& p) { p.sleepTimer = 61; }},
+        {"lights-off timer", [](ProfileSettings& p) { p.lightOffTimer = 0; }},
+        {"lights-off timer", [](ProfileSettings& p) { p.lightOffTimer = 41; }},
+        {"key debounce", [](ProfileSettings& p) { p.keyDebounce = 17; }},
+        {"button 5: function", [](ProfileSettings& p) { p.buttons[4].function = 15; }},
+        {"button 18: function", [](ProfileSettings& p) { p.buttons[17].function = 100; }},
+        {"button 7: macro step count",
+         [](ProfileSettings& p) { p.buttons[6].macroActionCount = 191; }},
+        {"left click", [](ProfileSettings& p) { p.buttons[0].function = 2; }},
+        {"left click",  // slots 17 and 18 do not count for the mouse
+         [](ProfileSettings& p) {
+             p.buttons[0].function = 0;
+             p.buttons[16].function = 1;
+         }},
+        {"button 4: key", [](ProfileSettings& p) { p.buttons[3].keyCode = 0x116; }},
+        {"button 4: key modifiers", [](ProfileSettings& p) { p.buttons[3].keyModifiers = 0x10; }},
+        {"button 4: a key combination of neither",
+         [](ProfileSettings& p) { p.buttons[3].keyCode = 0, p.buttons[3].keyModifiers = 0; }},
+        {"button 3: macro loop mode", [](ProfileSettings& p) { p.buttons[2].macroLoopMode = 3; }},
+        {"button 3: macro loop count",
+         [](ProfileSettings& p) { p.buttons[2].macroLoopCount = 256; }},
+        {"button 3: macro loop count",
+         [](ProfileSettings& p) { p.buttons[2].macroLoopCount = -1; }},
+        {"button 3: macro step count",
+         [](ProfileSettings& p) { p.buttons[2].macroActionCount = 60000; }},
+        {"button 3: macro step 2: kind",
+         [](ProfileSettings& p) { p.buttons[2].macroActions[1].kind = 3; }},
+        {"button 3: macro step 1: delay",
+         [](ProfileSettings& p) { p.buttons[2].macroActions[0].delay = 25001; }},
+        {"button 3: macro step 3: cursor move",
+         [](ProfileSettings& p) { p.buttons[2].macroActions[2].x = 1000; }},
+        {"button 3: macro step 3: cursor move",
+         [](ProfileSettings& p) { p.buttons[2].macroActions[2].y = -1000; }},
+    };
+    list = Named({u"a"});
+    macros.Append(macro::MacroRecord{});
+    EXPECT_EQ(EditedProfile().Problem(), "");
+    for (const auto& [why, change] : refused) {
+        ProfileSettings profile = EditedProfile();
+        change(profile);
+        const auto result = ProfileStore::AppendProfile(profile, list, macros);
+        EXPECT_FALSE(result.imported) << why;
+        EXPECT_NE(result.refused.find(why), std::string::npos) << why << " / " << result.refused;
+    }
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(macros.Size(), 1u);
+}
+
+TEST_F(ProfileStoreTest, AnImportTakesEveryValueAnEditCanGiveAndKeepsWhatItDoesNotCheck) {
+    ProfileSettings profile = EditedProfile();
+    // The bounds of each range, and what only a stored profile holds.
+    profile.dpiX = {0, 1, 360, 200, 201, 320, 0, 0};  // 0: a stage without a DPI
+    profile.dpiStage = 7;
+    profile.dpiColor[7] = 0xFFFFFF;
+    profile.sleepTimer = 60;
+    profile.lightOffTimer = 40;
+    profile.keyDebounce = 16;
+    profile.lightMode = 11;
+    profile.reportRateHs = 6;
+    profile.buttons[0].function = 39;   // undo: a code no menu item offers
+    profile.buttons[15].function = 1;   // the only left click, on button 16
+    profile.buttons[12].function = 11;  // scroll up on a button the menu cannot reach
+    profile.buttons[2].macroLoopCount = 0;
+    profile.buttons[2].macroLoopMode = macro::kLoopUntilPressed;
+    profile.buttons[2].macroActions[0].delay = 25000;
+    // A macro of 95 cursor moves (285 report words): too large to be changed in the editor,
+    // but the size is no reason to refuse it.
+    profile.buttons[2].macroActionCount = 95;
+    for (std::size_t i = 3; i < 95; ++i)
+        profile.buttons[2].macroActions[i] = profile.buttons[2].macroActions[2];
+    // Reserved and spare bytes, the never-sent dpiY and slots 18-23 come as they are.
+    profile.spareValueA = -7;
+    profile.reserved2216.fill(0xA5);
+    profile.lightSpareFlag = 0xEE;
+    profile.dpiY[3] = INT32_MIN;
+    profile.buttons[5].reserved70[9] = 0x42;
+    profile.buttons[2].macroActions[120].kind = 9;  // past the count: no step
+    profile.buttons[20].function = 0xFF;
+    profile.buttons[23].macroActionCount = 0xFFFF;
+    ASSERT_TRUE(ProfileStore::ExportProfileToFile(profile, dir / "edges.pro"));
+
+    const auto result = ProfileStore::ImportProfileFromFile(dir / "edges.pro", list, macros);
+    ASSERT_TRUE(result.imported) << result.refused;
+    EXPECT_EQ(result.refused, "");
+    ASSERT_EQ(macros.Size(), 1u);
+    EXPECT_EQ(macros.At(0).actionCount, 95);
+    ProfileSettings expected = profile;
+    expected.buttons[2].macroIndex = 0;
+    EXPECT_EQ(*list[0], expected);
+}
+
+TEST_F(ProfileStoreTest, DamagedAndForeignProfileFilesAreRefused) {
+    list = Named({u"a"});
+    // Random bytes, as `head -c 101540 /dev/urandom` gives, in a few seeded draws.
+    std::mt19937 draw(1015);
+    for (int i = 0; i < 8; ++i) {
+        std::vector<std::uint8_t> junk(model::kProfileSize);
+        for (auto& b : junk) b = static_cast<std::uint8_t>(draw());
+        WriteBytes(dir / "junk.pro", junk);
+        const auto result = ProfileStore::ImportProfileFromFile(dir / "junk.pro", list, macros);
+        EXPECT_FALSE(result.imported) << i;
+        EXPECT_NE(result.refused, "") << i;
+    }
+    // A profile whose macro button claims 60000 steps, and no left click.
+    auto result = ProfileStore::ImportProfileFromFile(Fixture("bad_count.pro"), list, macros);
+    EXPECT_FALSE(result.imported);
+    EXPECT_NE(result.refused, "");
+
+    // Too short to be read, or not there: not imported and nothing refused.
     const auto whole = ReadBytes(Fixture("bad_count.pro"));
     WriteBytes(dir / "short.pro", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1));
-    result = ProfileStore::ImportProfileFromFile(dir / "short.pro", list, macros);
-    EXPECT_FALSE(result.imported);
-    result = ProfileStore::ImportProfileFromFile(dir / "missing.pro", list, macros);
-    EXPECT_FALSE(result.imported);
-    EXPECT_EQ(list.size(), 2u);
-    EXPECT_EQ(macros.Size(), 1u);
+    for (const char* name : {"short.pro", "missing.pro"}) {
+        result = ProfileStore::ImportProfileFromFile(dir / name, list, macros);
+        EXPECT_FALSE(result.imported) << name;
+        EXPECT_EQ(result.refused, "") << name;
+    }
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_TRUE(macros.Empty());
 }
 
 TEST_F(ProfileStoreTest, TheFileDialogsAskForProfileFiles) {

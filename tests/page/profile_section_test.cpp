@@ -9,6 +9,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <random>
 
 #include "model/profile_store.h"
 #include "os/file_dialog.h"
@@ -238,6 +239,37 @@ TEST_F(ProfilePageTest, ImportAddsTheFileUnderAFreeNameAndExportWritesTheRecord)
     boxes_.clear();
     ASSERT_TRUE(Find("rv_5_profile_export_btn")->Activate());
     EXPECT_EQ(boxes_, std::vector<std::string>{"export_failed_text"});
+}
+
+TEST_F(ProfilePageTest, ADamagedProfileFileIsRefusedWithAWordAndNothingIsWritten) {
+    StartWith({u"Alpha"});
+    const auto storeBefore = testing_support::ReadBytes(DataFolder() + "rv_5/pro.data");
+    // Random bytes, and a profile whose one left click went to a macro.
+    std::vector<std::uint8_t> junk(model::kProfileSize);
+    std::mt19937 draw(4);
+    for (auto& b : junk) b = static_cast<std::uint8_t>(draw());
+    testing_support::WriteBytes(folder_ / "junk.pro", junk);
+    model::ProfileSettings noLeftClick;
+    noLeftClick.ResetToFactory();
+    noLeftClick.buttons[0].function = model::kFunctionMacro;
+    noLeftClick.buttons[0].macroActionCount = 1;
+    noLeftClick.buttons[0].macroActions[0].kind = macro::kKindPress;
+    ASSERT_TRUE(model::ProfileStore::ExportProfileToFile(noLeftClick, folder_ / "macro.pro"));
+
+    for (const char* file : {"junk.pro", "macro.pro"}) {
+        SCOPED_TRACE(file);
+        files_.Answer(folder_ / file);
+        boxes_.clear();
+        ASSERT_TRUE(Find("rv_5_profile_import_btn")->Activate());
+        EXPECT_EQ(boxes_, std::vector<std::string>{"import_refused_text"});
+        EXPECT_EQ(Rows(), std::vector<std::string>{"Alpha"});
+        ExpectCurrent(0);
+        EXPECT_FALSE(WriteAll());
+        EXPECT_EQ(Applies(), 0);
+    }
+    EXPECT_TRUE(hub_->Macros().Empty());
+    EXPECT_EQ(testing_support::ReadBytes(DataFolder() + "rv_5/pro.data"), storeBefore);
+    EXPECT_FALSE(std::filesystem::exists(DataFolder() + "rv_5/macro.data"));
 }
 
 TEST_F(ProfilePageTest, AnImportedMacroButtonGetsAMacroOfItsOwn) {

@@ -117,6 +117,32 @@ TEST_F(VarokctlStores, ImportListExportRoundTrip) {
               "profile\t0\tProfile 1\n");
 }
 
+// `head -c 101540 /dev/urandom` is a file of the right size, and a profile whose left click
+// went to a macro is a profile: both are refused before any store is touched.
+TEST_F(VarokctlStores, AProfileThatBreaksTheRulesOfAnEditIsRefusedWithExitTwo) {
+    ASSERT_EQ(Run("import '" + WriteProfile("ok.pro", u"ok", u"m") + "'").code, 0);
+    const auto profiles = Bytes("pro.data");
+    const auto macros = Bytes("macro.data");
+    ASSERT_EQ(std::system(("head -c 101540 /dev/urandom >'" + (work / "junk.pro") + "'").c_str()),
+              0);
+    model::ProfileSettings noLeftClick;
+    ASSERT_TRUE(
+        model::ProfileStore::ReadProfileFile(WriteProfile("lost.pro", u"lost", u"m"), noLeftClick));
+    noLeftClick.buttons[0].function = 2;
+    ASSERT_TRUE(model::ProfileStore::ExportProfileToFile(noLeftClick, work / "lost.pro"));
+    for (const char* file : {"junk.pro", "lost.pro"}) {
+        SCOPED_TRACE(file);
+        const Result r = Run("import '" + (work / file) + "'");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("is refused, nothing was imported"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(Run("import '" + (work / "lost.pro") + "'").err.find("left click"),
+              std::string::npos);
+    EXPECT_EQ(Bytes("pro.data"), profiles);
+    EXPECT_EQ(Bytes("macro.data"), macros);
+}
+
 TEST_F(VarokctlStores, BadArgumentsAndFilesExitWithTwo) {
     WriteProfile("ok.pro", u"ok", u"m");
     ASSERT_EQ(Run("import '" + (work / "ok.pro") + "'").code, 0);

@@ -96,6 +96,9 @@ int ImportThroughProgram(const std::string& data, const model::ProfileSettings& 
     if (device::StoreRequest::ParseImported(reply, imported))
         return PrintImported(imported.profileIndex, imported.name, imported.macrosAdded);
     switch (reply.status) {
+        case device::kStoreBadValue:
+            std::fprintf(stderr, "varokctl: the running program refused the profile\n");
+            return kExitBadInput;
         case device::kStoreNotSaved:
             std::fprintf(stderr,
                          "varokctl: the running program could not save the stores of %s; "
@@ -170,6 +173,12 @@ int CmdImport(int argc, char** argv) {
     }
     model::ProfileSettings profile;
     if (!ReadProfileFile(argv[0], profile)) return kExitBadInput;
+    // Refused before any store is touched, as a value out of range for set is.
+    if (const std::string problem = profile.Problem(); !problem.empty()) {
+        std::fprintf(stderr, "varokctl: %s is refused, nothing was imported: %s\n", argv[0],
+                     problem.c_str());
+        return kExitBadInput;
+    }
     const std::string data = os::GetDataFolder();
     return WithDataFolder(
         data, [&] { return ImportUnderLock(data, profile); },

@@ -46,7 +46,7 @@ def profile(value=None, name="Seed"):
         for i, dpi in enumerate((8, 16, 32, 64, 128, 200, 300, 360)):
             struct.pack_into("<iii", b, 2244 + 4 * i, dpi, 0, 0)
             struct.pack_into("<i", b, 2308 + 4 * i, 1)
-        struct.pack_into("<iiiii", b, 2340, 10, 5, 0x40, 0x20, 2)
+        struct.pack_into("<iiiii", b, 2340, 10, 5, 0x30, 0x20, 2)
         struct.pack_into("<i", b, 2384, 1)
     else:
         for at in RECORD_INTS:
@@ -57,7 +57,9 @@ def profile(value=None, name="Seed"):
         struct.pack_into("<I", b, at + 3, 0x04 if value is None else value & 0xFFFFFFFF)
         if b[at + 1] == 17:
             for off in SLOT_INTS:
-                struct.pack_into("<i", b, at + off, 3 if value is None else value)
+                # Plausible: repeat until pressed again (loop mode 2), three times otherwise.
+                plain = 2 if off == 12 else 3
+                struct.pack_into("<i", b, at + off, plain if value is None else value)
             struct.pack_into("<H", b, at + 68, 4 if value is None else value & 0xFFFF)
             for i in range(4 if value is None else 190):
                 x = 0 if value is None else value

@@ -20,9 +20,6 @@
 
 namespace device {
 
-// The routes notifications arrive by; each differs a little in how it reads them.
-enum class Route { kCable, kReceiver, kReceiver4kA, kReceiver4kB, kBluetooth };
-
 enum class Indicator { kWired, kWireless, kWireless4k, kBluetooth };
 
 // What the link state shows on the page. Implemented by the device page; called on the UI

@@ -17,10 +17,6 @@ std::array<std::uint8_t, N> Padded(std::span<const std::uint8_t> from) {
     return out;
 }
 
-std::span<const std::uint8_t> From(std::span<const std::uint8_t> s, std::size_t at) {
-    return at < s.size() ? s.subspan(at) : std::span<const std::uint8_t>{};
-}
-
 constexpr int High(std::uint8_t b) {
     return b >> 4;
 }
@@ -45,7 +41,30 @@ constexpr std::size_t kSensorA = 0, kSensorB = 1, kEnabled = 2, kFlags = 3, kLow
 static_assert(kColours + 3 * model::kDpiStageCount <= kDpiPayloadSize);
 }  // namespace dpi_payload
 
-constexpr std::size_t kBleRate = 1, kBleDpi = 3, kBleLighting = 53;
+// Where each block of the Bluetooth answer lies: [at, at + size).
+struct BleExtent {
+    std::size_t at;
+    std::size_t size;
+};
+constexpr BleExtent kBleRate{1, 1}, kBleDpi{3, kDpiPayloadSize}, kBleLighting{53, 10};
+static_assert(kBleDpi.at + kBleDpi.size < kBleLighting.at);
+static_assert(kLightingPayloadSize <= kBleLighting.size);
+
+constexpr BleExtent BleExtentOf(ReadBackBlock block) {
+    switch (block) {
+        case ReadBackBlock::kReportRate:
+            return kBleRate;
+        case ReadBackBlock::kDpi:
+            return kBleDpi;
+        case ReadBackBlock::kLighting:
+            return kBleLighting;
+    }
+    return kBleLighting;
+}
+
+bool IsBleAnswer(std::span<const std::uint8_t> answer) {
+    return !answer.empty() && answer[0] == kBleAnswerId;
+}
 
 }  // namespace
 
@@ -85,13 +104,59 @@ void ParseReportRateReply(std::span<const std::uint8_t> reply, model::ProfileSet
     p.reportRateHs = High(R[kReplyPayloadOffset]);
 }
 
-bool ParseBleAnswer(std::span<const std::uint8_t> answer, model::ProfileSettings& p) {
-    if (answer.empty() || answer[0] != kBleAnswerId) return false;
-    const std::uint8_t rate = answer.size() > kBleRate ? answer[kBleRate] : 0;
-    p.reportRate = rate == 1 ? 3 : rate == 2 ? 2 : rate == 4 ? 1 : 0;
-    ParseDpiPayload(From(answer, kBleDpi), p);
-    ParseLightingPayload(From(answer, kBleLighting), p);
-    return true;
+bool ReadBackBlocks::Has(ReadBackBlock block) const {
+    switch (block) {
+        case ReadBackBlock::kReportRate:
+            return reportRate;
+        case ReadBackBlock::kDpi:
+            return dpi;
+        case ReadBackBlock::kLighting:
+            return lighting;
+    }
+    return false;
+}
+
+void ReadBackBlocks::Set(ReadBackBlock block) {
+    switch (block) {
+        case ReadBackBlock::kReportRate:
+            reportRate = true;
+            break;
+        case ReadBackBlock::kDpi:
+            dpi = true;
+            break;
+        case ReadBackBlock::kLighting:
+            lighting = true;
+            break;
+    }
+}
+
+ReadBackBlocks BleAnswerBlocks(std::span<const std::uint8_t> answer) {
+    ReadBackBlocks held;
+    if (!IsBleAnswer(answer)) return held;
+    for (ReadBackBlock block : kReadBackBlocks) {
+        const BleExtent e = BleExtentOf(block);
+        if (answer.size() >= e.at + e.size) held.Set(block);
+    }
+    return held;
+}
+
+void ParseBleAnswerBlock(std::span<const std::uint8_t> answer, ReadBackBlock block,
+                         model::ProfileSettings& p) {
+    if (!BleAnswerBlocks(answer).Has(block)) return;
+    const auto from = answer.subspan(BleExtentOf(block).at);
+    switch (block) {
+        case ReadBackBlock::kReportRate: {
+            const std::uint8_t rate = from[0];
+            p.reportRate = rate == 1 ? 3 : rate == 2 ? 2 : rate == 4 ? 1 : 0;
+            break;
+        }
+        case ReadBackBlock::kDpi:
+            ParseDpiPayload(from, p);
+            break;
+        case ReadBackBlock::kLighting:
+            ParseLightingPayload(from, p);
+            break;
+    }
 }
 
 }  // namespace device

@@ -52,7 +52,8 @@ void DeviceHub::Initialise(os::WindowHandle mainWindow, HubView& view, os::Messa
                                         clock, [this] { SaveProfiles(); });
     if (ble_) {
         link_->SetBleHooks({[this](bool up) { ble_->LinkChanged(up); },
-                            [this] { return ble_->Registered(); }, [this] { ble_->Register(); }});
+                            [this] { return ble_->Registered(); },
+                            [this] { return ble_->Register(); }});
     }
     if (uiQueue != nullptr) MakeListeners(*uiQueue);
 }

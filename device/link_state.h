@@ -56,11 +56,12 @@ class LinkState {
 
     // Called when the Bluetooth link comes up (true) or goes down (false), after the flags
     // changed, so that the Bluetooth transport can take its filters and (un)subscribe; and
-    // when timer 598 asks for the subscription (register == true).
+    // when timer 598 asks for the subscription, every kBleRegisterMs while the link is up
+    // until it holds.
     struct BleHooks {
         std::function<void(bool up)> linkChanged;
         std::function<bool()> registered;  // notifications are subscribed
-        std::function<void()> subscribe;
+        std::function<bool()> subscribe;   // true when subscribed
     };
     void SetBleHooks(BleHooks hooks) { ble_ = std::move(hooks); }
 

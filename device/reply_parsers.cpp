@@ -41,26 +41,32 @@ constexpr std::size_t kSensorA = 0, kSensorB = 1, kEnabled = 2, kFlags = 3, kLow
 static_assert(kColours + 3 * model::kDpiStageCount <= kDpiPayloadSize);
 }  // namespace dpi_payload
 
-// Where each block of the Bluetooth answer lies: [at, at + size).
+// Where a block of the Bluetooth answer lies: [at, at + size).
 struct BleExtent {
     std::size_t at;
     std::size_t size;
 };
-constexpr BleExtent kBleRate{1, 1}, kBleDpi{3, kDpiPayloadSize}, kBleLighting{53, 10};
-static_assert(kBleDpi.at + kBleDpi.size < kBleLighting.at);
-static_assert(kLightingPayloadSize <= kBleLighting.size);
 
-constexpr BleExtent BleExtentOf(ReadBackBlock block) {
+// Each block: its flag among the answered ones, and where the Bluetooth answer holds it.
+struct BlockLayout {
+    bool ReadBackBlocks::*answered;
+    BleExtent ble;
+};
+
+constexpr BlockLayout LayoutOf(ReadBackBlock block) {
     switch (block) {
         case ReadBackBlock::kReportRate:
-            return kBleRate;
+            return {&ReadBackBlocks::reportRate, {1, 1}};
         case ReadBackBlock::kDpi:
-            return kBleDpi;
+            return {&ReadBackBlocks::dpi, {3, kDpiPayloadSize}};
         case ReadBackBlock::kLighting:
-            return kBleLighting;
+            break;
     }
-    return kBleLighting;
+    return {&ReadBackBlocks::lighting, {53, 10}};
 }
+static_assert(LayoutOf(ReadBackBlock::kDpi).ble.at + kDpiPayloadSize <
+              LayoutOf(ReadBackBlock::kLighting).ble.at);
+static_assert(kLightingPayloadSize <= LayoutOf(ReadBackBlock::kLighting).ble.size);
 
 bool IsBleAnswer(std::span<const std::uint8_t> answer) {
     return !answer.empty() && answer[0] == kBleAnswerId;
@@ -105,36 +111,18 @@ void ParseReportRateReply(std::span<const std::uint8_t> reply, model::ProfileSet
 }
 
 bool ReadBackBlocks::Has(ReadBackBlock block) const {
-    switch (block) {
-        case ReadBackBlock::kReportRate:
-            return reportRate;
-        case ReadBackBlock::kDpi:
-            return dpi;
-        case ReadBackBlock::kLighting:
-            return lighting;
-    }
-    return false;
+    return this->*LayoutOf(block).answered;
 }
 
 void ReadBackBlocks::Set(ReadBackBlock block) {
-    switch (block) {
-        case ReadBackBlock::kReportRate:
-            reportRate = true;
-            break;
-        case ReadBackBlock::kDpi:
-            dpi = true;
-            break;
-        case ReadBackBlock::kLighting:
-            lighting = true;
-            break;
-    }
+    this->*LayoutOf(block).answered = true;
 }
 
 ReadBackBlocks BleAnswerBlocks(std::span<const std::uint8_t> answer) {
     ReadBackBlocks held;
     if (!IsBleAnswer(answer)) return held;
     for (ReadBackBlock block : kReadBackBlocks) {
-        const BleExtent e = BleExtentOf(block);
+        const BleExtent e = LayoutOf(block).ble;
         if (answer.size() >= e.at + e.size) held.Set(block);
     }
     return held;
@@ -143,7 +131,7 @@ ReadBackBlocks BleAnswerBlocks(std::span<const std::uint8_t> answer) {
 void ParseBleAnswerBlock(std::span<const std::uint8_t> answer, ReadBackBlock block,
                          model::ProfileSettings& p) {
     if (!BleAnswerBlocks(answer).Has(block)) return;
-    const auto from = answer.subspan(BleExtentOf(block).at);
+    const auto from = answer.subspan(LayoutOf(block).ble.at);
     switch (block) {
         case ReadBackBlock::kReportRate: {
             const std::uint8_t rate = from[0];

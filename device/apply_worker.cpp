@@ -84,11 +84,6 @@ bool ApplyWorker::OnlyBluetooth() const {
     return links_.bleLink != 0 && !links_.CableUp() && links_.wirelessLink == 0;
 }
 
-bool ApplyWorker::ReadBackOverBluetooth() const {
-    return links_.bleLink != 0 && !links_.CableUp() && links_.wirelessLink == 0 &&
-           links_.wireless4kLinkA == 0 && links_.wireless4kLinkB == 0;
-}
-
 void ApplyWorker::StopWatchdogs() {
     for (auto id : kWatchdogs) os::KillTimer(main_, id);
 }
@@ -145,13 +140,14 @@ bool ApplyWorker::Apply() {
 }
 
 ReadBackBlocks ApplyWorker::ReadBack() {
-    if (ReadBackOverBluetooth()) {
+    const std::optional<Route> route = channel_.QueryRoute();
+    if (!route && links_.bleLink != 0) {
         host_.ShowBusy(BusyIndicator::kQuery, true);
         // The answer ends the read-back; a query that never left ends it at once, so the
         // busy indicator does not stay up waiting for nothing.
         if (!ble_.StartReadBack(kBleReadBackQuery)) {
             host_.ShowBusy(BusyIndicator::kQuery, false);
-            host_.ShowReadBackOutcome(false);
+            host_.ShowReadBackOutcome({Route::kBluetooth, {}});
         }
         StartWatchdogs();
         return {};
@@ -161,12 +157,9 @@ ReadBackBlocks ApplyWorker::ReadBack() {
     channel_.CutSleepsOn(&stopping_);
     const ReadBackBlocks answered = ReadBackOverReports();
     channel_.CutSleepsOn(nullptr);
-    if (!answered.All()) {
-        os::Trace("ReadBack: unanswered%s%s%s\r\n", answered.reportRate ? "" : " rate",
-                  answered.dpi ? "" : " dpi", answered.lighting ? "" : " lighting");
-    }
-    FinishReadBack();
-    host_.ShowReadBackOutcome(answered.Count() > 0);
+    // With no route left at all nothing was asked; the outcome names the route that is
+    // tried first.
+    FinishReadBack({route.value_or(Route::kCable), answered});
     StartWatchdogs();
     return answered;
 }
@@ -192,10 +185,9 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         os::Trace("QueryPollRateSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
         if (read) {
             std::lock_guard lock(state_.mutex);
-            if (state_.current && !PendingLocked().rateDirty) {
-                ParseReportRateReply(reply, *state_.current);
-            }
-            ParseReportRateReply(reply, state_.deviceCopy);
+            TakeBlockLocked(ReadBackBlock::kReportRate, [&reply](model::ProfileSettings& p) {
+                ParseReportRateReply(reply, p);
+            });
             answered.reportRate = true;
             break;
         }
@@ -214,8 +206,8 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         if (!good) continue;
         std::lock_guard lock(state_.mutex);
         const auto payload = std::span(reply).subspan(kReplyPayloadOffset);
-        if (state_.current && !PendingLocked().dpiDirty) ParseDpiPayload(payload, *state_.current);
-        ParseDpiPayload(payload, state_.deviceCopy);
+        TakeBlockLocked(ReadBackBlock::kDpi,
+                        [payload](model::ProfileSettings& p) { ParseDpiPayload(payload, p); });
         answered.dpi = true;
         break;
     }
@@ -230,10 +222,9 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         if (read) {
             std::lock_guard lock(state_.mutex);
             const auto payload = std::span(reply).subspan(kReplyPayloadOffset);
-            if (state_.current && !PendingLocked().lightDirty) {
-                ParseLightingPayload(payload, *state_.current);
-            }
-            ParseLightingPayload(payload, state_.deviceCopy);
+            TakeBlockLocked(ReadBackBlock::kLighting, [payload](model::ProfileSettings& p) {
+                ParseLightingPayload(payload, p);
+            });
             answered.lighting = true;
             break;
         }
@@ -247,7 +238,24 @@ model::SectionMarks ApplyWorker::PendingLocked() const {
     return pending;
 }
 
-void ApplyWorker::FinishReadBack() {
+void ApplyWorker::TakeBlockLocked(ReadBackBlock block,
+                                  const std::function<void(model::ProfileSettings&)>& parse) {
+    if (state_.current) {
+        const model::SectionMarks pending = PendingLocked();
+        const bool edited = block == ReadBackBlock::kReportRate ? pending.rateDirty
+                            : block == ReadBackBlock::kDpi      ? pending.dpiDirty
+                                                                : pending.lightDirty;
+        if (!edited) parse(*state_.current);
+    }
+    parse(state_.deviceCopy);
+}
+
+void ApplyWorker::FinishReadBack(const ReadBackOutcome& outcome) {
+    const ReadBackBlocks& answered = outcome.answered;
+    if (!answered.All()) {
+        os::Trace("ReadBack: unanswered%s%s%s\r\n", answered.reportRate ? "" : " rate",
+                  answered.dpi ? "" : " dpi", answered.lighting ? "" : " lighting");
+    }
     host_.RefreshPage();
     bool haveProfile = false;
     {
@@ -262,15 +270,22 @@ void ApplyWorker::FinishReadBack() {
     }
     if (haveProfile) host_.SaveStore();
     host_.ShowBusy(BusyIndicator::kQuery, false);
+    host_.ShowReadBackOutcome(outcome);
 }
 
-void ApplyWorker::FinishBleReadBack(std::span<const std::uint8_t> answer) {
+ReadBackBlocks ApplyWorker::FinishBleReadBack(std::span<const std::uint8_t> answer) {
+    const ReadBackBlocks held = BleAnswerBlocks(answer);
     {
         std::lock_guard lock(state_.mutex);
-        if (!state_.current || !ParseBleAnswer(answer, *state_.current)) return;
-        ParseBleAnswer(answer, state_.deviceCopy);
+        for (ReadBackBlock block : kReadBackBlocks) {
+            if (!held.Has(block)) continue;
+            TakeBlockLocked(block, [answer, block](model::ProfileSettings& p) {
+                ParseBleAnswerBlock(answer, block, p);
+            });
+        }
     }
-    FinishReadBack();
+    FinishReadBack({Route::kBluetooth, held});
+    return held;
 }
 
 }  // namespace device

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <thread>
 
 #include "device/ble_write.h"
 #include "device/device_state.h"
 #include "device/link_flags.h"
+#include "device/reply_parsers.h"
 #include "device/report_channel.h"
 #include "os/clock.h"
 #include "os/message.h"
@@ -21,6 +23,12 @@
 namespace device {
 
 enum class BusyIndicator { kApply, kQuery };  // "apply_ring", "query_ring"
+
+// What a read-back brought: the route it asked by and the blocks the mouse answered.
+struct ReadBackOutcome {
+    Route route = Route::kCable;
+    ReadBackBlocks answered;
+};
 
 // The page's side of the worker. Called on the worker thread: an implementation hands
 // anything that touches controls to the UI thread as a posted message.
@@ -35,20 +43,9 @@ class WorkerHost {
     virtual void SaveStore() = 0;
     // After each apply: false when some of its reports were not written.
     virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
-    // After a read-back over reports, and when a Bluetooth read-back could not start: false
-    // when the mouse answered nothing.
-    virtual void ShowReadBackOutcome(bool answered) { (void)answered; }
-};
-
-// The blocks of a read-back that the mouse answered. An unanswered block leaves its fields as
-// they were, in the profile and in the device copy.
-struct ReadBackBlocks {
-    bool reportRate = false;
-    bool dpi = false;
-    bool lighting = false;
-
-    int Count() const { return int{reportRate} + int{dpi} + int{lighting}; }
-    bool All() const { return reportRate && dpi && lighting; }
+    // After each read-back over reports, after the Bluetooth answer (on the UI thread), and
+    // when a Bluetooth read-back could not start.
+    virtual void ShowReadBackOutcome(const ReadBackOutcome& outcome) { (void)outcome; }
 };
 
 class ApplyWorker {
@@ -84,22 +81,26 @@ class ApplyWorker {
     // block goes into the device copy, and into the profile unless its section holds an edit that
     // no apply has written yet: the edit stays for the next apply to write.
     ReadBackBlocks ReadBack();
-    // The Bluetooth answer to a read-back (byte 0 0xA0), on the UI thread.
-    void FinishBleReadBack(std::span<const std::uint8_t> answer);
+    // The Bluetooth answer to a read-back (byte 0 0xA0), on the UI thread: the blocks it holds
+    // whole, taken as those of ReadBack are, and told to the host as its outcome.
+    ReadBackBlocks FinishBleReadBack(std::span<const std::uint8_t> answer);
 
   private:
     // Bluetooth is the only route that carries settings reports.
     bool OnlyBluetooth() const;
-    // Bluetooth is the only route that carries queries: the read-back goes over it.
-    bool ReadBackOverBluetooth() const;
     void StopWatchdogs();
     void StartWatchdogs();
     ReadBackBlocks ReadBackOverReports();
     // Sections whose edits the mouse may lack: the profile differs from the device copy, or
     // an apply did not write them. Needs the state's lock and a current profile.
     model::SectionMarks PendingLocked() const;
-    // Refresh, save, hide "query_ring".
-    void FinishReadBack();
+    // One block the mouse answered: `parse` fills it into the device copy, and into the
+    // profile unless the profile's section holds an edit that the mouse may lack, which stays
+    // for the next apply to write. Needs the state's lock.
+    void TakeBlockLocked(ReadBackBlock block,
+                         const std::function<void(model::ProfileSettings&)>& parse);
+    // Refresh, save, hide "query_ring", tell the outcome.
+    void FinishReadBack(const ReadBackOutcome& outcome);
 
     DeviceState& state_;
     ReportChannel& channel_;

@@ -138,11 +138,12 @@ bool BleLink::Register() {
     std::vector<std::uint8_t> query;
     {
         std::lock_guard lock(mutex_);
-        if (subscribed) subscribed_ = target.id;
+        if (!subscribed) return false;  // a waiting query waits for the next try
+        subscribed_ = target.id;
         query.swap(pendingQuery_);
     }
-    if (!query.empty() && !(subscribed && WriteQuery(query))) EndWithoutAnswer();
-    return subscribed;
+    if (!query.empty() && !WriteQuery(query)) EndWithoutAnswer();
+    return true;
 }
 
 bool BleLink::WriteValue(std::span<const std::uint8_t> value) {
@@ -158,9 +159,11 @@ bool BleLink::StartReadBack(std::span<const std::uint8_t> query) {
     {
         std::lock_guard lock(mutex_);
         if (vidFilter_.empty()) return false;
-        // An answer sent before the subscription is in place would be lost: the query waits.
+        // An answer sent before the subscription is in place would be lost: the query waits,
+        // through the tries of the subscription, for as long as an answer would be waited for.
         if (subscribed_.empty()) {
             pendingQuery_.assign(query.begin(), query.end());
+            os::SetTimer(window_, kTimerAnswer, kBleAnswerTimeoutMs);
             return true;
         }
     }
@@ -206,7 +209,8 @@ os::LResult BleLink::HandleMessage(std::uint32_t message, os::WParam wParam, os:
         bool waiting = false;
         {
             std::lock_guard lock(mutex_);
-            waiting = std::exchange(awaitingAnswer_, false);
+            waiting = std::exchange(awaitingAnswer_, false) || !pendingQuery_.empty();
+            pendingQuery_.clear();
         }
         if (waiting) {
             os::Trace("ReadBack: no answer over Bluetooth in %u ms\r\n", kBleAnswerTimeoutMs);

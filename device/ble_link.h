@@ -42,8 +42,9 @@ class BleLink final : public BleWrite, public os::MessageTarget {
         std::function<void(std::uint16_t event, std::uint16_t value)> notification;
         // The answer to the read-back query (byte 0 is 0xA0).
         std::function<void(std::span<const std::uint8_t> answer)> answer;
-        // A read-back that ended without an answer: none came within 5 s, the query could not
-        // be written once the subscription was in place, or the link went down meanwhile.
+        // A read-back that ended without an answer: none came within 5 s, the subscription did
+        // not hold within 5 s of the read-back's start, the query could not be written once it
+        // held, or the link went down meanwhile.
         std::function<void()> noAnswer;
         // The device went away or disconnected while subscribed.
         std::function<void()> lost;
@@ -59,8 +60,9 @@ class BleLink final : public BleWrite, public os::MessageTarget {
     // emptied, the subscription ended, a waiting read-back ended).
     void LinkChanged(bool up);
     // Refreshes the present devices and subscribes to the notifications of the one that
-    // matches the filters; then writes the query of a read-back that waited for it. True when
-    // subscribed. Nothing while the link is down.
+    // matches the filters; then writes the query of a read-back that waited for it (which
+    // goes on waiting for the next try when the subscription failed). True when subscribed.
+    // Nothing while the link is down.
     bool Register();
     bool Registered() const;
 

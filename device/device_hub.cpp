@@ -52,7 +52,8 @@ void DeviceHub::Initialise(os::WindowHandle mainWindow, HubView& view, os::Messa
                                         clock, [this] { SaveProfiles(); });
     if (ble_) {
         link_->SetBleHooks({[this](bool up) { ble_->LinkChanged(up); },
-                            [this] { return ble_->Registered(); }, [this] { ble_->Register(); }});
+                            [this] { return ble_->Registered(); },
+                            [this] { return ble_->Register(); }});
     }
     if (uiQueue != nullptr) MakeListeners(*uiQueue);
 }
@@ -70,13 +71,12 @@ void DeviceHub::MakeBluetoothLink(os::MessageQueue& uiQueue) {
     };
     sink.answer = [this](std::span<const std::uint8_t> answer) {
         if (worker_) worker_->FinishBleReadBack(answer);
-        if (view_ != nullptr) view_->ShowReadBackOutcome(true);
     };
     sink.noAnswer = [this] {
         // Nothing was read: the profile and the device copy stay as they were.
         if (view_ == nullptr) return;
         view_->ShowBusy(BusyIndicator::kQuery, false);
-        view_->ShowReadBackOutcome(false);
+        view_->ShowReadBackOutcome({Route::kBluetooth, {}});
     };
     sink.lost = [this] {
         if (link_ && links_.bleLink != 0) link_->SetBluetoothLink(false);
@@ -141,9 +141,9 @@ void DeviceHub::StartWorker(os::MessageQueue& uiQueue, os::Clock& clock) {
                                                  view_->ShowApplyOutcome(reachedMouse);
                                              }
                                          },
-                                         [this](bool answered) {
+                                         [this](const ReadBackOutcome& outcome) {
                                              if (view_ != nullptr) {
-                                                 view_->ShowReadBackOutcome(answered);
+                                                 view_->ShowReadBackOutcome(outcome);
                                              }
                                          }});
     worker_ = std::make_unique<ApplyWorker>(state_, *channel_, links_, ble, *workerHost_,

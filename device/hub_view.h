@@ -17,9 +17,9 @@ class HubView : public LinkView {
     // After each apply: false when some of its reports did not reach the mouse (those
     // sections stay pending and the next apply writes them again), true when all did.
     virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
-    // After each read-back: false when the mouse answered none of it (nothing was changed),
-    // true when it answered.
-    virtual void ShowReadBackOutcome(bool answered) { (void)answered; }
+    // After each read-back: the route it asked by and the blocks the mouse answered (none:
+    // nothing was changed).
+    virtual void ShowReadBackOutcome(const ReadBackOutcome& outcome) { (void)outcome; }
 };
 
 // A hub view that shows nothing, for a hub without a window (varokctl) and for tests, which

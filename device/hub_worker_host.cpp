@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "device/hub_worker_host.h"
 
+#include <iterator>
+
 namespace device {
 
 namespace {
 constexpr std::uint32_t kMsgShowBusy = os::kMsgUser + 1;  // wParam: indicator, lParam: shown
 constexpr std::uint32_t kMsgRefresh = os::kMsgUser + 2;
-constexpr std::uint32_t kMsgApplyOutcome = os::kMsgUser + 3;     // wParam: reached the mouse
-constexpr std::uint32_t kMsgReadBackOutcome = os::kMsgUser + 4;  // wParam: answered
+constexpr std::uint32_t kMsgApplyOutcome = os::kMsgUser + 3;  // wParam: reached the mouse
+// wParam: the route, lParam: the blocks answered, one bit each in the order of kReadBackBlocks.
+constexpr std::uint32_t kMsgReadBackOutcome = os::kMsgUser + 4;
 }  // namespace
 
 HubWorkerHost::HubWorkerHost(os::MessageQueue& uiQueue, Handlers handlers)
@@ -29,8 +32,11 @@ void HubWorkerHost::ShowApplyOutcome(bool reachedMouse) {
     os::PostMessage(window_, kMsgApplyOutcome, reachedMouse ? 1 : 0, 0);
 }
 
-void HubWorkerHost::ShowReadBackOutcome(bool answered) {
-    os::PostMessage(window_, kMsgReadBackOutcome, answered ? 1 : 0, 0);
+void HubWorkerHost::ShowReadBackOutcome(const ReadBackOutcome& outcome) {
+    os::LParam blocks = 0;
+    for (std::size_t i = 0; i < std::size(kReadBackBlocks); ++i)
+        if (outcome.answered.Has(kReadBackBlocks[i])) blocks |= os::LParam{1} << i;
+    os::PostMessage(window_, kMsgReadBackOutcome, static_cast<os::WParam>(outcome.route), blocks);
 }
 
 void HubWorkerHost::SaveStore() {
@@ -46,7 +52,10 @@ os::LResult HubWorkerHost::HandleMessage(std::uint32_t message, os::WParam wPara
     } else if (message == kMsgApplyOutcome && handlers_.applyOutcome) {
         handlers_.applyOutcome(wParam != 0);
     } else if (message == kMsgReadBackOutcome && handlers_.readBackOutcome) {
-        handlers_.readBackOutcome(wParam != 0);
+        ReadBackOutcome outcome{static_cast<Route>(wParam), {}};
+        for (std::size_t i = 0; i < std::size(kReadBackBlocks); ++i)
+            if ((lParam >> i) & 1) outcome.answered.Set(kReadBackBlocks[i]);
+        handlers_.readBackOutcome(outcome);
     }
     return 0;
 }

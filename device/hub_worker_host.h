@@ -17,11 +17,11 @@ namespace device {
 class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
   public:
     struct Handlers {
-        std::function<void(BusyIndicator, bool shown)> showBusy;  // UI thread
-        std::function<void()> refreshPage;                        // UI thread
-        std::function<void()> saveStore;                          // worker thread, no lock held
-        std::function<void(bool reachedMouse)> applyOutcome;      // UI thread
-        std::function<void(bool answered)> readBackOutcome;       // UI thread
+        std::function<void(BusyIndicator, bool shown)> showBusy;      // UI thread
+        std::function<void()> refreshPage;                            // UI thread
+        std::function<void()> saveStore;                              // worker thread, no lock held
+        std::function<void(bool reachedMouse)> applyOutcome;          // UI thread
+        std::function<void(const ReadBackOutcome&)> readBackOutcome;  // UI thread
     };
 
     // Makes the message window on `uiQueue`, which must be the calling (UI) thread's. Messages
@@ -36,7 +36,7 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
     void RefreshPage() override;
     void SaveStore() override;
     void ShowApplyOutcome(bool reachedMouse) override;
-    void ShowReadBackOutcome(bool answered) override;
+    void ShowReadBackOutcome(const ReadBackOutcome& outcome) override;
 
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 

@@ -12,6 +12,10 @@
 
 namespace device {
 
+// The routes to the mouse. Notifications arrive by each, and each differs a little in how it
+// reads them; reports and queries go by the first one up that carries them.
+enum class Route { kCable, kReceiver, kReceiver4kA, kReceiver4kB, kBluetooth };
+
 inline constexpr int kWiredNeverSeen = 0;
 inline constexpr int kWiredAttached = 1;
 inline constexpr int kWiredDetached = 2;

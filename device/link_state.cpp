@@ -400,13 +400,17 @@ bool LinkState::OnTimer(std::uintptr_t id) {
         case kTimerCableSettle:
             CableSettled();
             return true;
-        case kTimerBleRegister:
-            os::KillTimer(main_, id);
-            if (!(ble_.registered && ble_.registered())) {
-                if (ble_.subscribe) ble_.subscribe();
-                os::PostMessage(main_, kMsgLinkReady, 1, 0);
+        case kTimerBleRegister: {
+            // BlueZ may not have resolved the mouse's services yet when the timer first fires:
+            // the timer goes on until the subscription holds, or the link goes and stops it.
+            bool held = ble_.registered && ble_.registered();
+            if (!held && ble_.subscribe) {
+                held = ble_.subscribe();
+                if (held) os::PostMessage(main_, kMsgLinkReady, 1, 0);
             }
+            if (held || !ble_.subscribe) os::KillTimer(main_, id);
             return true;
+        }
         default:
             return false;
     }

@@ -20,9 +20,6 @@
 
 namespace device {
 
-// The routes notifications arrive by; each differs a little in how it reads them.
-enum class Route { kCable, kReceiver, kReceiver4kA, kReceiver4kB, kBluetooth };
-
 enum class Indicator { kWired, kWireless, kWireless4k, kBluetooth };
 
 // What the link state shows on the page. Implemented by the device page; called on the UI
@@ -59,11 +56,12 @@ class LinkState {
 
     // Called when the Bluetooth link comes up (true) or goes down (false), after the flags
     // changed, so that the Bluetooth transport can take its filters and (un)subscribe; and
-    // when timer 598 asks for the subscription (register == true).
+    // when timer 598 asks for the subscription, every kBleRegisterMs while the link is up
+    // until it holds.
     struct BleHooks {
         std::function<void(bool up)> linkChanged;
         std::function<bool()> registered;  // notifications are subscribed
-        std::function<void()> subscribe;
+        std::function<bool()> subscribe;   // true when subscribed
     };
     void SetBleHooks(BleHooks hooks) { ble_ = std::move(hooks); }
 

@@ -17,10 +17,6 @@ std::array<std::uint8_t, N> Padded(std::span<const std::uint8_t> from) {
     return out;
 }
 
-std::span<const std::uint8_t> From(std::span<const std::uint8_t> s, std::size_t at) {
-    return at < s.size() ? s.subspan(at) : std::span<const std::uint8_t>{};
-}
-
 constexpr int High(std::uint8_t b) {
     return b >> 4;
 }
@@ -45,7 +41,36 @@ constexpr std::size_t kSensorA = 0, kSensorB = 1, kEnabled = 2, kFlags = 3, kLow
 static_assert(kColours + 3 * model::kDpiStageCount <= kDpiPayloadSize);
 }  // namespace dpi_payload
 
-constexpr std::size_t kBleRate = 1, kBleDpi = 3, kBleLighting = 53;
+// Where a block of the Bluetooth answer lies: [at, at + size).
+struct BleExtent {
+    std::size_t at;
+    std::size_t size;
+};
+
+// Each block: its flag among the answered ones, and where the Bluetooth answer holds it.
+struct BlockLayout {
+    bool ReadBackBlocks::*answered;
+    BleExtent ble;
+};
+
+constexpr BlockLayout LayoutOf(ReadBackBlock block) {
+    switch (block) {
+        case ReadBackBlock::kReportRate:
+            return {&ReadBackBlocks::reportRate, {1, 1}};
+        case ReadBackBlock::kDpi:
+            return {&ReadBackBlocks::dpi, {3, kDpiPayloadSize}};
+        case ReadBackBlock::kLighting:
+            break;
+    }
+    return {&ReadBackBlocks::lighting, {53, 10}};
+}
+static_assert(LayoutOf(ReadBackBlock::kDpi).ble.at + kDpiPayloadSize <
+              LayoutOf(ReadBackBlock::kLighting).ble.at);
+static_assert(kLightingPayloadSize <= LayoutOf(ReadBackBlock::kLighting).ble.size);
+
+bool IsBleAnswer(std::span<const std::uint8_t> answer) {
+    return !answer.empty() && answer[0] == kBleAnswerId;
+}
 
 }  // namespace
 
@@ -85,13 +110,41 @@ void ParseReportRateReply(std::span<const std::uint8_t> reply, model::ProfileSet
     p.reportRateHs = High(R[kReplyPayloadOffset]);
 }
 
-bool ParseBleAnswer(std::span<const std::uint8_t> answer, model::ProfileSettings& p) {
-    if (answer.empty() || answer[0] != kBleAnswerId) return false;
-    const std::uint8_t rate = answer.size() > kBleRate ? answer[kBleRate] : 0;
-    p.reportRate = rate == 1 ? 3 : rate == 2 ? 2 : rate == 4 ? 1 : 0;
-    ParseDpiPayload(From(answer, kBleDpi), p);
-    ParseLightingPayload(From(answer, kBleLighting), p);
-    return true;
+bool ReadBackBlocks::Has(ReadBackBlock block) const {
+    return this->*LayoutOf(block).answered;
+}
+
+void ReadBackBlocks::Set(ReadBackBlock block) {
+    this->*LayoutOf(block).answered = true;
+}
+
+ReadBackBlocks BleAnswerBlocks(std::span<const std::uint8_t> answer) {
+    ReadBackBlocks held;
+    if (!IsBleAnswer(answer)) return held;
+    for (ReadBackBlock block : kReadBackBlocks) {
+        const BleExtent e = LayoutOf(block).ble;
+        if (answer.size() >= e.at + e.size) held.Set(block);
+    }
+    return held;
+}
+
+void ParseBleAnswerBlock(std::span<const std::uint8_t> answer, ReadBackBlock block,
+                         model::ProfileSettings& p) {
+    if (!BleAnswerBlocks(answer).Has(block)) return;
+    const auto from = answer.subspan(LayoutOf(block).ble.at);
+    switch (block) {
+        case ReadBackBlock::kReportRate: {
+            const std::uint8_t rate = from[0];
+            p.reportRate = rate == 1 ? 3 : rate == 2 ? 2 : rate == 4 ? 1 : 0;
+            break;
+        }
+        case ReadBackBlock::kDpi:
+            ParseDpiPayload(from, p);
+            break;
+        case ReadBackBlock::kLighting:
+            ParseLightingPayload(from, p);
+            break;
+    }
 }
 
 }  // namespace device

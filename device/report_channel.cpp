@@ -155,10 +155,20 @@ bool ReportChannel::SendQuery(std::uint8_t command, std::uint8_t length, std::ui
     return answered;
 }
 
+std::optional<Route> ReportChannel::QueryRoute() const {
+    if (links_.CableUp()) return Route::kCable;
+    if (links_.wirelessLink.load() != 0) return Route::kReceiver;
+    if (links_.wireless4kLinkA.load() != 0) return Route::kReceiver4kA;
+    if (links_.wireless4kLinkB.load() != 0) return Route::kReceiver4kB;
+    return std::nullopt;
+}
+
 bool ReportChannel::Query(std::uint8_t command, std::uint8_t length, std::uint8_t value,
                           bool& sent) {
-    const bool wired = links_.CableUp();
-    if (wired || links_.wirelessLink.load() != 0) {
+    const std::optional<Route> route = QueryRoute();
+    if (!route) return true;
+    const bool wired = route == Route::kCable;
+    if (wired || route == Route::kReceiver) {
         // Taken even for the cable: a cable pulled before the reply is read leaves the read to
         // the receiver, as a separate ReadReply would.
         const std::shared_ptr<hid_device> config = links_.configHandle.Get();
@@ -186,11 +196,8 @@ bool ReportChannel::Query(std::uint8_t command, std::uint8_t length, std::uint8_
         Pause(kQuerySleepMs);
         return reply[1] == 1;
     }
-    if (links_.wireless4kLinkA.load() != 0 || links_.wireless4kLinkB.load() != 0) {
-        sent = true;
-        return SendWrappedQuery(command, length, value);
-    }
-    return true;
+    sent = true;
+    return SendWrappedQuery(command, length, value);
 }
 
 bool ReportChannel::SendWrappedQuery(std::uint8_t command, std::uint8_t length,

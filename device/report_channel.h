@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "device/ble_write.h"
@@ -70,6 +71,11 @@ class ReportChannel {
     // read-back; never for an apply, whose reports need the firmware's pace to the end. Set
     // and cleared by the thread that calls the channel.
     void CutSleepsOn(const os::StopSignal* stop) { cut_.store(stop); }
+
+    // The route a query takes now: the cable, else the 2.4 GHz receiver, else a 4K receiver's
+    // interface; none when only Bluetooth (or nothing) is up, whose read-back is no query of
+    // this channel.
+    std::optional<Route> QueryRoute() const;
 
     // Reads one reply into `buffer`, whose byte 0 the caller has set to the expected report id;
     // `length` bytes are asked for, never more than the buffer holds. True when at least one

@@ -212,6 +212,7 @@ struct EmulatedMouse::Impl {
     // and kept for the process.
     std::unique_ptr<FakeBluez> bluez;
     bool bluezTried = false;
+    std::size_t bluetoothMtu = 0;
     std::deque<ReceivedReport> recent;  // the newest kRecentReportLimit
     std::uint64_t lastSequence = 0;
     std::function<void()> reportListener;
@@ -338,6 +339,7 @@ struct EmulatedMouse::Impl {
             lock.lock();
             bluez = std::move(made);
             fake = bluez.get();
+            if (fake != nullptr) fake->SetMtu(bluetoothMtu);
             lock.unlock();
         }
         if (fake != nullptr) fake->SetPresent(on);
@@ -490,6 +492,8 @@ void EmulatedMouse::Reset() {
     impl_->firmware = Firmware();
     impl_->withholdAcks = false;
     impl_->failWrites = 0;
+    impl_->bluetoothMtu = 0;
+    if (impl_->bluez) impl_->bluez->SetMtu(0);
     impl_->nextReply.clear();
     impl_->writes.clear();
     impl_->openAttempts.clear();
@@ -609,6 +613,12 @@ void EmulatedMouse::WithholdAcks(bool withhold) {
 void EmulatedMouse::FailNextWrites(int count) {
     std::lock_guard lock(impl_->mutex);
     impl_->failWrites = std::max(0, count);
+}
+
+void EmulatedMouse::SetBluetoothMtu(std::size_t mtu) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->bluetoothMtu = mtu;
+    if (impl_->bluez) impl_->bluez->SetMtu(mtu);
 }
 
 void EmulatedMouse::SetNextReply(std::uint8_t reportId, std::vector<std::uint8_t> bytes) {

@@ -143,6 +143,9 @@ class EmulatedMouse {
     // The next `count` feature or output report writes fail at the boundary (-1, and the
     // firmware never sees them).
     void FailNextWrites(int count);
+    // The MTU of the Bluetooth link: each notification carries at most `mtu` - 3 bytes, and the
+    // read-back answer arrives cut to that (see FakeBluez::SetMtu). 0: no limit.
+    void SetBluetoothMtu(std::size_t mtu);
     // The next feature-report read of `reportId` gets `bytes` instead of the firmware's reply.
     void SetNextReply(std::uint8_t reportId, std::vector<std::uint8_t> bytes);
 

@@ -3,6 +3,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,7 @@ class Bluez final : public FakeBluez {
     }
 
     ~Bluez() override {
+        HoldWrites(false);
         Run([this] {
             RemoveDevice();
             adapter_.reset();
@@ -92,6 +94,8 @@ class Bluez final : public FakeBluez {
                 std::lock_guard lock(stateMutex_);
                 if (!notifying_) return;
                 value_ = value;
+                if (mtu_ > kAttHeader && value_.size() > mtu_ - kAttHeader)
+                    value_.resize(mtu_ - kAttHeader);
             }
             notify_->emitPropertiesChangedSignal(kCharacteristic, {"Value"});
         });
@@ -100,6 +104,38 @@ class Bluez final : public FakeBluez {
     bool Notifying() const override {
         std::lock_guard lock(stateMutex_);
         return notifying_;
+    }
+
+    void SetMtu(std::size_t mtu) override {
+        std::lock_guard lock(stateMutex_);
+        mtu_ = mtu;
+    }
+
+    void RefuseNextWritesInProgress(int count) override {
+        std::lock_guard lock(stateMutex_);
+        refuseInProgress_ = std::max(0, count);
+    }
+
+    void HoldWrites(bool hold) override {
+        std::vector<sdbus::Result<>> answers;
+        {
+            std::lock_guard lock(stateMutex_);
+            holdWrites_ = hold;
+            if (hold) return;
+            answers.swap(held_);
+        }
+        for (const sdbus::Result<>& answer : answers) {
+            try {
+                answer.returnResults();
+            } catch (const sdbus::Error&) {
+                // The writer is gone; nobody waits for this answer.
+            }
+        }
+    }
+
+    std::size_t HeldWrites() const override {
+        std::lock_guard lock(stateMutex_);
+        return held_.size();
     }
 
   private:
@@ -213,9 +249,29 @@ class Bluez final : public FakeBluez {
         write_char_ = Characteristic(kWritePath, 0xFEE3, {"write", "write-without-response"});
         write_char_->registerMethod("WriteValue")
             .onInterface(kCharacteristic)
-            .implementedAs([this](const std::vector<std::uint8_t>& value, const Options&) {
-                if (!write_ || !write_(value))
-                    throw sdbus::Error("org.bluez.Error.Failed", "Operation failed");
+            .implementedAs([this](sdbus::Result<>&& answer, std::vector<std::uint8_t> value,
+                                  const Options&) {
+                {
+                    std::lock_guard lock(stateMutex_);
+                    if (refuseInProgress_ > 0) {
+                        --refuseInProgress_;
+                        answer.returnError(
+                            sdbus::Error("org.bluez.Error.InProgress", "In Progress"));
+                        return;
+                    }
+                }
+                if (!write_ || !write_(value)) {
+                    answer.returnError(sdbus::Error("org.bluez.Error.Failed", "Operation failed"));
+                    return;
+                }
+                {
+                    std::lock_guard lock(stateMutex_);
+                    if (holdWrites_) {
+                        held_.push_back(std::move(answer));
+                        return;
+                    }
+                }
+                answer.returnResults();
             });
         write_char_->finishRegistration();
         write_char_->emitInterfacesAddedSignal();
@@ -273,7 +329,14 @@ class Bluez final : public FakeBluez {
     std::unique_ptr<sdbus::IObject> root_, adapter_, device_, battery_, batteryLevel_, vendor_,
         write_char_, notify_;
 
+    // The ATT header that every notification of a link carries within its MTU.
+    static constexpr std::size_t kAttHeader = 3;
+
     mutable std::mutex stateMutex_;
+    std::size_t mtu_ = 0;
+    int refuseInProgress_ = 0;
+    bool holdWrites_ = false;
+    std::vector<sdbus::Result<>> held_;
     bool connected_ = false;
     bool resolved_ = false;
     bool notifying_ = false;

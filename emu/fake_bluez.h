@@ -10,6 +10,7 @@
 // from one thread of the fake's own, in the order they were asked for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,17 @@ class FakeBluez {
     // A new value of 0xFEE4, sent as a notification while the program is subscribed.
     virtual void Notify(std::vector<std::uint8_t> value) = 0;
     virtual bool Notifying() const = 0;
+    // The link's MTU: a notification carries at most `mtu` - 3 bytes, and a longer value
+    // arrives cut to that (20 bytes at the LE default of 23). 0, the start: no limit.
+    virtual void SetMtu(std::size_t mtu) = 0;
+    // The next `count` writes are refused with org.bluez.Error.InProgress, as BlueZ refuses
+    // one while another request to the device is still pending; the write handler does not
+    // see them.
+    virtual void RefuseNextWritesInProgress(int count) = 0;
+    // While held, each write is taken by the write handler but its answer waits until the
+    // hold ends, as from a peer slow to answer. The writes whose answer waits:
+    virtual void HoldWrites(bool hold) = 0;
+    virtual std::size_t HeldWrites() const = 0;
 };
 
 }  // namespace emu

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "os/clock.h"
 #include "os/gatt_client.h"
 #include "os/text.h"
 #include "os/trace.h"
@@ -24,6 +25,11 @@ constexpr char kGattService[] = "org.bluez.GattService1";
 constexpr char kCharacteristic[] = "org.bluez.GattCharacteristic1";
 // A peer that does not answer must not hold the worker or the UI thread for long.
 constexpr auto kCallTimeout = std::chrono::seconds(3);
+// BlueZ refuses a write while another request to the device is pending; it is tried again a
+// few times, a short wait apart, on the process clock.
+constexpr char kInProgress[] = "org.bluez.Error.InProgress";
+constexpr int kInProgressTries = 5;
+constexpr std::uint32_t kInProgressWaitMs = 100;
 
 using Properties = std::map<std::string, sdbus::Variant>;
 using Interfaces = std::map<std::string, Properties>;
@@ -103,17 +109,16 @@ class BluezGattClient final : public GattClient {
 
     ~BluezGattClient() override {
         Unsubscribe();
-        std::lock_guard lock(mutex_);
+        // No other call runs now: the bus's thread ends, then its proxy, then the connection.
         if (connection_) connection_->leaveEventLoop();
         root_.reset();
         connection_.reset();
     }
 
     std::vector<GattDevice> PresentDevices() override {
-        std::lock_guard lock(mutex_);
         std::vector<GattDevice> found;
         ManagedObjects objects;
-        if (!ObjectsLocked(objects)) return found;
+        if (!Objects(objects)) return found;
         const bool adapter = std::any_of(objects.begin(), objects.end(),
                                          [](const auto& o) { return o.second.contains(kAdapter); });
         if (!adapter) {
@@ -137,34 +142,47 @@ class BluezGattClient final : public GattClient {
 
     bool Write(const std::string& device, std::uint16_t uuid16,
                std::span<const std::uint8_t> value) override {
-        std::lock_guard lock(mutex_);
-        const std::string path = CharacteristicLocked(device, uuid16, "write");
+        const std::string path = Characteristic(device, uuid16, "write");
         if (path.empty()) return false;
-        try {
-            auto proxy = sdbus::createProxy(*connection_, kService, path);
-            // "request": a write with response, so that the result says the device took it.
-            const Properties options{{"type", sdbus::Variant(std::string("request"))}};
-            proxy->callMethod("WriteValue")
-                .onInterface(kCharacteristic)
-                .withTimeout(kCallTimeout)
-                .withArguments(std::vector<std::uint8_t>(value.begin(), value.end()), options);
-            return true;
-        } catch (const sdbus::Error& e) {
-            Trace("GATT write %s: %s\n", path.c_str(), e.getName().c_str());
-            paths_.erase(Key(device, uuid16, "write"));
-            return false;
+        sdbus::IConnection* connection = Connect().connection;
+        if (connection == nullptr) return false;
+        // "request": a write with response, so that the result says the device took it.
+        const Properties options{{"type", sdbus::Variant(std::string("request"))}};
+        const std::vector<std::uint8_t> bytes(value.begin(), value.end());
+        for (int attempt = 1;; ++attempt) {
+            try {
+                auto proxy = sdbus::createProxy(*connection, kService, path);
+                proxy->callMethod("WriteValue")
+                    .onInterface(kCharacteristic)
+                    .withTimeout(kCallTimeout)
+                    .withArguments(bytes, options);
+                return true;
+            } catch (const sdbus::Error& e) {
+                // Another request to the device is still pending (another program writing to
+                // the mouse): it is over soon, and the write goes then.
+                if (e.getName() == kInProgress && attempt < kInProgressTries) {
+                    ProcessClock().SleepMs(kInProgressWaitMs);
+                    continue;
+                }
+                Trace("GATT write %s: %s\n", path.c_str(), e.getName().c_str());
+                std::lock_guard lock(mutex_);
+                paths_.erase(Key(device, uuid16, "write"));
+                return false;
+            }
         }
     }
 
     bool Subscribe(const std::string& device, std::uint16_t uuid16, ValueSink sink,
                    std::function<void()> lost) override {
-        Unsubscribe();
-        std::lock_guard lock(mutex_);
-        const std::string path = CharacteristicLocked(device, uuid16, "notify");
+        std::lock_guard serial(subscriptionMutex_);
+        UnsubscribeSerial();
+        const std::string path = Characteristic(device, uuid16, "notify");
         if (path.empty()) return false;
+        sdbus::IConnection* connection = Connect().connection;
+        if (connection == nullptr) return false;
         try {
-            auto characteristic = sdbus::createProxy(*connection_, kService, path);
-            auto watched = sdbus::createProxy(*connection_, kService, device);
+            auto characteristic = sdbus::createProxy(*connection, kService, path);
+            auto watched = sdbus::createProxy(*connection, kService, device);
             std::shared_ptr<Watch> watch = watch_;
             {
                 std::lock_guard w(watch->mutex);
@@ -209,7 +227,118 @@ class BluezGattClient final : public GattClient {
     }
 
     bool Unsubscribe() override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard serial(subscriptionMutex_);
+        return UnsubscribeSerial();
+    }
+
+  private:
+    struct Bus {
+        sdbus::IConnection* connection = nullptr;
+        sdbus::IProxy* root = nullptr;
+    };
+
+    static std::string Key(const std::string& device, std::uint16_t uuid16, const char* flag) {
+        return device + '|' + std::to_string(uuid16) + '|' + flag;
+    }
+
+    // Traced once: a machine without Bluetooth says so once, not at every look.
+    void Unavailable(const std::string& why) {
+        {
+            std::lock_guard lock(mutex_);
+            if (unavailableTraced_) return;
+            unavailableTraced_ = true;
+        }
+        Trace("Bluetooth unavailable: %s\n", why.c_str());
+    }
+
+    // The connection and its root proxy, made at the first call that needs them and kept for
+    // the client's life; empty when the bus cannot be reached. Made without the lock, as its
+    // handshake is an exchange with the bus; of two threads that make one at once, the second
+    // lets its own go.
+    Bus Connect() {
+        {
+            std::lock_guard lock(mutex_);
+            if (root_) return {connection_.get(), root_.get()};
+        }
+        std::unique_ptr<sdbus::IConnection> connection;
+        std::unique_ptr<sdbus::IProxy> root;
+        try {
+            connection = sdbus::createSystemBusConnection();
+            root = sdbus::createProxy(*connection, kService, "/");
+            std::shared_ptr<Watch> watch = watch_;
+            root->uponSignal("InterfacesRemoved")
+                .onInterface(kObjectManager)
+                .call([watch](const sdbus::ObjectPath& path, const std::vector<std::string>&) {
+                    watch->Lose(path);
+                });
+            root->finishRegistration();
+            connection->enterEventLoopAsync();
+        } catch (const sdbus::Error& e) {
+            root.reset();
+            connection.reset();
+            Unavailable("no system bus (" + e.getName() + ")");
+            return {};
+        }
+        Bus bus;
+        {
+            std::lock_guard lock(mutex_);
+            if (!root_) {
+                connection_ = std::move(connection);
+                root_ = std::move(root);
+            }
+            bus = {connection_.get(), root_.get()};
+        }
+        root.reset();
+        if (connection) connection->leaveEventLoop();
+        return bus;
+    }
+
+    bool Objects(ManagedObjects& objects) {
+        sdbus::IProxy* root = Connect().root;
+        if (root == nullptr) return false;
+        try {
+            root->callMethod("GetManagedObjects")
+                .onInterface(kObjectManager)
+                .withTimeout(kCallTimeout)
+                .storeResultsTo(objects);
+            return true;
+        } catch (const sdbus::Error& e) {
+            Unavailable("no Bluetooth service (" + e.getName() + ")");
+            return false;
+        }
+    }
+
+    // The path of the characteristic `uuid16` with `flag` among the services of `device`;
+    // empty when there is none.
+    std::string Characteristic(const std::string& device, std::uint16_t uuid16, const char* flag) {
+        const std::string key = Key(device, uuid16, flag);
+        {
+            std::lock_guard lock(mutex_);
+            if (auto cached = paths_.find(key); cached != paths_.end()) return cached->second;
+        }
+        ManagedObjects objects;
+        if (device.empty() || !Objects(objects)) return {};
+        const std::string uuid = BluetoothUuid(uuid16);
+        for (const auto& [path, interfaces] : objects) {
+            auto c = interfaces.find(kCharacteristic);
+            if (c == interfaces.end()) continue;
+            const Properties& p = c->second;
+            if (LowerCase(Get<std::string>(p, "UUID")) != uuid) continue;
+            const std::string service = Get<sdbus::ObjectPath>(p, "Service");
+            auto s = objects.find(sdbus::ObjectPath(service));
+            if (s == objects.end() || !s->second.contains(kGattService)) continue;
+            if (Get<sdbus::ObjectPath>(s->second.at(kGattService), "Device") != device) continue;
+            const auto flags = Get<std::vector<std::string>>(p, "Flags");
+            if (std::find(flags.begin(), flags.end(), flag) == flags.end()) continue;
+            std::lock_guard lock(mutex_);
+            paths_[key] = path;
+            return path;
+        }
+        return {};
+    }
+
+    // Unsubscribe, with the subscription's lock held.
+    bool UnsubscribeSerial() {
         watch_->Clear();
         if (!characteristic_) return false;
         bool stopped = true;
@@ -223,82 +352,9 @@ class BluezGattClient final : public GattClient {
         }
         characteristic_.reset();
         watched_.reset();
+        std::lock_guard lock(mutex_);
         paths_.clear();
         return stopped;
-    }
-
-  private:
-    static std::string Key(const std::string& device, std::uint16_t uuid16, const char* flag) {
-        return device + '|' + std::to_string(uuid16) + '|' + flag;
-    }
-
-    // Traced once: a machine without Bluetooth says so once, not at every look.
-    void Unavailable(const std::string& why) {
-        if (unavailableTraced_) return;
-        unavailableTraced_ = true;
-        Trace("Bluetooth unavailable: %s\n", why.c_str());
-    }
-
-    bool ConnectLocked() {
-        if (connection_) return true;
-        try {
-            connection_ = sdbus::createSystemBusConnection();
-            root_ = sdbus::createProxy(*connection_, kService, "/");
-            std::shared_ptr<Watch> watch = watch_;
-            root_->uponSignal("InterfacesRemoved")
-                .onInterface(kObjectManager)
-                .call([watch](const sdbus::ObjectPath& path, const std::vector<std::string>&) {
-                    watch->Lose(path);
-                });
-            root_->finishRegistration();
-            connection_->enterEventLoopAsync();
-            return true;
-        } catch (const sdbus::Error& e) {
-            root_.reset();
-            connection_.reset();
-            Unavailable("no system bus (" + e.getName() + ")");
-            return false;
-        }
-    }
-
-    bool ObjectsLocked(ManagedObjects& objects) {
-        if (!ConnectLocked()) return false;
-        try {
-            root_->callMethod("GetManagedObjects")
-                .onInterface(kObjectManager)
-                .withTimeout(kCallTimeout)
-                .storeResultsTo(objects);
-            return true;
-        } catch (const sdbus::Error& e) {
-            Unavailable("no Bluetooth service (" + e.getName() + ")");
-            return false;
-        }
-    }
-
-    // The path of the characteristic `uuid16` with `flag` among the services of `device`;
-    // empty when there is none.
-    std::string CharacteristicLocked(const std::string& device, std::uint16_t uuid16,
-                                     const char* flag) {
-        const std::string key = Key(device, uuid16, flag);
-        if (auto cached = paths_.find(key); cached != paths_.end()) return cached->second;
-        ManagedObjects objects;
-        if (device.empty() || !ObjectsLocked(objects)) return {};
-        const std::string uuid = BluetoothUuid(uuid16);
-        for (const auto& [path, interfaces] : objects) {
-            auto c = interfaces.find(kCharacteristic);
-            if (c == interfaces.end()) continue;
-            const Properties& p = c->second;
-            if (LowerCase(Get<std::string>(p, "UUID")) != uuid) continue;
-            const std::string service = Get<sdbus::ObjectPath>(p, "Service");
-            auto s = objects.find(sdbus::ObjectPath(service));
-            if (s == objects.end() || !s->second.contains(kGattService)) continue;
-            if (Get<sdbus::ObjectPath>(s->second.at(kGattService), "Device") != device) continue;
-            const auto flags = Get<std::vector<std::string>>(p, "Flags");
-            if (std::find(flags.begin(), flags.end(), flag) == flags.end()) continue;
-            paths_[key] = path;
-            return path;
-        }
-        return {};
     }
 
     static std::string LowerCase(std::string s) {
@@ -307,14 +363,20 @@ class BluezGattClient final : public GattClient {
         return s;
     }
 
+    // Guards what calls share, and is never held across an exchange with the bus, so that a
+    // write that waits seconds for the device holds up no other call: the connection and its
+    // root proxy (set once), the characteristics found and the trace flag.
     std::mutex mutex_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<sdbus::IProxy> root_;
+    std::map<std::string, std::string> paths_;
+    bool unavailableTraced_ = false;
+    // Orders Subscribe and Unsubscribe, which only the UI thread (and the end) makes; held
+    // across their exchanges with the bus, as the subscription is one at a time.
+    std::mutex subscriptionMutex_;
     std::unique_ptr<sdbus::IProxy> characteristic_;
     std::unique_ptr<sdbus::IProxy> watched_;
-    std::map<std::string, std::string> paths_;
     std::shared_ptr<Watch> watch_;
-    bool unavailableTraced_ = false;
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 // A GATT client of the system's Bluetooth stack: the connected Bluetooth LE devices, one
 // characteristic write by 16-bit UUID, and the notifications of one characteristic.
 //
-// Threads: every call may be made from any thread; calls are serialised inside. The sinks
+// Threads: every call may be made from any thread, also at the same time, and none waits for
+// another's exchange with the stack (a write that waits seconds for the device holds up no
+// look at the devices), except that Subscribe and Unsubscribe wait for each other. The sinks
 // of Subscribe run on the stack's own thread: they copy what they are given and hand it on.
 // The stack is reached at the first call that needs it, never before, so that a program that
 // meets no Bluetooth device never opens the system bus.
@@ -40,7 +42,8 @@ class GattClient {
     // Writes `value` whole, as one write with response, to the writable characteristic with
     // the 16-bit UUID `uuid16` of a service of `device`. True when the device took it; false
     // when there is no such characteristic, the write was refused, or no answer came within a
-    // few seconds.
+    // few seconds. A write refused while another request to the device is pending is tried
+    // again, a few times within half a second of the process clock.
     virtual bool Write(const std::string& device, std::uint16_t uuid16,
                        std::span<const std::uint8_t> value) = 0;
 

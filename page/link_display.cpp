@@ -107,8 +107,28 @@ void LinkDisplay::ShowApplyOutcome(bool reachedMouse) const {
     ctx_.SetVisible("apply_failed", !reachedMouse);
 }
 
-void LinkDisplay::ShowReadBackOutcome(bool answered) const {
-    ctx_.SetVisible("readback_failed", !answered);
+void LinkDisplay::ShowReadBackOutcome(const device::ReadBackOutcome& outcome) const {
+    const bool failed = outcome.answered.Count() == 0;
+    ctx_.SetVisible("readback_failed", failed);
+    auto* label = ctx_.Find("readback_failed");
+    if (!failed || label == nullptr) return;
+    // Only Bluetooth gives the answer a time limit; the cable and the receivers answer each
+    // query or not.
+    switch (outcome.route) {
+        case device::Route::kCable:
+            label->SetToolTip("readback_failed_cable_tip_text");
+            break;
+        case device::Route::kReceiver:
+            label->SetToolTip("readback_failed_receiver_tip_text");
+            break;
+        case device::Route::kReceiver4kA:
+        case device::Route::kReceiver4kB:
+            label->SetToolTip("readback_failed_4k_tip_text");
+            break;
+        case device::Route::kBluetooth:
+            label->SetToolTip("readback_failed_ble_tip_text");
+            break;
+    }
 }
 
 }  // namespace page

@@ -26,8 +26,9 @@ class LinkDisplay {
     void ShowBusy(device::BusyIndicator which, bool shown) const;
     // Shown from an apply that did not reach the mouse until one that did.
     void ShowApplyOutcome(bool reachedMouse) const;
-    // Shown from a read-back the mouse did not answer until one it did.
-    void ShowReadBackOutcome(bool answered) const;
+    // Shown from a read-back the mouse did not answer until one it did, its tooltip saying
+    // how the route waited for the answer.
+    void ShowReadBackOutcome(const device::ReadBackOutcome& outcome) const;
 
   private:
     // What the battery label shows, kept so that a language change can write it again.

@@ -120,8 +120,8 @@ void CRV_5_Page::ShowApplyOutcome(bool reachedMouse) {
     links_.ShowApplyOutcome(reachedMouse);
 }
 
-void CRV_5_Page::ShowReadBackOutcome(bool answered) {
-    links_.ShowReadBackOutcome(answered);
+void CRV_5_Page::ShowReadBackOutcome(const device::ReadBackOutcome& outcome) {
+    links_.ShowReadBackOutcome(outcome);
 }
 
 void CRV_5_Page::SelectDpiStage(int stage) {

@@ -101,7 +101,7 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
     void SelectLightMode(int mode) override;
     void ShowBusy(device::BusyIndicator which, bool shown) override;
     void ShowApplyOutcome(bool reachedMouse) override;
-    void ShowReadBackOutcome(bool answered) override;
+    void ShowReadBackOutcome(const device::ReadBackOutcome& outcome) override;
 
   private:
     PageContext ctx_;

@@ -97,6 +97,7 @@ struct Host : device::WorkerHost {
     std::condition_variable cv;
     std::vector<std::pair<BusyIndicator, bool>> busy;
     std::vector<bool> outcomes;
+    std::vector<device::ReadBackOutcome> readBacks;
     int saves = 0, refreshes = 0;
     void ShowBusy(BusyIndicator w, bool s) override {
         {
@@ -108,6 +109,7 @@ struct Host : device::WorkerHost {
     void RefreshPage() override { ++refreshes; }
     void SaveStore() override { ++saves; }
     void ShowApplyOutcome(bool reachedMouse) override { outcomes.push_back(reachedMouse); }
+    void ShowReadBackOutcome(const device::ReadBackOutcome& o) override { readBacks.push_back(o); }
     void WaitForIdle(std::size_t events) {
         std::unique_lock lock(mutex);
         cv.wait(lock, [&] { return busy.size() >= events; });
@@ -198,6 +200,19 @@ class ApplyWorkerTest : public ::testing::Test {
         if (via == Via::kCable) FakeCable::writesBeforeUnplug = refuse ? 0 : -1;
         if (via == Via::kReceiver) mouse.WithholdAcks(refuse);
         if (via == Via::kBluetooth) ble.accept = !refuse;
+    }
+    // The read-back over `via`: over Bluetooth the query, then the mouse's answer, which holds
+    // what the cable's replies hold, cut to its first `answerBytes`.
+    device::ReadBackBlocks ReadBackOver(Via via, std::size_t answerBytes = 63) {
+        if (via != Via::kBluetooth) return worker.ReadBack();
+        EXPECT_EQ(worker.ReadBack().Count(), 0);
+        Bytes answer(63, 0);
+        answer[0] = 0xA0;
+        answer[1] = 2;  // the rate code of the cable's rate reply
+        std::copy_n(FakeCable::dpiReply.begin() + 3, 49, answer.begin() + 3);
+        std::copy_n(FakeCable::lightingReply.begin() + 3, 8, answer.begin() + 53);
+        answer.resize(answerBytes);
+        return worker.FinishBleReadBack(answer);
     }
     // The commands the route took since the last call.
     std::vector<int> Taken(Via via) {
@@ -332,25 +347,69 @@ TEST_F(ApplyWorkerTest, AfterAReadBackTheNextApplyStillWritesWhatTheMouseMayLack
 
 // The read-back runs whenever the mouse becomes reachable again. An edit that it does not
 // hold yet, made while it was out of reach or sent by an apply that failed, stays in the
-// profile through the read-back, and the next apply writes it.
+// profile through the read-back on every route, and the next apply writes it.
 TEST_F(ApplyWorkerTest, AReadBackKeepsAnEditTheMouseDoesNotHoldYet) {
-    for (bool applyFailed : {false, true}) {
-        SCOPED_TRACE(applyFailed ? "apply failed" : "edited out of reach");
-        profile.ResetToFactory();
-        state.deviceCopy = profile;
-        profile.lightColor = 0x00204060;
-        if (applyFailed) {
-            FakeCable::writesBeforeUnplug = 0;
-            EXPECT_FALSE(worker.Apply());
-            FakeCable::writesBeforeUnplug = -1;
+    for (const Via via : {Via::kCable, Via::kBluetooth}) {
+        for (bool applyFailed : {false, true}) {
+            SCOPED_TRACE(std::string(via == Via::kCable ? "cable, " : "Bluetooth, ") +
+                         (applyFailed ? "apply failed" : "edited out of reach"));
+            UpOnly(via);
+            profile.ResetToFactory();
+            state.deviceCopy = profile;
+            state.unwritten = {};
+            profile.dpiX[1] = 40;
+            profile.lightColor = 0x00204060;
+            if (applyFailed) {
+                Refuse(via, true);
+                EXPECT_FALSE(worker.Apply());
+                Refuse(via, false);
+            }
+            EXPECT_EQ(ReadBackOver(via).Count(), 3);
+            EXPECT_EQ(profile.dpiX[1], 40);
+            EXPECT_EQ(profile.lightColor, 0x00204060u);
+            EXPECT_EQ(state.deviceCopy.lightColor, 0x030201u);
+            EXPECT_EQ(profile.reportRate, 2);  // what the mouse holds, where nothing waits
+            Taken(via);
+            EXPECT_TRUE(worker.Apply());
+            EXPECT_EQ(Taken(via), (std::vector<int>{0x0C, 0x04, 0x05}));
         }
-        EXPECT_EQ(worker.ReadBack().Count(), 3);
-        EXPECT_EQ(profile.lightColor, 0x00204060u);
-        EXPECT_EQ(state.deviceCopy.lightColor, 0x030201u);
-        EXPECT_EQ(profile.dpiStage, 2);  // what the mouse holds, where nothing waits
-        FakeCable::writes.clear();
-        EXPECT_TRUE(worker.Apply());
-        EXPECT_EQ(FakeCable::Commands(), (std::vector<int>{0x0C, 0x05}));
+    }
+}
+
+// A notification carries at most MTU - 3 bytes: at the default MTU of 23 the answer ends
+// after 20, within the DPI block. The blocks it does not reach were not answered: they keep
+// their values, and the outcome says so.
+TEST_F(ApplyWorkerTest, ABluetoothAnswerCutShortAnswersOnlyTheBlocksItHolds) {
+    UpOnly(Via::kBluetooth);
+    profile.dpiX[0] = 77;
+    state.deviceCopy = profile;
+    const model::ProfileSettings copied = state.deviceCopy;
+    const device::ReadBackBlocks answered = ReadBackOver(Via::kBluetooth, 20);
+    EXPECT_TRUE(answered.reportRate);
+    EXPECT_FALSE(answered.dpi);
+    EXPECT_FALSE(answered.lighting);
+    EXPECT_EQ(profile.reportRate, 2);
+    EXPECT_EQ(profile.dpiX[0], 77);
+    EXPECT_EQ(profile.lightColor, copied.lightColor);
+    EXPECT_EQ(state.deviceCopy.dpiX, copied.dpiX);
+    EXPECT_EQ(state.deviceCopy.lightColor, copied.lightColor);
+    ASSERT_EQ(host.readBacks.size(), 1u);
+    EXPECT_EQ(host.readBacks[0].route, device::Route::kBluetooth);
+    EXPECT_EQ(host.readBacks[0].answered.Count(), 1);
+}
+
+// The outcome names the route the queries took, so that the page can say how it waited.
+TEST_F(ApplyWorkerTest, AReadBackOutcomeNamesItsRoute) {
+    const std::pair<Via, device::Route> cases[] = {{Via::kCable, device::Route::kCable},
+                                                   {Via::kReceiver, device::Route::kReceiver},
+                                                   {Via::kBluetooth, device::Route::kBluetooth}};
+    for (const auto& [via, route] : cases) {
+        UpOnly(via);
+        host.readBacks.clear();
+        ReadBackOver(via);
+        ASSERT_EQ(host.readBacks.size(), 1u);
+        EXPECT_EQ(host.readBacks[0].route, route);
+        EXPECT_EQ(host.readBacks[0].answered.Count(), 3);
     }
 }
 

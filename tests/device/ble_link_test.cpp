@@ -156,6 +156,24 @@ TEST_F(BleLinkTest, TheReadBackQueryWaitsForTheSubscriptionAndItsAnswerEndsIt) {
     EXPECT_EQ(noAnswers, 0);
 }
 
+// The subscription may hold only at a later try (BlueZ had not resolved the services): the
+// read-back's query waits for it, and its answer still ends the read-back.
+TEST_F(BleLinkTest, AReadBackWaitsThroughTheTriesOfTheSubscription) {
+    link->LinkChanged(true);
+    gatt.subscribeResult = false;
+    EXPECT_TRUE(link->StartReadBack(kQuery));
+    EXPECT_FALSE(link->Register());
+    loop.AdvanceMs(device::kBleAnswerTimeoutMs / 2);
+    EXPECT_TRUE(gatt.written.empty());
+    gatt.subscribeResult = true;
+    ASSERT_TRUE(link->Register());
+    EXPECT_EQ(gatt.written, std::vector<Bytes>{kQuery});
+    loop.AdvanceMs(device::kBleAnswerTimeoutMs - 1);  // the answer's own 5 s, from its query
+    Notify({0xA0, 0x01});
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(noAnswers, 0);
+}
+
 TEST_F(BleLinkTest, AReadBackEndsWithoutAnAnswer) {
     struct Case {
         const char* name;
@@ -168,7 +186,9 @@ TEST_F(BleLinkTest, AReadBackEndsWithoutAnAnswer) {
     const Case cases[] = {
         {"no answer within 5 s", true, true, false, device::kBleAnswerTimeoutMs, 1},
         {"still within 5 s", true, true, false, device::kBleAnswerTimeoutMs - 1, 0},
-        {"subscription failed", false, true, false, 0, 1},
+        {"subscription failed for 5 s", false, true, false, device::kBleAnswerTimeoutMs, 1},
+        {"subscription failed, still within 5 s", false, true, false,
+         device::kBleAnswerTimeoutMs - 1, 0},
         {"query refused", true, false, false, 0, 1},
         {"link went down", true, true, true, 0, 1},
     };

@@ -359,7 +359,7 @@ TEST_F(LinkStateTest, BluetoothComingUpTakesOverFromTheOtherRoutes) {
     flags.wireless4kLinkB = 1;
     flags.wiredLink = device::kWiredAttached;
     int subscribed = 0;
-    link->SetBleHooks({nullptr, [] { return false; }, [&] { ++subscribed; }});
+    link->SetBleHooks({nullptr, [&] { return subscribed > 0; }, [&] { return ++subscribed > 0; }});
     link->OnDeviceInterfaceChange(
         0x8000, "\\\\?\\hid#{00001812-0000-1000-8000-00805f9b34fb}_dev_vid&02045e_pid&0267#9&1");
     loop.RunUntilIdle();
@@ -380,6 +380,27 @@ TEST_F(LinkStateTest, BluetoothComingUpTakesOverFromTheOtherRoutes) {
     EXPECT_EQ(flags.anyLink, 0);
     link->OnDeviceInterfaceChange(0x8000, "VID_1D57&PID_FA60");
     EXPECT_EQ(flags.bleLink, 0);
+}
+
+// BlueZ may resolve the mouse's services only after the first try: the subscription is tried
+// again every 2 s while the link is up, until it holds; then, and once the link is down, no
+// more.
+TEST_F(LinkStateTest, TheSubscriptionIsRetriedUntilItHolds) {
+    for (bool unplugged : {false, true}) {
+        SCOPED_TRACE(unplugged ? "unplugged before it held" : "held at the third try");
+        int tries = 0;
+        link->SetBleHooks({nullptr, [&] { return tries >= 3; }, [&] { return ++tries >= 3; }});
+        link->SetBluetoothLink(true);
+        loop.AdvanceMs(2 * device::kBleRegisterMs);
+        EXPECT_EQ(tries, 2);
+        if (unplugged) link->SetBluetoothLink(false);
+        loop.AdvanceMs(5 * device::kBleRegisterMs);
+        EXPECT_EQ(tries, unplugged ? 2 : 3);
+        EXPECT_FALSE(queue.HasTimer(handle, device::kTimerBleRegister));
+        EXPECT_EQ(main.Count(device::kMsgLinkReady), unplugged ? 0 : 1);
+        link->SetBluetoothLink(false);
+        main.posted.clear();
+    }
 }
 
 // Bluetooth marks the cable detached when it comes up, but the cable device stays open and

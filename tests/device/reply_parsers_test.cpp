@@ -96,31 +96,57 @@ TEST(ReplyParsers, ReportRateReplyNibbles) {
     EXPECT_EQ(p.reportRateHs, 5);
 }
 
+// The answer of 63 bytes, as a link notifies it whole or cut at MTU - 3 bytes.
 TEST(ReplyParsers, BluetoothAnswer) {
-    Bytes n(64, 0);
+    Bytes n(63, 0);
     n[0] = 0xA0;
     const Bytes P = DpiPayload();
     std::copy(P.begin(), P.end(), n.begin() + 3);
     n[53] = 0x20;  // lighting effect 2
     n[60] = 3;     // debounce
-    struct Case {
-        std::uint8_t byte1;
-        int rate;
-    };
-    for (const Case c : {Case{1, 3}, {2, 2}, {4, 1}, {8, 0}, {0, 0}}) {
-        n[1] = c.byte1;
+    for (const auto& [byte1, rate] : {std::pair{1, 3}, {2, 2}, {4, 1}, {8, 0}, {0, 0}}) {
+        n[1] = static_cast<std::uint8_t>(byte1);
         model::ProfileSettings p = Reset();
-        EXPECT_TRUE(device::ParseBleAnswer(n, p));
-        EXPECT_EQ(p.reportRate, c.rate);
+        for (device::ReadBackBlock b : device::kReadBackBlocks)
+            device::ParseBleAnswerBlock(n, b, p);
+        EXPECT_EQ(p.reportRate, rate);
         EXPECT_EQ(p.dpiX[1], 601);
         EXPECT_EQ(p.lightMode, 2);
         EXPECT_EQ(p.keyDebounce, 3);
     }
-    model::ProfileSettings p = Reset();
-    EXPECT_FALSE(device::ParseBleAnswer(Bytes{0x04, 1, 2}, p));
-    EXPECT_EQ(p, Reset());
-    EXPECT_TRUE(device::ParseBleAnswer(Bytes{0xA0, 1}, p));  // cut short: zero-filled
-    EXPECT_EQ(p.reportRate, 3);
+
+    struct Case {
+        const char* name;
+        Bytes answer;
+        device::ReadBackBlocks held;
+    };
+    const Case cases[] = {
+        {"whole", n, {true, true, true}},
+        {"cut at MTU 23", Bytes(n.begin(), n.begin() + 20), {true, false, false}},
+        {"up to the DPI stages", Bytes(n.begin(), n.begin() + 52), {true, true, false}},
+        {"one byte short", Bytes(n.begin(), n.begin() + 62), {true, true, false}},
+        {"the id alone", Bytes{0xA0}, {}},
+        {"another report", Bytes{0x04, 1, 2}, {}},
+        {"empty", Bytes{}, {}},
+    };
+    for (const Case& c : cases) {
+        const device::ReadBackBlocks held = device::BleAnswerBlocks(c.answer);
+        EXPECT_EQ(held.reportRate, c.held.reportRate) << c.name;
+        EXPECT_EQ(held.dpi, c.held.dpi) << c.name;
+        EXPECT_EQ(held.lighting, c.held.lighting) << c.name;
+        // A block the answer does not reach is left as it was, not filled with zeros.
+        model::ProfileSettings before = Reset();
+        before.dpiX[2] = 99;
+        before.lightColor = 0x00123456;
+        model::ProfileSettings p = before;
+        for (device::ReadBackBlock b : device::kReadBackBlocks)
+            device::ParseBleAnswerBlock(c.answer, b, p);
+        EXPECT_EQ(p.dpiX[2] == 99, !c.held.dpi) << c.name;
+        EXPECT_EQ(p.lightColor == 0x00123456u, !c.held.lighting) << c.name;
+        if (c.held.Count() == 0) {
+            EXPECT_EQ(p, before) << c.name;
+        }
+    }
 }
 
 }  // namespace

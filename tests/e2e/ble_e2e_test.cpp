@@ -38,7 +38,9 @@ struct View : device::SilentHubView {
         if (which == device::BusyIndicator::kQuery) queryShown = shown;
     }
     void ShowApplyOutcome(bool reached) override { applyOutcomes.push_back(reached); }
-    void ShowReadBackOutcome(bool answered) override { readBackOutcomes.push_back(answered); }
+    void ShowReadBackOutcome(const device::ReadBackOutcome& o) override {
+        readBackOutcomes.push_back(o.answered.All());
+    }
 };
 
 // The main window as far as the hub needs it: its timers and the apply requests.

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::UseProfile(profile);
     model::ProfileSettings ble;
     ble.ResetToFactory();
-    if (device::ParseBleAnswer(bytes, ble)) fuzz::UseProfile(ble);
+    for (device::ReadBackBlock block : device::kReadBackBlocks)
+        device::ParseBleAnswerBlock(bytes, block, ble);
+    if (device::BleAnswerBlocks(bytes).Count() > 0) fuzz::UseProfile(ble);
     return 0;
 }

@@ -229,6 +229,31 @@ TEST_F(PageTest, AnApplyThatDidNotReachTheMouseSaysSoUntilOneDoes) {
     EXPECT_EQ(mouse.State().lightColour, (emu::Rgb{0x60, 0x40, 0x20}));
 }
 
+// A read-back the mouse did not answer says so, and its tooltip tells how the route waited:
+// only Bluetooth gives the answer a time limit. One that answered takes the word away.
+TEST_F(PageTest, AnUnansweredReadBackSaysHowItsRouteWaited) {
+    page::CRV_5_Page& p = Started();
+    ui::CControlUI* failed = Find("readback_failed");
+    ASSERT_NE(failed, nullptr);
+    const std::pair<device::Route, const char*> cases[] = {
+        {device::Route::kCable, "USB cable"},
+        {device::Route::kReceiver, "2.4 GHz receiver"},
+        {device::Route::kReceiver4kA, "4K receiver"},
+        {device::Route::kReceiver4kB, "4K receiver"},
+        {device::Route::kBluetooth, "Bluetooth within 5 seconds"},
+    };
+    for (const auto& [route, says] : cases) {
+        p.ShowReadBackOutcome({route, {}});
+        EXPECT_TRUE(failed->IsVisible()) << says;
+        const std::string tip = failed->GetToolTip();
+        EXPECT_NE(tip.find(says), std::string::npos) << tip;
+        EXPECT_EQ(tip.find("5 seconds") != std::string::npos, route == device::Route::kBluetooth)
+            << tip;
+    }
+    p.ShowReadBackOutcome({device::Route::kCable, {true, false, false}});
+    EXPECT_FALSE(failed->IsVisible());
+}
+
 // The worker writes pro.data from a copy taken under the state lock, after releasing it: while
 // a slow disk holds the write up, the UI thread's handlers take the lock, edit and refresh.
 TEST_F(PageTest, AHandlerCompletesWhileTheWorkerIsSavingSlowly) {

@@ -64,6 +64,22 @@ class VarokctlRouteTest : public ::testing::Test {
         });
     }
 
+    // varokctl readback into `file`: its exit code `code`, its standard error ending in
+    // `message`, and the file written exactly when it succeeds. True when `read` holds the file.
+    bool Readback(const fs::path& file, int code, const std::string& message,
+                  model::ProfileSettings& read) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(varokctl::ReadBackToFile(file, VAROK_APP_DIR), code);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(err.ends_with(message)) << err;
+        EXPECT_EQ(err.find("varokctl:") == std::string::npos, message.empty()) << err;
+        EXPECT_EQ(out.empty(), code != varokctl::kExitOk);
+        EXPECT_EQ(fs::exists(file), code == varokctl::kExitOk);
+        return code == varokctl::kExitOk && varokctl::ReadProfileFile(file, read);
+    }
+
     emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
     os::VirtualClock clock;
     int sleeps = 0;  // the hook runs as a copy: its count lives here
@@ -125,39 +141,41 @@ TEST_F(VarokctlRouteTest, ReadbackWritesAFileOnlyWhenEveryBlockWasAnswered) {
         mouse.ChangeLightMode(3);
         UnplugAtSleep(c.unplugAt);
         const fs::path file = dir / ("read " + std::to_string(c.unplugAt) + ".pro");
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(varokctl::ReadBackToFile(file, VAROK_APP_DIR), c.code);
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(err.ends_with(c.message)) << err;
-        EXPECT_EQ(err.find("varokctl:") == std::string::npos, c.message.empty()) << err;
-        EXPECT_EQ(out.empty(), c.code != varokctl::kExitOk);
-        ASSERT_EQ(fs::exists(file), c.code == varokctl::kExitOk);
-        if (c.code != varokctl::kExitOk) continue;
         model::ProfileSettings read;
-        ASSERT_TRUE(varokctl::ReadProfileFile(file, read));
+        if (!Readback(file, c.code, c.message, read)) continue;
         EXPECT_EQ(read.reportRate, 2);
         EXPECT_EQ(read.lightMode, 3);
     }
 }
 
 // Over Bluetooth the worker only sends the query; the mouse's one answer, which holds every
-// block, comes afterwards as a notification, and the command waits for it. In real time (about
-// 2 s): the subscription waits on the link's timer and the answer on the bus.
+// block, comes afterwards as a notification, and the command waits for it. On a link whose MTU
+// cuts the answer short, the blocks it does not reach were not answered. In real time (about
+// 2 s each): the subscription waits on the link's timer and the answer on the bus.
 TEST_F(VarokctlRouteTest, ReadbackOverBluetoothWaitsForTheMousesAnswer) {
     ASSERT_FALSE(tests::PrivateSystemBus().empty()) << "dbus-daemon could not be started";
     os::SetProcessClock(nullptr);
     mouse.Unplug(emu::Transport::kCable);
     mouse.Plug(emu::Transport::kBluetooth);
     mouse.ChangeLightMode(5);
-    const fs::path file = dir / "bluetooth.pro";
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(varokctl::ReadBackToFile(file, VAROK_APP_DIR), varokctl::kExitOk);
-    ::testing::internal::GetCapturedStdout();
-    model::ProfileSettings read;
-    ASSERT_TRUE(varokctl::ReadProfileFile(file, read));
-    EXPECT_EQ(read.lightMode, 5);
+    struct BleCase {
+        std::size_t mtu;
+        int code;
+        std::string message;
+    };
+    const BleCase cases[] = {
+        {0, varokctl::kExitOk, ""},
+        {23, varokctl::kExitFailed,
+         "varokctl: the mouse did not answer: dpi, lighting; nothing written\n"},
+    };
+    for (const BleCase& c : cases) {
+        SCOPED_TRACE(c.mtu);
+        mouse.SetBluetoothMtu(c.mtu);
+        const fs::path file = dir / ("bluetooth " + std::to_string(c.mtu) + ".pro");
+        model::ProfileSettings read;
+        if (!Readback(file, c.code, c.message, read)) continue;
+        EXPECT_EQ(read.lightMode, 5);
+    }
 }
 
 // select without the program: the store's current index is saved first, then the profile

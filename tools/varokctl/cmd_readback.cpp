@@ -55,10 +55,8 @@ int ReadBackToFile(const std::string& file, const std::string& driverFolder) {
         answered = worker.ReadBack();
     });
     if (state == nullptr) return kExitFailed;
-    // Over Bluetooth the answer comes after the worker sent the query, and holds every block.
-    if (answered.Count() == 0 && mouse.AwaitReadBackOutcome()) {
-        answered.reportRate = answered.dpi = answered.lighting = true;
-    }
+    // Over Bluetooth the answer comes after the worker sent the query.
+    if (answered.Count() == 0) answered = mouse.AwaitReadBackOutcome();
     {
         std::lock_guard lock(state->mutex);
         state->current = nullptr;

@@ -107,9 +107,9 @@ void MouseSession::Run(
     runner.join();
 }
 
-bool MouseSession::AwaitReadBackOutcome() {
+device::ReadBackBlocks MouseSession::AwaitReadBackOutcome() {
     Serve([&] { return readBackOutcome_.has_value(); });
-    return readBackOutcome_.value_or(false);
+    return readBackOutcome_.value_or(device::ReadBackBlocks{});
 }
 
 os::LResult MouseSession::HandleMessage(std::uint32_t message, os::WParam wParam,

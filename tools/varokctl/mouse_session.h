@@ -46,9 +46,11 @@ class MouseSession final : public device::SilentHubView, public os::MessageTarge
 
     // The outcome of the read-back that Run's work started. Over Bluetooth the worker only sends
     // the query, and the mouse's answer (or the lack of one within 5 s) comes afterwards, on this
-    // thread: serves the hub's messages until the outcome is in. True when the mouse answered.
-    bool AwaitReadBackOutcome();
-    void ShowReadBackOutcome(bool answered) override { readBackOutcome_ = answered; }
+    // thread: serves the hub's messages until the outcome is in. The blocks the mouse answered.
+    device::ReadBackBlocks AwaitReadBackOutcome();
+    void ShowReadBackOutcome(const device::ReadBackOutcome& outcome) override {
+        readBackOutcome_ = outcome.answered;
+    }
 
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 
@@ -62,7 +64,7 @@ class MouseSession final : public device::SilentHubView, public os::MessageTarge
     device::DeviceHub hub_;
     bool waitOver_ = false;
     std::atomic<bool> workDone_{false};
-    std::optional<bool> readBackOutcome_;  // this thread only
+    std::optional<device::ReadBackBlocks> readBackOutcome_;  // this thread only
 };
 
 }  // namespace varokctl

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "model/profile_store.h"
 #include "os/single_instance.h"
 
 namespace varokctl {
@@ -31,6 +32,14 @@ std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& r
 // that does not take requests yet. Returns what the one that ran returned (an exit code), or
 // kExitFailed, with one line on standard error, when the lock cannot be taken at all or the
 // folder stays in use.
+// The profile store of `data` as the program's start loads it, for a command that holds the
+// folder's lock (WithDataFolder's `underLock`): what a killed save left is finished or undone,
+// a damaged store is kept aside and repaired, and a missing one is made as the first start
+// makes it, one factory profile saved at once. False, with one line on standard error, when
+// the store is there but cannot be read; it is then left as it is.
+bool LoadStoreUnderLock(const std::string& data, model::ProfileStore& store,
+                        model::ProfileList& list, model::StoreHeader& header);
+
 int WithDataFolder(const std::string& data, const std::function<int()>& underLock,
                    const std::function<int()>& throughProgram);
 

@@ -14,14 +14,12 @@
 #include "device/charge_animation.h"
 #include "device/device_state.h"
 #include "device/link_flags.h"
+#include "device/route_table.h"
 #include "os/clock.h"
 #include "os/message.h"
 #include "platform/driver_entry_points.h"
 
 namespace device {
-
-// The routes notifications arrive by; each differs a little in how it reads them.
-enum class Route { kCable, kReceiver, kReceiver4kA, kReceiver4kB, kBluetooth };
 
 enum class Indicator { kWired, kWireless, kWireless4k, kBluetooth };
 

@@ -109,6 +109,48 @@ TEST_F(VarokctlRouteTest, ApplyFailsAndNamesWhatTheMouseDidNotTake) {
     }
 }
 
+// The route named is the one the reports took, and the count is of the reports it took: the
+// cable keeps the reports while Bluetooth is up beside it, and Bluetooth alone carries every
+// report but the report rate's.
+TEST_F(VarokctlRouteTest, ApplyNamesTheRouteTheReportsTookAndCountsOnlyThoseWritten) {
+    ASSERT_FALSE(tests::PrivateSystemBus().empty()) << "dbus-daemon could not be started";
+    model::ProfileSettings p;
+    p.ResetToFactory();
+    const fs::path file = dir / "factory.pro";
+    const auto bytes = p.ToBytes();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const struct {
+        bool cable;
+        emu::Transport taking;
+        std::size_t written;
+        const char* message;
+    } cases[] = {
+        // Start, DPI, lighting, report rate and buttons.
+        {true, emu::Transport::kCable, 5, "varokctl: 5 reports written (cable)\n"},
+        {false, emu::Transport::kBluetooth, 4, "varokctl: 4 reports written (Bluetooth)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.cable) {
+            mouse.Plug(emu::Transport::kCable);
+        } else {
+            mouse.Unplug(emu::Transport::kCable);
+        }
+        mouse.Plug(emu::Transport::kBluetooth);
+        const std::uint64_t before = mouse.LastReportSequence();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(varokctl::ApplyProfileFile(file, VAROK_APP_DIR), varokctl::kExitOk);
+        const std::string error = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(error.ends_with(c.message)) << error;
+        const auto received = mouse.ReportsSince(before);
+        EXPECT_EQ(received.size(), c.written);
+        for (const auto& r : received) EXPECT_EQ(r.transport, c.taking);
+        mouse.Unplug(emu::Transport::kBluetooth);
+    }
+}
+
 TEST_F(VarokctlRouteTest, ReadbackWritesAFileOnlyWhenEveryBlockWasAnswered) {
     // The report rate is asked and answered in three sleeps; the cable goes before the DPI
     // query.

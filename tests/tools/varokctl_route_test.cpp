@@ -288,25 +288,34 @@ TEST_F(VarokctlRouteTest, StatusWithoutTheProgramSaysWhatItCanSeeOfTheMouse) {
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-// A mouse whose node this user may not open is told how to fix it, whatever the output form;
-// an interface the program does not use, closed by the udev rule, is no reason to say so.
+// A mouse whose node this user may not open is not up, and is told how to fix it once, whatever
+// the output form; an interface the program does not use, closed by the udev rule, is no
+// reason to say so.
 TEST_F(VarokctlRouteTest, StatusSaysHowToInstallTheRuleWhenTheMouseCannotBeOpened) {
     ASSERT_EQ(::setenv("VAROK_DATA_DIR", (dir / "Data/").c_str(), 1), 0);
     ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1), 0);
-    const auto statusError = [](bool json) {
+    std::string out;
+    const auto statusError = [&out](bool json) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(varokctl::PrintStatus(json), varokctl::kExitOk);
-        ::testing::internal::GetCapturedStdout();
+        out = ::testing::internal::GetCapturedStdout();
         return ::testing::internal::GetCapturedStderr();
     };
     mouse.DenyOpen(emu::Transport::kCable, 0);
     EXPECT_EQ(statusError(false), "");
+    EXPECT_TRUE(out.starts_with("cable\tup\n")) << out;
     mouse.DenyOpen(emu::Transport::kCable, 1);
     for (bool json : {false, true}) {
         const std::string error = statusError(json);
         EXPECT_NE(error.find("may not open its device"), std::string::npos) << error;
-        EXPECT_NE(error.find("/etc/udev/rules.d/"), std::string::npos) << error;
+        const std::size_t hint = error.find("/etc/udev/rules.d/");
+        EXPECT_NE(hint, std::string::npos) << error;
+        EXPECT_EQ(error.find("/etc/udev/rules.d/", hint + 1), std::string::npos) << error;
+        EXPECT_EQ(error.find("varokctl:"), error.rfind("varokctl:")) << "one message: " << error;
+        EXPECT_TRUE(out.starts_with(json ? "{\"program\": false, \"cable\": \"no access\""
+                                         : "cable\tno access\n"))
+            << out;
     }
     ::unsetenv("VAROK_DATA_DIR");
     ::unsetenv("XDG_RUNTIME_DIR");

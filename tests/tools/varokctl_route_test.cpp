@@ -288,6 +288,40 @@ TEST_F(VarokctlRouteTest, StatusWithoutTheProgramSaysWhatItCanSeeOfTheMouse) {
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
+// Bluetooth is up only when BlueZ offers the route to the mouse whose HID device the kernel
+// lists; otherwise status says what is missing, as an apply over it would fail.
+TEST_F(VarokctlRouteTest, StatusSaysWhatTheBluetoothRouteLacks) {
+    const std::string bus = tests::PrivateSystemBus();
+    ASSERT_FALSE(bus.empty()) << "dbus-daemon could not be started";
+    ASSERT_EQ(::setenv("VAROK_DATA_DIR", (dir / "Data/").c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1), 0);
+    mouse.Unplug(emu::Transport::kCable);
+    mouse.Plug(emu::Transport::kBluetooth);
+    const struct {
+        const char* bus;
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {bus.c_str(), "bluetooth\tup\n", ""},
+        {"unix:path=/nonexistent/varok-no-bus", "bluetooth\tunusable\n",
+         "varokctl: the mouse is there over Bluetooth, but there is no system bus to reach BlueZ "
+         "on: nothing reaches it that way\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(::setenv("DBUS_SYSTEM_BUS_ADDRESS", c.bus, 1), 0);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(varokctl::PrintStatus(false), varokctl::kExitOk);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error);
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    }
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.c_str(), 1);
+    ::unsetenv("VAROK_DATA_DIR");
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 // A mouse whose node this user may not open is not up, and is told how to fix it once, whatever
 // the output form; an interface the program does not use, closed by the udev rule, is no
 // reason to say so.

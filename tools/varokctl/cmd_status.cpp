@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "device/bluetooth_gap.h"
 #include "device/mouse_ids.h"
 #include "device/mouse_probe.h"
 #include "device/store_request.h"
@@ -36,6 +37,8 @@ struct Shown {
 
 // A device of the mouse that is attached but that this user may not open.
 constexpr char kNoAccess[] = "no access";
+// The mouse's Bluetooth device is there but the stack offers no route to it.
+constexpr char kUnusable[] = "unusable";
 
 const char* UpDown(bool up) {
     return up ? "up" : "down";
@@ -113,6 +116,19 @@ void MarkBlocked(Shown& s) {
     }
 }
 
+// The kernel lists the mouse's HID device over Bluetooth whatever BlueZ offers, and the route
+// needs BlueZ's device with both characteristics: say what is missing before an apply fails.
+void CheckBluetooth(Shown& s) {
+    if (std::strcmp(s.bluetooth, UpDown(true)) != 0) return;
+    const device::BluetoothGap gap = device::FindBluetoothGap();
+    if (gap == device::BluetoothGap::kNone) return;
+    s.bluetooth = kUnusable;
+    std::fprintf(stderr,
+                 "varokctl: the mouse is there over Bluetooth, but %s: nothing reaches it that "
+                 "way\n",
+                 device::BluetoothGapText(gap));
+}
+
 void LookForMyself(const std::string& data, Shown& s) {
     // The cable's device and the Bluetooth device are listed only while they reach the mouse;
     // a receiver is listed whether or not the mouse is linked to it.
@@ -146,6 +162,7 @@ int PrintStatus(bool json) {
             return kExitFailed;
     }
     MarkBlocked(s);
+    CheckBluetooth(s);
     // A route that stays down because its node is closed to this user looks like a mouse that
     // is not there; say what opens it, on standard error, so that the listing stays one a
     // script can read.

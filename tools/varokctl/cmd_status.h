@@ -17,7 +17,8 @@ inline constexpr char kUdevRuleHint[] =
 // store. One "name<TAB>value" line each: cable, 2.4 GHz, 4K, bluetooth ("up" or "down";
 // without the program a receiver that is plugged in is "plugged", since only the program
 // hears whether the mouse is linked to it; a cable or receiver that this user may not open is
-// "no access"), battery ("N%" or "unknown"), profile ("N<TAB>name"
+// "no access"; a Bluetooth device of the mouse that BlueZ offers no route to is "unusable", and
+// standard error says what is missing), battery ("N%" or "unknown"), profile ("N<TAB>name"
 // or "none"); with `json`, one object of the same. Returns 0, or 1 when the output cannot be
 // written or the program did not answer. When a device of the mouse is there but cannot be
 // opened, says once on standard error how to install the udev rule (kUdevRuleHint). Blocks for up

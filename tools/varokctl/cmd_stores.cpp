@@ -57,14 +57,7 @@ int ImportUnderLock(const std::string& data, const model::ProfileSettings& profi
     if (!LoadStoreUnderLock(data, store, list, header)) return kExitFailed;
     macro::MacroStore macros(data);
     macros.LoadMacros();
-    if (macros.Unreadable()) {
-        std::fprintf(stderr, "varokctl: cannot read %s; it is left as it is\n",
-                     macros.FilePath().c_str());
-        return kExitFailed;
-    }
-    if (!macros.KeptAside().empty())
-        std::fprintf(stderr, "varokctl: a damaged store was kept as %s\n",
-                     macros.KeptAside().c_str());
+    if (!TellOfLoad(macros.FilePath(), macros.Unreadable(), macros.KeptAside())) return kExitFailed;
     const auto result = model::ProfileStore::AppendProfile(profile, list, macros);
     // As the program does after an import: the new profile becomes the current one.
     header.currentIndex = static_cast<std::int32_t>(result.profileIndex);

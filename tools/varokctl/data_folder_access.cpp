@@ -57,15 +57,17 @@ bool LoadStoreUnderLock(const std::string& data, model::ProfileStore& store,
                         model::ProfileList& list, model::StoreHeader& header) {
     os::FileTransaction::Recover(data + macro::kStoreFolder,
                                  {model::kProfileStoreFile, macro::kMacroStoreFile});
-    if (store.LoadStore(list, header, kAddProfileText) ==
-        model::ProfileStore::LoadResult::kUnreadable) {
-        std::fprintf(stderr, "varokctl: cannot read %s; it is left as it is\n",
-                     store.FilePath().c_str());
+    store.LoadStore(list, header, kAddProfileText);
+    return TellOfLoad(store.FilePath(), store.Unreadable(), store.KeptAside());
+}
+
+bool TellOfLoad(const std::string& path, bool unreadable, const std::string& keptAside) {
+    if (unreadable) {
+        std::fprintf(stderr, "varokctl: cannot read %s; it is left as it is\n", path.c_str());
         return false;
     }
-    if (!store.KeptAside().empty())
-        std::fprintf(stderr, "varokctl: a damaged store was kept as %s\n",
-                     store.KeptAside().c_str());
+    if (!keptAside.empty())
+        std::fprintf(stderr, "varokctl: a damaged store was kept as %s\n", keptAside.c_str());
     return true;
 }
 

@@ -27,11 +27,6 @@ inline constexpr int kProgramAnswerMs = 30000;
 std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
                               const char* noAnswer, os::LocalReply& reply);
 
-// Runs `underLock` while holding the lock of `data`, or, while another process holds it,
-// `throughProgram`; retries for up to 10 s while the holder is another varokctl or a program
-// that does not take requests yet. Returns what the one that ran returned (an exit code), or
-// kExitFailed, with one line on standard error, when the lock cannot be taken at all or the
-// folder stays in use.
 // The profile store of `data` as the program's start loads it, for a command that holds the
 // folder's lock (WithDataFolder's `underLock`): what a killed save left is finished or undone,
 // a damaged store is kept aside and repaired, and a missing one is made as the first start
@@ -40,6 +35,15 @@ std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& r
 bool LoadStoreUnderLock(const std::string& data, model::ProfileStore& store,
                         model::ProfileList& list, model::StoreHeader& header);
 
+// What a store's load under the lock found, on standard error: false, with one line, when the
+// store at `path` is there but cannot be read; a damaged copy kept aside is named.
+bool TellOfLoad(const std::string& path, bool unreadable, const std::string& keptAside);
+
+// Runs `underLock` while holding the lock of `data`, or, while another process holds it,
+// `throughProgram`; retries for up to 10 s while the holder is another varokctl or a program
+// that does not take requests yet. Returns what the one that ran returned (an exit code), or
+// kExitFailed, with one line on standard error, when the lock cannot be taken at all or the
+// folder stays in use.
 int WithDataFolder(const std::string& data, const std::function<int()>& underLock,
                    const std::function<int()>& throughProgram);
 

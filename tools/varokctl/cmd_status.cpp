@@ -107,13 +107,17 @@ int AskProgram(const std::string& data, Shown& s) {
 }
 
 // A device that is there but closed to this user carries nothing, whoever looked for it: the
-// program runs as the same user.
-void MarkBlocked(Shown& s) {
+// program runs as the same user. True when there is one.
+bool MarkBlocked(Shown& s) {
+    bool any = false;
     for (auto [shown, productId] : {std::pair{&s.cable, device::kCableProductId},
                                     std::pair{&s.receiver, device::kReceiverProductId},
                                     std::pair{&s.receiver4k, device::kReceiver4kProductId}}) {
-        if (device::DeviceBlocked(productId)) *shown = kNoAccess;
+        if (!device::DeviceBlocked(productId)) continue;
+        *shown = kNoAccess;
+        any = true;
     }
+    return any;
 }
 
 // The kernel lists the mouse's HID device over Bluetooth whatever BlueZ offers, and the route
@@ -161,12 +165,11 @@ int PrintStatus(bool json) {
             std::fprintf(stderr, "varokctl: the running program did not answer\n");
             return kExitFailed;
     }
-    MarkBlocked(s);
-    CheckBluetooth(s);
     // A route that stays down because its node is closed to this user looks like a mouse that
     // is not there; say what opens it, on standard error, so that the listing stays one a
     // script can read.
-    if (device::AnyDeviceBlocked()) std::fputs(kUdevRuleHint, stderr);
+    if (MarkBlocked(s)) std::fputs(kUdevRuleHint, stderr);
+    CheckBluetooth(s);
     return Print(s, json);
 }
 

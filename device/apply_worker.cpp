@@ -3,6 +3,7 @@
 
 #include <array>
 #include <future>
+#include <optional>
 
 #include "device/link_messages.h"
 #include "device/reply_parsers.h"
@@ -80,10 +81,6 @@ void ApplyWorker::HandleRequest(os::WParam wParam) {
     }
 }
 
-bool ApplyWorker::OnlyBluetooth() const {
-    return links_.bleLink != 0 && !links_.CableUp() && links_.wirelessLink == 0;
-}
-
 void ApplyWorker::StopWatchdogs() {
     for (auto id : kWatchdogs) os::KillTimer(main_, id);
 }
@@ -92,7 +89,7 @@ void ApplyWorker::StartWatchdogs() {
     for (auto id : kWatchdogs) os::SetTimer(main_, id, kWatchdogMs);
 }
 
-bool ApplyWorker::Apply() {
+bool ApplyWorker::Apply(std::size_t* sent) {
     StopWatchdogs();
     host_.ShowBusy(BusyIndicator::kApply, true);
     model::ProfileSettings snapshot;
@@ -112,14 +109,20 @@ bool ApplyWorker::Apply() {
     // Sent without the lock, so the page stays responsive through a long write.
     model::SectionMarks unwritten;
     std::size_t failed = 0;
+    std::size_t taken = 0;
     for (const SectionReport& r : reports) {
-        if (channel_.SendReport(r.report)) continue;
+        const std::optional<Route> route = channel_.ReportRoute();
+        if (channel_.SendReport(r.report)) {
+            ++taken;
+            continue;
+        }
         unwritten |= r.section;
-        // Bluetooth cannot carry the report rate, and the page offers no rate control over it:
-        // the section waits for the cable or a receiver without making the apply a failure.
-        if (r.report[0] == kCmdReportRate && OnlyBluetooth()) continue;
+        // A report its route does not carry (the report rate over Bluetooth, where the page
+        // offers no rate control) waits for one that does without making the apply a failure.
+        if (route && !RouteCarries(*route, r.report[0])) continue;
         ++failed;
     }
+    if (sent != nullptr) *sent = taken;
     if (failed != 0) os::Trace("Apply: %zu of %zu reports not written\r\n", failed, reports.size());
     {
         std::lock_guard lock(state_.mutex);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -70,10 +71,11 @@ class ApplyWorker {
     // One request as the thread runs it: dropped with no route up, else apply (wParam 0) or
     // read-back. Public so that tests may run a sequence on their own thread.
     void HandleRequest(os::WParam wParam);
-    // True when every report of the apply was written (a report rate that only Bluetooth was
-    // up to carry aside). The sections of a report that was not stay in the state's
-    // `unwritten` marks, so that the next apply writes them again.
-    bool Apply();
+    // True when every report of the apply was written, but for those its route does not carry
+    // (RouteCarries: the report rate over Bluetooth). The sections of a report that was not
+    // stay in the state's `unwritten` marks, so that the next apply writes them again. `sent`,
+    // when given, is the number of reports the route took.
+    bool Apply(std::size_t* sent = nullptr);
     // The blocks (report rate, DPI, lighting) the mouse answered. A query that does not leave
     // (the route took none of its tries) ends the read-back: the blocks after it would fail
     // the same way. Over Bluetooth (the only
@@ -86,8 +88,6 @@ class ApplyWorker {
     ReadBackBlocks FinishBleReadBack(std::span<const std::uint8_t> answer);
 
   private:
-    // Bluetooth is the only route that carries settings reports.
-    bool OnlyBluetooth() const;
     void StopWatchdogs();
     void StartWatchdogs();
     ReadBackBlocks ReadBackOverReports();

@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -179,6 +180,11 @@ class DeviceHub {
     // no request may run its Apply and ReadBack on a thread of its own and read their results
     // (varokctl does so while its UI thread serves the receivers' reports).
     ApplyWorker* Worker() { return worker_.get(); }
+    // The route the worker's reports take now, as its report channel picks it; nullopt while
+    // none carries reports or no worker runs.
+    std::optional<Route> ReportRoute() const {
+        return channel_ ? channel_->ReportRoute() : std::nullopt;
+    }
 
     // Copies the profile list and its header under the state lock and writes the copy after
     // releasing it. Of saves that overlap, the last copy taken is the one the file keeps.

@@ -14,6 +14,7 @@
 #include "device/charge_animation.h"
 #include "device/device_state.h"
 #include "device/link_flags.h"
+#include "device/route_table.h"
 #include "os/clock.h"
 #include "os/message.h"
 #include "platform/driver_entry_points.h"

@@ -54,14 +54,18 @@ bool ProgramOpens(std::uint16_t productId, std::uint16_t usagePage, std::uint16_
     return false;
 }
 
-bool AnyDeviceBlocked() {
+namespace {
+
+// Blocked for `productId`, or for any product of the mouse's vendor when it is 0.
+bool Blocked(std::uint16_t productId) {
     if (!InitHidapi()) return false;
     bool blocked = false;
     // hidapi lists each collection; the collections of one interface share its node.
     std::set<std::string> tried;
-    hid_device_info* list = hid_enumerate(kMouseVendorId, 0);
+    hid_device_info* list = hid_enumerate(kMouseVendorId, productId);
     for (hid_device_info* d = list; d != nullptr && !blocked; d = d->next) {
         if (d->path == nullptr || d->vendor_id != kMouseVendorId ||
+            (productId != 0 && d->product_id != productId) ||
             !ProgramOpens(d->product_id, d->usage_page, d->usage) || !tried.insert(d->path).second)
             continue;
         if (hid_device* handle = hid_open_path(d->path)) {
@@ -72,6 +76,16 @@ bool AnyDeviceBlocked() {
     }
     hid_free_enumeration(list);
     return blocked;
+}
+
+}  // namespace
+
+bool AnyDeviceBlocked() {
+    return Blocked(0);
+}
+
+bool DeviceBlocked(std::uint16_t productId) {
+    return productId != 0 && Blocked(productId);
 }
 
 }  // namespace device

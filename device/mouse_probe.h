@@ -22,5 +22,7 @@ bool ProgramOpens(std::uint16_t productId, std::uint16_t usagePage, std::uint16_
 // Whether an interface that the program opens (ProgramOpens) is listed but cannot be opened:
 // its node exists and the user may not use it. Opens nothing else.
 bool AnyDeviceBlocked();
+// The same for the interfaces of the device with `productId` (the cable or a receiver).
+bool DeviceBlocked(std::uint16_t productId);
 
 }  // namespace device

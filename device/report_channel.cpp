@@ -81,25 +81,40 @@ ReportChannel::ReportChannel(LinkFlags& links, const platform::DriverEntryPoints
                              os::Clock& clock, BleWrite& ble)
     : links_(links), driver_(driver), clock_(clock), ble_(ble) {}
 
+std::optional<Route> ReportChannel::ReportRoute() const {
+    return PickReportRoute(links_,
+                           {driver_.SetFeature != nullptr, links_.configHandle.Get() != nullptr});
+}
+
 bool ReportChannel::SendReport(std::span<const std::uint8_t> report) {
     if (report.empty()) return false;
 
-    if (links_.CableUp() && driver_.SetFeature != nullptr) {
-        return SendCable(report);
-    }
-    // Without a handle nothing can be sent or acknowledged; the route is closed.
+    // Without a handle nothing can be sent or acknowledged over 2.4 GHz; the route is closed.
     const std::shared_ptr<hid_device> config = links_.configHandle.Get();
-    if (links_.wirelessLink.load() != 0 && config != nullptr) {
-        if (SendWireless(report, config.get())) return true;
-    }
-    if (links_.bleLink.load() != 0) {
-        // Report rate cannot be set over Bluetooth.
-        if (report[0] == kCmdReportRate) return false;
-        const bool written = ble_.WriteValue(report);
-        clock_.SleepMs(kBleSleepMs);
-        return written;
+    const ReportMeans means{driver_.SetFeature != nullptr, config != nullptr};
+    for (std::optional<Route> route = PickReportRoute(links_, means); route;
+         route = PickReportRoute(links_, means, route)) {
+        switch (*route) {
+            case Route::kCable:
+                return SendCable(report);
+            case Route::kReceiver:
+                // Unacknowledged: the next route has its go.
+                if (SendWireless(report, config.get())) return true;
+                break;
+            case Route::kBluetooth:
+                return SendBluetooth(report);
+            default:
+                return false;
+        }
     }
     return false;
+}
+
+bool ReportChannel::SendBluetooth(std::span<const std::uint8_t> report) {
+    if (!RouteCarries(Route::kBluetooth, report[0])) return false;
+    const bool written = ble_.WriteValue(report);
+    clock_.SleepMs(kBleSleepMs);
+    return written;
 }
 
 bool ReportChannel::SendCable(std::span<const std::uint8_t> report) {

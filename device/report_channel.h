@@ -21,6 +21,7 @@
 #include "device/ble_write.h"
 #include "device/link_flags.h"
 #include "device/route_handle.h"
+#include "device/route_table.h"
 #include "os/clock.h"
 #include "os/stop_signal.h"
 #include "platform/driver_entry_points.h"
@@ -57,6 +58,9 @@ class ReportChannel {
     // over 2.4 GHz, or the Bluetooth write was accepted. False with no route, and with only
     // the 4K receiver, which carries no settings reports.
     bool SendReport(std::span<const std::uint8_t> report);
+    // The route SendReport would send a report on now (PickReportRoute with this channel's
+    // means); nullopt when none carries reports. Any thread.
+    std::optional<Route> ReportRoute() const;
 
     // Asks for one block of settings. True when the mouse answered with status 1, and also when
     // only a 4K route or no route is up (the reply is then read separately or not at all).
@@ -89,6 +93,7 @@ class ReportChannel {
     // Those taking a handle use it as given; the caller holds the reference that keeps it open.
     bool SendCable(std::span<const std::uint8_t> report);
     bool SendWireless(std::span<const std::uint8_t> report, hid_device* config);
+    bool SendBluetooth(std::span<const std::uint8_t> report);
     // SendQuery; `sent` starts false.
     bool Query(std::uint8_t command, std::uint8_t length, std::uint8_t value, bool& sent);
     // 4K route: the query wrapped in a 64-byte output report.

@@ -66,6 +66,20 @@ std::string CompactAddress(const std::string& address) {
     return UpperCase(out);
 }
 
+bool HasAdapter(const ManagedObjects& objects) {
+    return std::any_of(objects.begin(), objects.end(),
+                       [](const auto& o) { return o.second.contains(kAdapter); });
+}
+
+// The device at `path`, whose Device1 properties are `p`.
+GattDevice DeviceOf(const std::string& path, const Properties& p) {
+    GattDevice d;
+    d.id = path;
+    d.address = CompactAddress(Get<std::string>(p, "Address"));
+    d.identifier = "BTHLE#DEV_" + IdsOfModalias(Get<std::string>(p, "Modalias")) + d.address;
+    return d;
+}
+
 bool IsUnder(const std::string& path, const std::string& parent) {
     return path == parent ||
            (path.size() > parent.size() && path.compare(0, parent.size(), parent) == 0 &&
@@ -119,9 +133,7 @@ class BluezGattClient final : public GattClient {
         std::vector<GattDevice> found;
         ManagedObjects objects;
         if (!Objects(objects)) return found;
-        const bool adapter = std::any_of(objects.begin(), objects.end(),
-                                         [](const auto& o) { return o.second.contains(kAdapter); });
-        if (!adapter) {
+        if (!HasAdapter(objects)) {
             Unavailable("no Bluetooth adapter");
             return found;
         }
@@ -130,14 +142,45 @@ class BluezGattClient final : public GattClient {
             if (device == interfaces.end()) continue;
             const Properties& p = device->second;
             if (!Get<bool>(p, "Connected") || !Get<bool>(p, "ServicesResolved")) continue;
-            GattDevice d;
-            d.id = path;
-            d.address = CompactAddress(Get<std::string>(p, "Address"));
-            d.identifier =
-                "BTHLE#DEV_" + IdsOfModalias(Get<std::string>(p, "Modalias")) + d.address;
-            found.push_back(std::move(d));
+            found.push_back(DeviceOf(path, p));
         }
         return found;
+    }
+
+    GattSurvey Survey() override {
+        GattSurvey survey;
+        if (Connect().root == nullptr) return survey;
+        survey.stack = GattSurvey::Stack::kNoService;
+        ManagedObjects objects;
+        if (!Objects(objects)) return survey;
+        survey.stack =
+            HasAdapter(objects) ? GattSurvey::Stack::kReady : GattSurvey::Stack::kNoAdapter;
+        if (survey.stack != GattSurvey::Stack::kReady) return survey;
+        std::map<std::string, std::size_t> devices;  // path -> index in survey.devices
+        for (const auto& [path, interfaces] : objects) {
+            auto device = interfaces.find(kDevice);
+            if (device == interfaces.end()) continue;
+            const Properties& p = device->second;
+            GattDeviceSurvey d;
+            d.device = DeviceOf(path, p);
+            d.connected = Get<bool>(p, "Connected");
+            d.servicesResolved = Get<bool>(p, "ServicesResolved");
+            devices[path] = survey.devices.size();
+            survey.devices.push_back(std::move(d));
+        }
+        for (const auto& [path, interfaces] : objects) {
+            auto c = interfaces.find(kCharacteristic);
+            if (c == interfaces.end()) continue;
+            const Properties& p = c->second;
+            auto s = objects.find(Get<sdbus::ObjectPath>(p, "Service"));
+            if (s == objects.end() || !s->second.contains(kGattService)) continue;
+            auto d = devices.find(Get<sdbus::ObjectPath>(s->second.at(kGattService), "Device"));
+            if (d == devices.end()) continue;
+            survey.devices[d->second].characteristics.push_back(
+                {LowerCase(Get<std::string>(p, "UUID")),
+                 Get<std::vector<std::string>>(p, "Flags")});
+        }
+        return survey;
     }
 
     bool Write(const std::string& device, std::uint16_t uuid16,

@@ -30,9 +30,36 @@ struct GattDevice {
     std::string address;  // upper case, without separators: "AABBCCDDEEFF"
 };
 
+// What the stack knows of one device, connected or not, for telling why a device is not usable.
+struct GattDeviceSurvey {
+    GattDevice device;
+    bool connected = false;
+    bool servicesResolved = false;
+    struct Characteristic {
+        std::string uuid;                // the 128-bit form, lower case (see BluetoothUuid)
+        std::vector<std::string> flags;  // as the stack says them: "write", "notify", ...
+    };
+    std::vector<Characteristic> characteristics;  // of all its services, as resolved so far
+};
+
+struct GattSurvey {
+    enum class Stack {
+        kNoBus,      // the system bus cannot be reached
+        kNoService,  // the bus has no Bluetooth service, or it does not answer
+        kNoAdapter,  // the service has no adapter
+        kReady,
+    };
+    Stack stack = Stack::kNoBus;
+    std::vector<GattDeviceSurvey> devices;  // every device the stack knows, when kReady
+};
+
 class GattClient {
   public:
     virtual ~GattClient() = default;
+
+    // What the stack knows of every device, read in one look and changing nothing: for a
+    // diagnosis, never for the route itself. The default: no stack to ask.
+    virtual GattSurvey Survey() { return {}; }
 
     // The devices that are connected and whose services are resolved. Empty when the stack
     // cannot be reached (no system bus, no Bluetooth service, no adapter); the first such

@@ -21,7 +21,7 @@
 
 namespace {
 
-void ExpectUnavailableOnce(const char* why) {
+void ExpectUnavailableOnce(const char* why, os::GattSurvey::Stack stack) {
     std::vector<std::string> traces;
     os::SetTraceSink([&](const std::string& line) { traces.push_back(line); });
     {
@@ -34,6 +34,9 @@ void ExpectUnavailableOnce(const char* why) {
                 "/org/bluez/hci0/dev_C4_7A_12_5E_02_67", 0xFEE4, [](std::vector<std::uint8_t>) {},
                 [] {}));
             EXPECT_FALSE(client->Unsubscribe());
+            const os::GattSurvey survey = client->Survey();
+            EXPECT_EQ(survey.stack, stack);
+            EXPECT_TRUE(survey.devices.empty());
         }
     }
     os::SetTraceSink(nullptr);
@@ -43,12 +46,12 @@ void ExpectUnavailableOnce(const char* why) {
 
 TEST(BluezGattClientTest, WithoutASystemBusBluetoothIsUnavailable) {
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/varok-no-bus", 1);
-    ExpectUnavailableOnce("no system bus");
+    ExpectUnavailableOnce("no system bus", os::GattSurvey::Stack::kNoBus);
 }
 
 TEST(BluezGattClientTest, OnABusWithoutBluezBluetoothIsUnavailable) {
     ASSERT_FALSE(tests::PrivateSystemBus().empty());
-    ExpectUnavailableOnce("no Bluetooth service");
+    ExpectUnavailableOnce("no Bluetooth service", os::GattSurvey::Stack::kNoService);
 }
 
 TEST(BluezGattClientTest, UuidsInTheirLongForm) {

@@ -125,6 +125,48 @@ TEST_F(VarokctlRouteTest, ApplyFailsAndNamesWhatTheMouseDidNotTake) {
     }
 }
 
+// The route named is the one the reports took, and the count is of the reports it took: the
+// cable keeps the reports while Bluetooth is up beside it, and Bluetooth alone carries every
+// report but the report rate's.
+TEST_F(VarokctlRouteTest, ApplyNamesTheRouteTheReportsTookAndCountsOnlyThoseWritten) {
+    ASSERT_FALSE(tests::PrivateSystemBus().empty()) << "dbus-daemon could not be started";
+    model::ProfileSettings p;
+    p.ResetToFactory();
+    const fs::path file = dir / "factory.pro";
+    const auto bytes = p.ToBytes();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const struct {
+        bool cable;
+        emu::Transport taking;
+        std::size_t written;
+        const char* message;
+    } cases[] = {
+        // Start, DPI, lighting, report rate and buttons.
+        {true, emu::Transport::kCable, 5, "varokctl: 5 reports written (cable)\n"},
+        {false, emu::Transport::kBluetooth, 4, "varokctl: 4 reports written (Bluetooth)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.cable) {
+            mouse.Plug(emu::Transport::kCable);
+        } else {
+            mouse.Unplug(emu::Transport::kCable);
+        }
+        mouse.Plug(emu::Transport::kBluetooth);
+        const std::uint64_t before = mouse.LastReportSequence();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(varokctl::ApplyProfileFile(file, VAROK_APP_DIR), varokctl::kExitOk);
+        const std::string error = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(error.ends_with(c.message)) << error;
+        const auto received = mouse.ReportsSince(before);
+        EXPECT_EQ(received.size(), c.written);
+        for (const auto& r : received) EXPECT_EQ(r.transport, c.taking);
+        mouse.Unplug(emu::Transport::kBluetooth);
+    }
+}
+
 TEST_F(VarokctlRouteTest, ReadbackWritesAFileOnlyWhenEveryBlockWasAnswered) {
     // The report rate is asked and answered in three sleeps; the cable goes before the DPI
     // query.
@@ -264,25 +306,68 @@ TEST_F(VarokctlRouteTest, StatusWithoutTheProgramSaysWhatItCanSeeOfTheMouse) {
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-// A mouse whose node this user may not open is told how to fix it, whatever the output form;
-// an interface the program does not use, closed by the udev rule, is no reason to say so.
+// Bluetooth is up only when BlueZ offers the route to the mouse whose HID device the kernel
+// lists; otherwise status says what is missing, as an apply over it would fail.
+TEST_F(VarokctlRouteTest, StatusSaysWhatTheBluetoothRouteLacks) {
+    const std::string bus = tests::PrivateSystemBus();
+    ASSERT_FALSE(bus.empty()) << "dbus-daemon could not be started";
+    ASSERT_EQ(::setenv("VAROK_DATA_DIR", (dir / "Data/").c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1), 0);
+    mouse.Unplug(emu::Transport::kCable);
+    mouse.Plug(emu::Transport::kBluetooth);
+    const struct {
+        const char* bus;
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {bus.c_str(), "bluetooth\tup\n", ""},
+        {"unix:path=/nonexistent/varok-no-bus", "bluetooth\tunusable\n",
+         "varokctl: the mouse is there over Bluetooth, but there is no system bus to reach BlueZ "
+         "on: nothing reaches it that way\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(::setenv("DBUS_SYSTEM_BUS_ADDRESS", c.bus, 1), 0);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(varokctl::PrintStatus(false), varokctl::kExitOk);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error);
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    }
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.c_str(), 1);
+    ::unsetenv("VAROK_DATA_DIR");
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A mouse whose node this user may not open is not up, and is told how to fix it once, whatever
+// the output form; an interface the program does not use, closed by the udev rule, is no
+// reason to say so.
 TEST_F(VarokctlRouteTest, StatusSaysHowToInstallTheRuleWhenTheMouseCannotBeOpened) {
     ASSERT_EQ(::setenv("VAROK_DATA_DIR", (dir / "Data/").c_str(), 1), 0);
     ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1), 0);
-    const auto statusError = [](bool json) {
+    std::string out;
+    const auto statusError = [&out](bool json) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(varokctl::PrintStatus(json), varokctl::kExitOk);
-        ::testing::internal::GetCapturedStdout();
+        out = ::testing::internal::GetCapturedStdout();
         return ::testing::internal::GetCapturedStderr();
     };
     mouse.DenyOpen(emu::Transport::kCable, 0);
     EXPECT_EQ(statusError(false), "");
+    EXPECT_TRUE(out.starts_with("cable\tup\n")) << out;
     mouse.DenyOpen(emu::Transport::kCable, 1);
     for (bool json : {false, true}) {
         const std::string error = statusError(json);
         EXPECT_NE(error.find("may not open its device"), std::string::npos) << error;
-        EXPECT_NE(error.find("/etc/udev/rules.d/"), std::string::npos) << error;
+        const std::size_t hint = error.find("/etc/udev/rules.d/");
+        EXPECT_NE(hint, std::string::npos) << error;
+        EXPECT_EQ(error.find("/etc/udev/rules.d/", hint + 1), std::string::npos) << error;
+        EXPECT_EQ(error.find("varokctl:"), error.rfind("varokctl:")) << "one message: " << error;
+        EXPECT_TRUE(out.starts_with(json ? "{\"program\": false, \"cable\": \"no access\""
+                                         : "cable\tno access\n"))
+            << out;
     }
     ::unsetenv("VAROK_DATA_DIR");
     ::unsetenv("XDG_RUNTIME_DIR");

@@ -60,8 +60,56 @@ class VarokctlStores : public ::testing::Test {
     std::string wrapper;  // put before varokctl, e.g. to run it without root's overrides
 };
 
+// A Data folder the program never ran on: the listings say there is nothing yet, and the
+// commands that change the store first make it as the program's first start does.
+TEST_F(VarokctlStores, AFreshDataFolderListsNothingAndGetsTheFirstStartsStoreOnAChange) {
+    const struct {
+        const char* args;
+        int code;
+        const char* out;
+    } listings[] = {
+        {"profiles", 0, ""},
+        {"profiles --json", 0, "[]\n"},
+        {"macros", 0, ""},
+        {"macros --json", 0, "[]\n"},
+    };
+    for (const auto& c : listings) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args;
+    }
+    EXPECT_TRUE(StoreFolder().empty()) << "a listing creates nothing";
+
+    TempFolder firstStart;
+    model::ProfileList list;
+    model::StoreHeader header;
+    ASSERT_EQ(model::ProfileStore(firstStart.Path()).LoadStore(list, header, u"Profile "),
+              model::ProfileStore::LoadResult::kCreated);
+    const auto made = testing_support::ReadBytes(firstStart / "rv_5/pro.data");
+
+    // No mouse here: each saves, then says it did not reach one.
+    Result r = Run("select 0");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("profile 0 is current in the store but not on the mouse"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Bytes("pro.data"), made);
+    EXPECT_EQ(Run("profiles").out, "0\tProfile 1\tcurrent\n");
+
+    std::filesystem::remove(data / "rv_5/pro.data");
+    r = Run("set brightness 3");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("the change is saved in profile 0 but not on the mouse"),
+              std::string::npos)
+        << r.err;
+    list.clear();
+    ASSERT_TRUE(model::ProfileStore(data.Path()).ReadStore(list, header));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->Name(), u"Profile 1");
+    EXPECT_EQ(list[0]->lightBrightness, 3);
+}
+
 TEST_F(VarokctlStores, ImportListExportRoundTrip) {
-    EXPECT_EQ(Run("profiles").code, 1) << "no store yet";
     const std::string file = WriteProfile("fps.pro", u"FPS", u"Reload");
 
     Result r = Run("import '" + file + "'");

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ std::string SectionNames(const model::SectionMarks& unwritten, const model::Sect
     return names;
 }
 
+// The route the reports take as the apply starts (a route that goes during it is the one they
+// were sent on); with none that carries reports, the one that is up and takes none of them.
+const char* RouteName(const MouseSession& mouse) {
+    if (const std::optional<device::Route> route = mouse.ReportRoute())
+        return device::RouteName(*route);
+    for (const device::RouteRow& row : device::kRouteTable)
+        if (device::RouteUp(mouse.Links(), row.route)) return row.name;
+    return "no route";
+}
+
 }  // namespace
 
 int ApplyProfileFile(const std::string& file, const std::string& driverFolder) {
@@ -52,17 +63,16 @@ int ApplySections(const model::ProfileSettings& profile, const model::SectionMar
 
     const std::vector<device::SectionReport> reports =
         device::ApplySectionReports(profile, sections);
-    const std::size_t count = reports.size();
     // The sections that have reports of their own: the start report's marks name no section
     // the mouse lacks.
     model::SectionMarks named;
     for (const device::SectionReport& r : reports) {
         if (r.report[0] != device::kCmdStart) named |= r.section;
     }
-    // As the apply starts: a route that goes during it is the one the reports were sent on.
-    const char* route = mouse.RouteName();
+    const char* routeName = RouteName(mouse);
     model::ProfileSettings current = profile;
     bool written = false;
+    std::size_t sent = 0;
     model::SectionMarks unwritten;
     mouse.Run([&](device::ApplyWorker& worker, device::DeviceState& state) {
         {
@@ -73,7 +83,7 @@ int ApplySections(const model::ProfileSettings& profile, const model::SectionMar
             state.writeAll = false;
             state.unwritten = sections;
         }
-        written = worker.Apply();
+        written = worker.Apply(&sent);
         std::lock_guard lock(state.mutex);
         unwritten = state.unwritten;
         state.current = nullptr;
@@ -81,11 +91,12 @@ int ApplySections(const model::ProfileSettings& profile, const model::SectionMar
     if (!written) {
         std::string names = SectionNames(unwritten, named);
         if (names.empty()) names = "start";
-        std::fprintf(stderr, "varokctl: the mouse did not take every report (%s): %s\n", route,
+        std::fprintf(stderr, "varokctl: the mouse did not take every report (%s): %s\n", routeName,
                      names.c_str());
         return kExitFailed;
     }
-    std::fprintf(stderr, "varokctl: %zu reports written (%s)\n", count, route);
+    // A report its route does not carry (the report rate over Bluetooth) was not written.
+    std::fprintf(stderr, "varokctl: %zu reports written (%s)\n", sent, routeName);
     return kExitOk;
 }
 

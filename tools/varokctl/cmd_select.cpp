@@ -4,10 +4,8 @@
 #include <cstdio>
 
 #include "device/store_request.h"
-#include "macro/macro_store.h"
 #include "model/profile_store.h"
 #include "os/app_folders.h"
-#include "os/file_transaction.h"
 #include "os/product.h"
 #include "os/single_instance.h"
 #include "os/text.h"
@@ -34,18 +32,10 @@ int NoSuchProfile(std::size_t index, std::size_t count) {
 // code other than kExitOk means nothing was saved.
 int SelectUnderLock(const std::string& data, std::size_t index, model::ProfileSettings& chosen,
                     std::string& name) {
-    // A save that a killed process left half done is finished or undone first.
-    os::FileTransaction::Recover(data + macro::kStoreFolder,
-                                 {model::kProfileStoreFile, macro::kMacroStoreFile});
-    const model::ProfileStore store(data);
+    model::ProfileStore store(data);
     model::ProfileList list;
     model::StoreHeader header;
-    bool unreadable = false;
-    if (!store.ReadStore(list, header, nullptr, &unreadable)) {
-        std::fprintf(stderr, "varokctl: %s %s\n",
-                     unreadable ? "cannot read" : "no profile store at", store.FilePath().c_str());
-        return kExitFailed;
-    }
+    if (!LoadStoreUnderLock(data, store, list, header)) return kExitFailed;
     if (index >= list.size()) return NoSuchProfile(index, list.size());
     header.currentIndex = static_cast<std::int32_t>(index);
     if (!store.SaveStore(list, header)) {

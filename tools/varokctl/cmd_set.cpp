@@ -9,11 +9,9 @@
 
 #include "device/store_request.h"
 #include "macro/key_combination.h"
-#include "macro/macro_store.h"
 #include "model/button_functions.h"
 #include "model/profile_store.h"
 #include "os/app_folders.h"
-#include "os/file_transaction.h"
 #include "os/product.h"
 #include "os/single_instance.h"
 #include "os/text.h"
@@ -177,17 +175,10 @@ int NotFitting(const device::SettingChange& change) {
 int SetUnderLock(const std::string& data, const device::SettingChange& change,
                  model::ProfileSettings& changed, model::SectionMarks& sections,
                  std::size_t& index) {
-    os::FileTransaction::Recover(data + macro::kStoreFolder,
-                                 {model::kProfileStoreFile, macro::kMacroStoreFile});
-    const model::ProfileStore store(data);
+    model::ProfileStore store(data);
     model::ProfileList list;
     model::StoreHeader header;
-    bool unreadable = false;
-    if (!store.ReadStore(list, header, nullptr, &unreadable) || list.empty()) {
-        std::fprintf(stderr, "varokctl: %s %s\n",
-                     unreadable ? "cannot read" : "no profile store at", store.FilePath().c_str());
-        return kExitFailed;
-    }
+    if (!LoadStoreUnderLock(data, store, list, header)) return kExitFailed;
     index = header.SelectedIndex(list.size());
     model::ProfileSettings& current = *list[index];
     if (!change.FitsIn(current)) return NotFitting(change);

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "device/bluetooth_gap.h"
 #include "device/mouse_ids.h"
 #include "device/mouse_probe.h"
 #include "device/store_request.h"
@@ -33,12 +35,10 @@ struct Shown {
     std::string profileName;
 };
 
-const char kAccessHint[] =
-    "varokctl: the mouse is attached but this user may not open its device. Install the udev\n"
-    "rule and plug the mouse in again:\n"
-    "  sudo install -m 644 packaging/70-varok.rules /etc/udev/rules.d/\n"
-    "  sudo udevadm control --reload-rules && sudo udevadm trigger\n"
-    "(the package installs the rule itself; it gives access to the user at the seat)\n";
+// A device of the mouse that is attached but that this user may not open.
+constexpr char kNoAccess[] = "no access";
+// The mouse's Bluetooth device is there but the stack offers no route to it.
+constexpr char kUnusable[] = "unusable";
 
 const char* UpDown(bool up) {
     return up ? "up" : "down";
@@ -106,6 +106,33 @@ int AskProgram(const std::string& data, Shown& s) {
     return 1;
 }
 
+// A device that is there but closed to this user carries nothing, whoever looked for it: the
+// program runs as the same user. True when there is one.
+bool MarkBlocked(Shown& s) {
+    bool any = false;
+    for (auto [shown, productId] : {std::pair{&s.cable, device::kCableProductId},
+                                    std::pair{&s.receiver, device::kReceiverProductId},
+                                    std::pair{&s.receiver4k, device::kReceiver4kProductId}}) {
+        if (!device::DeviceBlocked(productId)) continue;
+        *shown = kNoAccess;
+        any = true;
+    }
+    return any;
+}
+
+// The kernel lists the mouse's HID device over Bluetooth whatever BlueZ offers, and the route
+// needs BlueZ's device with both characteristics: say what is missing before an apply fails.
+void CheckBluetooth(Shown& s) {
+    if (std::strcmp(s.bluetooth, UpDown(true)) != 0) return;
+    const device::BluetoothGap gap = device::FindBluetoothGap();
+    if (gap == device::BluetoothGap::kNone) return;
+    s.bluetooth = kUnusable;
+    std::fprintf(stderr,
+                 "varokctl: the mouse is there over Bluetooth, but %s: nothing reaches it that "
+                 "way\n",
+                 device::BluetoothGapText(gap));
+}
+
 void LookForMyself(const std::string& data, Shown& s) {
     // The cable's device and the Bluetooth device are listed only while they reach the mouse;
     // a receiver is listed whether or not the mouse is linked to it.
@@ -125,15 +152,8 @@ void LookForMyself(const std::string& data, Shown& s) {
 
 }  // namespace
 
-void TellOfBlockedDevice() {
-    if (!device::AnyDeviceBlocked()) return;
-    std::fprintf(stderr, "%s", kUdevRuleHint);
-}
-
 int PrintStatus(bool json) {
     const std::string data = os::GetDataFolder();
-    // On standard error, so that the listing stays one a script can read.
-    TellOfBlockedDevice();
     Shown s;
     switch (AskProgram(data, s)) {
         case 1:
@@ -146,9 +166,10 @@ int PrintStatus(bool json) {
             return kExitFailed;
     }
     // A route that stays down because its node is closed to this user looks like a mouse that
-    // is not there; say what opens it. The program runs as the same user, so this check
-    // speaks for it as well.
-    if (device::AnyDeviceBlocked()) std::fputs(kAccessHint, stderr);
+    // is not there; say what opens it, on standard error, so that the listing stays one a
+    // script can read.
+    if (MarkBlocked(s)) std::fputs(kUdevRuleHint, stderr);
+    CheckBluetooth(s);
     return Print(s, json);
 }
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "device/store_request.h"
 #include "macro/macro_store.h"
 #include "model/profile_store.h"
 #include "os/app_folders.h"
-#include "os/file_transaction.h"
 #include "os/product.h"
 #include "os/single_instance.h"
 #include "os/text.h"
@@ -24,17 +24,18 @@ namespace varokctl {
 
 namespace {
 
-// The tool has no language files loaded; a store it has to create is named in English.
-constexpr std::u16string_view kAddProfileText = u"Profile ";
-
 std::string Utf8(std::u16string_view text) {
     return os::Utf16ToUtf8(text);
 }
 
+// The store as it is, for the commands that only look. A Data folder that holds none yet holds no
+// profiles: the program makes its first one at its start, a listing only says what is there.
 bool ReadExistingStore(const model::ProfileStore& store, model::ProfileList& list,
                        model::StoreHeader& header) {
     bool unreadable = false;
     if (store.ReadStore(list, header, nullptr, &unreadable)) return true;
+    std::error_code error;
+    if (!unreadable && !std::filesystem::exists(store.FilePath(), error) && !error) return true;
     if (unreadable) {
         std::fprintf(stderr, "varokctl: cannot read %s\n", store.FilePath().c_str());
     } else {
@@ -50,29 +51,13 @@ int PrintImported(std::size_t index, const std::string& name, int macros) {
 
 // The import on the stores themselves, under the Data folder's lock.
 int ImportUnderLock(const std::string& data, const model::ProfileSettings& profile) {
-    // A save that a killed process left half done is finished or undone first.
-    os::FileTransaction::Recover(data + macro::kStoreFolder,
-                                 {model::kProfileStoreFile, macro::kMacroStoreFile});
     model::ProfileStore store(data);
     model::ProfileList list;
     model::StoreHeader header;
-    if (store.LoadStore(list, header, kAddProfileText) ==
-        model::ProfileStore::LoadResult::kUnreadable) {
-        std::fprintf(stderr, "varokctl: cannot read %s; it is left as it is\n",
-                     store.FilePath().c_str());
-        return kExitFailed;
-    }
+    if (!LoadStoreUnderLock(data, store, list, header)) return kExitFailed;
     macro::MacroStore macros(data);
     macros.LoadMacros();
-    if (macros.Unreadable()) {
-        std::fprintf(stderr, "varokctl: cannot read %s; it is left as it is\n",
-                     macros.FilePath().c_str());
-        return kExitFailed;
-    }
-    for (const std::string& kept : {store.KeptAside(), macros.KeptAside()}) {
-        if (!kept.empty())
-            std::fprintf(stderr, "varokctl: a damaged store was kept as %s\n", kept.c_str());
-    }
+    if (!TellOfLoad(macros.FilePath(), macros.Unreadable(), macros.KeptAside())) return kExitFailed;
     const auto result = model::ProfileStore::AppendProfile(profile, list, macros);
     // As the program does after an import: the new profile becomes the current one.
     header.currentIndex = static_cast<std::int32_t>(result.profileIndex);
@@ -189,10 +174,9 @@ int CmdMacros(int argc, char** argv) {
     bool json = false;
     if (!ListingArgs(argc, argv, "macros", json)) return kExitBadInput;
     macro::MacroStore macros(os::GetDataFolder());
-    if (!macros.ReadMacros()) {
-        std::fprintf(stderr, "varokctl: %s %s\n",
-                     macros.Unreadable() ? "cannot read" : "no macro store at",
-                     macros.FilePath().c_str());
+    // No file is no macro yet: the program starts without one and writes it with the first.
+    if (!macros.ReadMacros() && macros.Unreadable()) {
+        std::fprintf(stderr, "varokctl: cannot read %s\n", macros.FilePath().c_str());
         return kExitFailed;
     }
     if (json) std::printf("[");

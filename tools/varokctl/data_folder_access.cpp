@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "device/store_request.h"
+#include "macro/macro_store.h"
 #include "os/data_folder_lock.h"
+#include "os/file_transaction.h"
 #include "os/product.h"
 #include "tools/varokctl/cli_util.h"
 
@@ -18,6 +20,9 @@ namespace {
 // good and then answers.
 constexpr auto kFolderWait = std::chrono::seconds(10);
 constexpr auto kFolderRetry = std::chrono::milliseconds(20);
+
+// The tool has no language files loaded; a profile it has to create is named in English.
+constexpr std::u16string_view kAddProfileText = u"Profile ";
 
 }  // namespace
 
@@ -46,6 +51,24 @@ std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& r
         default:
             return std::nullopt;
     }
+}
+
+bool LoadStoreUnderLock(const std::string& data, model::ProfileStore& store,
+                        model::ProfileList& list, model::StoreHeader& header) {
+    os::FileTransaction::Recover(data + macro::kStoreFolder,
+                                 {model::kProfileStoreFile, macro::kMacroStoreFile});
+    store.LoadStore(list, header, kAddProfileText);
+    return TellOfLoad(store.FilePath(), store.Unreadable(), store.KeptAside());
+}
+
+bool TellOfLoad(const std::string& path, bool unreadable, const std::string& keptAside) {
+    if (unreadable) {
+        std::fprintf(stderr, "varokctl: cannot read %s; it is left as it is\n", path.c_str());
+        return false;
+    }
+    if (!keptAside.empty())
+        std::fprintf(stderr, "varokctl: a damaged store was kept as %s\n", keptAside.c_str());
+    return true;
 }
 
 int WithDataFolder(const std::string& data, const std::function<int()>& underLock,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "model/profile_store.h"
 #include "os/single_instance.h"
 
 namespace varokctl {
@@ -25,6 +26,18 @@ inline constexpr int kProgramAnswerMs = 30000;
 // read the folder's stores. Otherwise nothing, and `reply` holds the answer for the command.
 std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
                               const char* noAnswer, os::LocalReply& reply);
+
+// The profile store of `data` as the program's start loads it, for a command that holds the
+// folder's lock (WithDataFolder's `underLock`): what a killed save left is finished or undone,
+// a damaged store is kept aside and repaired, and a missing one is made as the first start
+// makes it, one factory profile saved at once. False, with one line on standard error, when
+// the store is there but cannot be read; it is then left as it is.
+bool LoadStoreUnderLock(const std::string& data, model::ProfileStore& store,
+                        model::ProfileList& list, model::StoreHeader& header);
+
+// What a store's load under the lock found, on standard error: false, with one line, when the
+// store at `path` is there but cannot be read; a damaged copy kept aside is named.
+bool TellOfLoad(const std::string& path, bool unreadable, const std::string& keptAside);
 
 // Runs `underLock` while holding the lock of `data`, or, while another process holds it,
 // `throughProgram`; retries for up to 10 s while the holder is another varokctl or a program

@@ -76,15 +76,6 @@ bool MouseSession::Open() {
     return false;
 }
 
-const char* MouseSession::RouteName() const {
-    const device::LinkFlags& links = hub_.Links();
-    if (links.wiredLink == device::kWiredAttached) return "cable";
-    if (links.wirelessLink != 0) return "2.4 GHz";
-    if (links.bleLink != 0) return "Bluetooth";
-    if (links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0) return "4K receiver";
-    return "no route";
-}
-
 void MouseSession::Serve(const std::function<bool()>& until) {
     while (!until()) {
         os::Message m;

@@ -36,9 +36,10 @@ class MouseSession final : public device::SilentHubView, public os::MessageTarge
     // kLinkWaitMs while only a receiver is plugged in. False, with one line on standard error,
     // when no route does.
     bool Open();
-    // Which route a command's reports take, as the report channel chooses it: "cable",
-    // "2.4 GHz", "4K receiver" (queries only) or "Bluetooth".
-    const char* RouteName() const;
+    // The route a command's reports take now, as the report channel picks it; nullopt while
+    // none that is up carries reports (the 4K receiver alone).
+    std::optional<device::Route> ReportRoute() const { return hub_.ReportRoute(); }
+    const device::LinkFlags& Links() const { return hub_.Links(); }
 
     // Runs `work` on a thread of its own with the hub's worker and state while this thread
     // serves the hub's messages; returns when `work` has returned.

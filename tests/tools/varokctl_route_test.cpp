@@ -125,6 +125,27 @@ TEST_F(VarokctlRouteTest, ApplyFailsAndNamesWhatTheMouseDidNotTake) {
     }
 }
 
+// A file an import would refuse goes no further to the mouse: here the left click, gone to
+// the right button, would be the mouse's last.
+TEST_F(VarokctlRouteTest, ApplyRefusesAProfileThatBreaksTheRulesOfAnEdit) {
+    model::ProfileSettings p;
+    p.ResetToFactory();
+    p.buttons[0].function = p.buttons[1].function;
+    const fs::path file = dir / "no left click.pro";
+    const auto bytes = p.ToBytes();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    mouse.Plug(emu::Transport::kCable);
+    const std::uint64_t before = mouse.LastReportSequence();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(varokctl::ApplyProfileFile(file, VAROK_APP_DIR), varokctl::kExitBadInput);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("is refused, nothing was written to the mouse"), std::string::npos)
+        << error;
+    EXPECT_TRUE(mouse.ReportsSince(before).empty());
+}
+
 // The route named is the one the reports took, and the count is of the reports it took: the
 // cable keeps the reports while Bluetooth is up beside it, and Bluetooth alone carries every
 // report but the report rate's.

@@ -34,6 +34,16 @@ bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {
     return true;
 }
 
+bool ReadAcceptableProfileFile(const std::string& path, model::ProfileSettings& out,
+                               const char* nothingDone) {
+    if (!ReadProfileFile(path, out)) return false;
+    const std::string problem = out.Problem();
+    if (problem.empty()) return true;
+    std::fprintf(stderr, "varokctl: %s is refused, %s: %s\n", path.c_str(), nothingDone,
+                 problem.c_str());
+    return false;
+}
+
 bool ParseIndex(const char* text, std::size_t& out) {
     if (!text || !*text || text[0] == '-' || text[0] == '+') return false;
     const char* end = text + std::strlen(text);

@@ -19,6 +19,11 @@ inline constexpr int kExitBadInput = 2;
 // to standard error naming the file and the reason, and returns false.
 bool ReadProfileFile(const std::string& path, model::ProfileSettings& out);
 
+// ReadProfileFile, and then the rules an edit must pass: a file that breaks one is refused
+// with a line naming the file, `nothingDone` ("nothing was imported") and the rule.
+bool ReadAcceptableProfileFile(const std::string& path, model::ProfileSettings& out,
+                               const char* nothingDone);
+
 // A whole decimal number, nothing else (no sign, no spaces); false when `text` is not one or
 // does not fit.
 bool ParseIndex(const char* text, std::size_t& out);

@@ -48,7 +48,10 @@ const char* RouteName(const MouseSession& mouse) {
 
 int ApplyProfileFile(const std::string& file, const std::string& driverFolder) {
     model::ProfileSettings profile;
-    if (!ReadProfileFile(file, profile)) return kExitBadInput;
+    // What would take the mouse's left click away or write values it cannot hold goes no
+    // further than an import of it would.
+    if (!ReadAcceptableProfileFile(file, profile, "nothing was written to the mouse"))
+        return kExitBadInput;
     return ApplyProfile(profile, driverFolder);
 }
 

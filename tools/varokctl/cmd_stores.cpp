@@ -157,13 +157,8 @@ int CmdImport(int argc, char** argv) {
         return kExitBadInput;
     }
     model::ProfileSettings profile;
-    if (!ReadProfileFile(argv[0], profile)) return kExitBadInput;
     // Refused before any store is touched, as a value out of range for set is.
-    if (const std::string problem = profile.Problem(); !problem.empty()) {
-        std::fprintf(stderr, "varokctl: %s is refused, nothing was imported: %s\n", argv[0],
-                     problem.c_str());
-        return kExitBadInput;
-    }
+    if (!ReadAcceptableProfileFile(argv[0], profile, "nothing was imported")) return kExitBadInput;
     const std::string data = os::GetDataFolder();
     return WithDataFolder(
         data, [&] { return ImportUnderLock(data, profile); },

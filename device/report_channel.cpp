@@ -171,11 +171,7 @@ bool ReportChannel::SendQuery(std::uint8_t command, std::uint8_t length, std::ui
 }
 
 std::optional<Route> ReportChannel::QueryRoute() const {
-    if (links_.CableUp()) return Route::kCable;
-    if (links_.wirelessLink.load() != 0) return Route::kReceiver;
-    if (links_.wireless4kLinkA.load() != 0) return Route::kReceiver4kA;
-    if (links_.wireless4kLinkB.load() != 0) return Route::kReceiver4kB;
-    return std::nullopt;
+    return PickQueryRoute(links_);
 }
 
 bool ReportChannel::Query(std::uint8_t command, std::uint8_t length, std::uint8_t value,

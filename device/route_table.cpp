@@ -52,6 +52,12 @@ bool RouteCarries(Route route, std::uint8_t command) {
     return !(route == Route::kBluetooth && command == kCmdReportRate);
 }
 
+std::optional<Route> PickQueryRoute(const LinkFlags& links) {
+    for (const RouteRow& row : kRouteTable)
+        if (row.carriesQueries && RouteUp(links, row.route)) return row.route;
+    return std::nullopt;
+}
+
 std::optional<Route> PickReportRoute(const LinkFlags& links, ReportMeans means,
                                      std::optional<Route> after) {
     bool past = !after.has_value();

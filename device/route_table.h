@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Which route carries settings reports, said once: the report channel sends by it, the apply
-// worker judges an apply's outcome by it, and varokctl names the route from it. Threads: any.
+// Which route carries settings reports and queries, said once: the report channel sends and
+// asks by it, the apply worker judges an apply's outcome by it, and varokctl names the route from
+// it. Threads: any.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +14,17 @@ namespace device {
 struct RouteRow {
     Route route;
     bool carriesReports;  // settings reports; see RouteCarries for the one Bluetooth refuses
+    bool carriesQueries;  // the 0xA0 queries as feature reports (Bluetooth asks over GATT)
     const char* name;     // as varokctl prints it
 };
 
 // In the order the report channel tries the routes. The 4K receiver takes queries only.
 inline constexpr RouteRow kRouteTable[] = {
-    {Route::kCable, true, "cable"},
-    {Route::kReceiver, true, "2.4 GHz"},
-    {Route::kReceiver4kA, false, "4K receiver"},
-    {Route::kReceiver4kB, false, "4K receiver"},
-    {Route::kBluetooth, true, "Bluetooth"},
+    {Route::kCable, true, true, "cable"},
+    {Route::kReceiver, true, true, "2.4 GHz"},
+    {Route::kReceiver4kA, false, true, "4K receiver"},
+    {Route::kReceiver4kB, false, true, "4K receiver"},
+    {Route::kBluetooth, true, false, "Bluetooth"},
 };
 
 const char* RouteName(Route route);
@@ -41,6 +43,10 @@ struct ReportMeans {
     bool cableWrites = false;
     bool receiverHandle = false;
 };
+
+// The first route of the table whose link is up and that carries queries: the one a read-back
+// over reports asks on. nullopt when there is none.
+std::optional<Route> PickQueryRoute(const LinkFlags& links);
 
 // The first route of the table after `after` (from the start when none) whose link is up,
 // that carries settings reports and has its means: the one the report channel sends a report

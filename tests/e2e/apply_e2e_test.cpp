@@ -48,7 +48,7 @@ model::ProfileSettings TestProfile() {
     p.lightMode = 1;
     p.lightBrightness = 12;
     p.lightSpeed = 3;
-    p.sleepTimer = 0x5A;
+    p.sleepTimer = 0x3A;  // two nibbles that differ, within the page's 1-60
     p.lightOffTimer = 7;
     p.keyDebounce = 3;
     p.lightColor = 0x00445566;
@@ -110,7 +110,7 @@ TEST_F(ApplyEndToEndTest, FirmwareHoldsExactlyTheAppliedProfile) {
     EXPECT_EQ(s.lightMode, 1);
     EXPECT_EQ(s.lightBrightness, 12);
     EXPECT_EQ(s.lightSpeed, 3);
-    EXPECT_EQ(s.sleepTimer, 0x5A);
+    EXPECT_EQ(s.sleepTimer, 0x3A);
     EXPECT_EQ(s.lightOffTimer, 7);
     EXPECT_EQ(s.keyDebounce, 3);
     EXPECT_EQ(s.lightColour, (emu::Rgb{0x66, 0x55, 0x44}));

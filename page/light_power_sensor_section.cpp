@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "page/light_power_sensor_section.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "device/link_messages.h"
+#include "device/settings_reports.h"
 #include "os/shell.h"
 #include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
@@ -60,12 +60,6 @@ constexpr OptionField kOptions[] = {
     {"rv_5_option_angle_snap_%d", 2, &model::ProfileSettings::angleSnap},
     {"rv_5_option_motion_sync_%d", 2, &model::ProfileSettings::motionSync},
 };
-
-// The timers and the debounce go to the mouse as one byte each; a record from a damaged file
-// may hold any int, and the labels show what is sent.
-int ByteValue(int v) {
-    return std::clamp(v, 0, 0xFF);
-}
 
 void SelectInGroup(const PageContext& ctx, const OptionField& group, int value) {
     ctx.SelectNumberedOption(group.format, group.count, value);
@@ -145,19 +139,21 @@ void LightPowerSensorSection::Refresh(const model::ProfileSettings& copy) const 
 }
 
 void LightPowerSensorSection::WriteTimerLabels(const model::ProfileSettings& copy) const {
+    // A record from a damaged file may hold any int: the labels show what the mouse is sent.
+    const device::TimerBytes sent = device::SentTimerBytes(copy);
     char text[160];
     if (auto* label = ctx_.Find("rv_5_label_light_off")) {
         std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_1_text").c_str(),
-                      15 * ByteValue(copy.lightOffTimer), Text("sleep_timer_4_text").c_str());
+                      15 * sent.lightOff, Text("sleep_timer_4_text").c_str());
         label->SetText(text);
     }
     if (auto* label = ctx_.Find("rv_5_label_sleep_timer")) {
-        std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_3_text").c_str(),
-                      copy.sleepTimer, Text("sleep_timer_2_text").c_str());
+        std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_3_text").c_str(), sent.sleep,
+                      Text("sleep_timer_2_text").c_str());
         label->SetText(text);
     }
     if (auto* label = ctx_.Find("rv_5_label_key_debounce")) {
-        std::snprintf(text, sizeof text, "%d MS", 2 * ByteValue(copy.keyDebounce));
+        std::snprintf(text, sizeof text, "%d MS", 2 * sent.debounce);
         label->SetText(text);
     }
 }

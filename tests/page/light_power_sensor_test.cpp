@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 
+#include "device/settings_reports.h"
 #include "tests/page/page_fixture.h"
 #include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
@@ -91,30 +92,32 @@ TEST_F(SettingsPageTest, SlidersStoreTheirValuesAndWriteTheirLabels) {
     EXPECT_EQ(Find("rv_5_label_light_off")->GetText().find("%"), std::string::npos);
 }
 
-// A damaged pro.data may hold any int in any field: the labels show what the mouse is sent
-// (one byte each) instead of a product past int.
-TEST_F(SettingsPageTest, TimerLabelsOfHostileValuesShowWhatIsSent) {
+// A damaged pro.data may hold any int in any field: each timer label shows the byte the
+// lighting report carries, read back from the report itself, instead of the stored value.
+TEST_F(SettingsPageTest, TimerLabelsShowWhatTheLightingReportSends) {
     Started();
-    struct Case {
-        int value;
-        const char* lightOff;
-        const char* debounce;
-    };
-    for (const Case c : {Case{std::numeric_limits<int>::min(), "0", "0 MS"},
-                         {-1, "0", "0 MS"},
-                         {256, "3825", "510 MS"},
-                         {std::numeric_limits<int>::max(), "3825", "510 MS"}}) {
-        SCOPED_TRACE(c.value);
+    for (const int value :
+         {std::numeric_limits<int>::min(), -1, 7, 256, 300, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(value);
+        model::ProfileSettings copy;
         {
             std::lock_guard lock(hub_->State().mutex);
-            hub_->State().current->lightOffTimer = c.value;
-            hub_->State().current->keyDebounce = c.value;
-            hub_->State().current->sleepTimer = c.value;
+            hub_->State().current->lightOffTimer = value;
+            hub_->State().current->keyDebounce = value;
+            hub_->State().current->sleepTimer = value;
+            copy = *hub_->State().current;
         }
         page_->RefreshPage();
-        EXPECT_NE(Find("rv_5_label_light_off")->GetText().find(c.lightOff), std::string::npos)
-            << Find("rv_5_label_light_off")->GetText();
-        EXPECT_EQ(Find("rv_5_label_key_debounce")->GetText(), c.debounce);
+        const device::Report r = device::BuildLightingReport(copy);
+        const int sleep = (r[4] & 0xF0) | (r[5] >> 4);
+        const std::string sleepText = Find("rv_5_label_sleep_timer")->GetText();
+        EXPECT_NE(sleepText.find(std::to_string(sleep) + " "), std::string::npos) << sleepText;
+        if (sleep != value) {
+            EXPECT_EQ(sleepText.find(std::to_string(value)), std::string::npos) << sleepText;
+        }
+        const std::string lightOff = Find("rv_5_label_light_off")->GetText();
+        EXPECT_NE(lightOff.find(std::to_string(15 * r[9]) + " "), std::string::npos) << lightOff;
+        EXPECT_EQ(Find("rv_5_label_key_debounce")->GetText(), std::to_string(2 * r[10]) + " MS");
     }
 }
 

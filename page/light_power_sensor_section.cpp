@@ -51,10 +51,13 @@ struct OptionField {
     const char* format;
     int count;
     Field field;
+    // No report carries the 4K receiver's high-speed rate, and that receiver has no route for
+    // settings: the choice is only kept in the profile, and an apply would promise in vain.
+    bool written = true;
 };
 constexpr OptionField kOptions[] = {
     {"rv_5_btn_prate_%d", 4, &model::ProfileSettings::reportRate},
-    {"rv_5_btn_prate_hs_%d", 7, &model::ProfileSettings::reportRateHs},
+    {"rv_5_btn_prate_hs_%d", 7, &model::ProfileSettings::reportRateHs, false},
     {"rv_5_option_lift_of_distance_%d", 2, &model::ProfileSettings::liftOffDistance},
     {"rv_5_option_ripple_control_%d", 2, &model::ProfileSettings::rippleControl},
     {"rv_5_option_angle_snap_%d", 2, &model::ProfileSettings::angleSnap},
@@ -104,11 +107,16 @@ void LightPowerSensorSection::Bind(const NotifyBinder& bind) const {
     for (const OptionField& group : kOptions) {
         for (int n = 0; n < group.count; ++n) {
             const Field field = group.field;
+            const bool written = group.written;
             bind(ui::kNotifySelectChanged, Numbered(group.format, n + 1),
-                 [this, field, n](ui::TNotifyUI& msg) {
+                 [this, field, written, n](ui::TNotifyUI& msg) {
                      if (msg.wParam == 0) return;
-                     if (ctx_.EditCurrent([&](model::ProfileSettings& p) { p.*field = n; }))
+                     if (!ctx_.EditCurrent([&](model::ProfileSettings& p) { p.*field = n; }))
+                         return;
+                     if (written)
                          ctx_.RequestApply();
+                     else
+                         ctx_.Hub().SaveProfiles();
                  });
         }
     }

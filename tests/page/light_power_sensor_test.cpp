@@ -130,7 +130,6 @@ TEST_F(SettingsPageTest, OptionsAndMoveModeApplyAtOnce) {
     };
     const Case cases[] = {
         {"rv_5_btn_prate_3", &model::ProfileSettings::reportRate, 2},
-        {"rv_5_btn_prate_hs_7", &model::ProfileSettings::reportRateHs, 6},
         {"rv_5_option_lift_of_distance_2", &model::ProfileSettings::liftOffDistance, 1},
         {"rv_5_option_ripple_control_1", &model::ProfileSettings::rippleControl, 0},
         {"rv_5_option_angle_snap_2", &model::ProfileSettings::angleSnap, 1},
@@ -163,6 +162,34 @@ TEST_F(SettingsPageTest, OptionsAndMoveModeApplyAtOnce) {
     for (int n = 1; n <= 4; ++n)
         EXPECT_FALSE(Find<ui::COptionUI>(page::Numbered("rv_5_btn_prate_%d", n))->IsSelected());
     EXPECT_EQ(Applies(), 0) << "a refresh raises no notification";
+}
+
+// No report carries the high-speed rate of the 4K receiver: the choice is saved in the
+// profile and the page says that it cannot be written from here, rather than ask for an apply
+// that could only end in "Not written to the mouse" and the promise of a later one.
+TEST_F(SettingsPageTest, AHighSpeedRateIsSavedAndSaidToStayHere) {
+    int savedRate = -1;
+    Started([&](model::ProfileRecords records, const model::StoreHeader& header) {
+        savedRate = records[static_cast<std::size_t>(header.currentIndex)]->reportRateHs;
+        return true;
+    });
+    hub_->Links().wireless4kLinkA = 1;
+    ASSERT_TRUE(Find("rv_5_check_prate")->Activate());
+    ASSERT_TRUE(Find("rv_5_ver_prate_hs")->IsVisible());
+    const ui::CControlUI* kept = Find("rv_5_label_prate_hs_kept");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->IsVisible());
+    EXPECT_EQ(kept->GetText(), page::Text("prate_hs_kept_text"));
+    EXPECT_FALSE(kept->GetText().empty());
+    Applies();
+    for (const int choice : {5, 6, 0}) {
+        SCOPED_TRACE(choice);
+        Find<ui::COptionUI>(page::Numbered("rv_5_btn_prate_hs_%d", choice + 1))->Activate();
+        EXPECT_EQ(Current().reportRateHs, choice);
+        EXPECT_EQ(savedRate, choice);
+        EXPECT_EQ(Applies(), 0);
+    }
+    EXPECT_FALSE(Find("apply_failed")->IsVisible());
 }
 
 TEST_F(SettingsPageTest, ReportRateSwitchOpensTheRatesOfTheLink) {

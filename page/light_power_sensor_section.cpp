@@ -181,8 +181,13 @@ void LightPowerSensorSection::PickLightColour() const {
             return true;
         }))
         return;
+    const device::DeviceHub::ProfileId profile = ctx_.Hub().CurrentProfileId();
     if (!ctx_.PickColour("rv_5_btn_light_color", colour, colour)) return;
-    if (!ctx_.EditCurrent([colour](model::ProfileSettings& p) { p.lightColor = colour; })) return;
+    if (!ctx_.EditAfterDialog(profile, [colour](model::ProfileSettings& p) {
+            p.lightColor = colour;
+            return true;
+        }))
+        return;
     if (auto* button = ctx_.Find("rv_5_btn_light_color")) button->SetBkColor(OpaqueArgb(colour));
     ctx_.RequestApply();
 }

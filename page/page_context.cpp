@@ -67,6 +67,24 @@ void PageContext::RequestApplyAfter(std::uint32_t ms) const {
     os::SetTimer(mainWindow_, device::kTimerApplyDebounce, ms);
 }
 
+bool PageContext::EditAfterDialog(device::DeviceHub::ProfileId id,
+                                  const std::function<bool(model::ProfileSettings&)>& edit) const {
+    switch (hub_.EditProfile(id, edit)) {
+        case device::DeviceHub::ProfileEdit::kGone:
+            Tell("warning_title_text", "assign_profile_gone_text");
+            return false;
+        case device::DeviceHub::ProfileEdit::kRefused:
+            return false;
+        case device::DeviceHub::ProfileEdit::kOther:
+            // It waits in the store until it is selected, when all of it is written.
+            hub_.SaveProfiles();
+            return false;
+        case device::DeviceHub::ProfileEdit::kCurrent:
+            return true;
+    }
+    return false;
+}
+
 bool PageContext::PickColour(const std::string& buttonName, model::Colour start,
                              model::Colour& chosen) const {
     const ui::CControlUI* button = Find(buttonName);

@@ -87,6 +87,14 @@ class PageContext {
         edit(*state.current);
         return true;
     }
+    // Runs `edit` on profile `id`, which a dialog was opened for, once the dialog has closed:
+    // another profile may be current by then (varokctl or the mouse selected it). `edit`
+    // returns false to refuse, having changed nothing. A profile that is not current is saved,
+    // as the mouse holds the current one only; one that is gone takes nothing, and the user is
+    // told. True when it is the current profile: the caller shows the change and asks for the
+    // apply.
+    bool EditAfterDialog(device::DeviceHub::ProfileId id,
+                         const std::function<bool(model::ProfileSettings&)>& edit) const;
     // Posts the apply request (1621, 0 / 0) to the main window.
     void RequestApply() const;
     // Requests the apply `ms` after the last of a run of calls: restarts timer 593.

@@ -12,6 +12,7 @@
 #include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/container_ui.h"
+#include "ui/edit_ui.h"
 #include "ui/option_ui.h"
 #include "ui/slider_ui.h"
 
@@ -276,6 +277,49 @@ TEST_F(SettingsPageTest, ColourAndMouseSettingsButtons) {
     EXPECT_EQ(Current().lightColor, 0x000000FFu);
     EXPECT_EQ(Find("rv_5_btn_light_color")->GetBkColor(), 0xFFFF0000u);
     EXPECT_EQ(Applies(), 1);
+}
+
+// A colour dialog left open while another profile is selected gives its colour to the profile
+// it was opened for: saved there, not applied to the profile now on the mouse.
+TEST_F(SettingsPageTest, AColourGoesToTheProfileItsDialogWasOpenedFor) {
+    struct Case {
+        const char* button;
+        model::Colour model::ProfileSettings::*field;  // nullptr: DPI stage 3's colour
+    };
+    model::ProfileSettings saved;
+    Started([&](model::ProfileRecords records, const model::StoreHeader&) {
+        saved = *records[0];
+        return true;
+    });
+    hub_->AddProfile(u"Other");
+    for (const Case& c : {Case{"rv_5_btn_light_color", &model::ProfileSettings::lightColor},
+                          Case{"rv_5_btn_dpi_color_3", nullptr}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(hub_->SelectProfile(0));
+        page_->RefreshPage();
+        const model::ProfileSettings other = *hub_->Profiles()[1];
+        Applies();
+        loop_.SetIdleHandler([&](int) {
+            ui::CWindowWnd* dialog = ui::CWindowWnd::CurrentModal();
+            if (dialog == nullptr) return false;
+            EXPECT_TRUE(hub_->SelectProfile(1));
+            page_->RefreshPage();
+            ui::CPaintManagerUI* pm = dialog->GetPaintManager();
+            static_cast<ui::CEditUI*>(pm->FindControl("r_edit"))->UserSetText("1");
+            static_cast<ui::CEditUI*>(pm->FindControl("g_edit"))->UserSetText("2");
+            static_cast<ui::CEditUI*>(pm->FindControl("b_edit"))->UserSetText("3");
+            pm->FindControl("confirm_btn")->Activate();
+            return true;
+        });
+        Find(c.button)->Activate();
+        loop_.SetIdleHandler(nullptr);
+        const model::ProfileSettings& first = *hub_->Profiles()[0];
+        const model::Colour chosen = c.field != nullptr ? first.*c.field : first.dpiColor[2];
+        EXPECT_EQ(chosen, 0x00030201u);
+        EXPECT_TRUE(*hub_->Profiles()[1] == other);
+        EXPECT_TRUE(saved == first);
+        EXPECT_EQ(Applies(), 0);
+    }
 }
 
 }  // namespace

@@ -266,6 +266,20 @@ TEST_P(Screens, MainWindowDevicePageAllSectionsOpen) {
     Shoot(w, "main_page5_open", [&] { FillMainPage(w, true); });
 }
 
+// With the 4K receiver alone the report rates are its seven, with the word that they stay in
+// the profile.
+TEST_P(Screens, MainWindowDevicePageHighSpeedRates) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    Shoot(w, "main_page5_4k", [&] {
+        FillMainPage(w, false);
+        // The DPI stages closed, so that the rates are in view.
+        w.Find<ui::CCheckBoxUI>("rv_5_check_dpi")->SetCheck(false);
+        w.Find<ui::CControlUI>("rv_5_ver_dpi")->SetVisible(false);
+        w.Find<ui::CCheckBoxUI>("rv_5_check_prate")->SetCheck(true);
+        w.Find<ui::CControlUI>("rv_5_ver_prate_hs")->SetVisible(true);
+    });
+}
+
 // Every caption the button menu can give must fit the caption controls.
 TEST_P(Screens, EveryButtonCaptionFits) {
     SkinWindow w("main.xml", "Varok Pro Gaming mouse");

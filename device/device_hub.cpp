@@ -333,21 +333,34 @@ std::size_t DeviceHub::AddProfile(std::u16string_view name) {
 }
 
 bool DeviceHub::DeleteCurrentProfile() {
+    return DeleteProfile(CurrentProfileId()) == ProfileEdit::kCurrent;
+}
+
+DeviceHub::ProfileEdit DeviceHub::DeleteProfile(ProfileId id) {
     std::unique_ptr<model::ProfileSettings> removed;
     std::size_t next = 0;
     {
         std::lock_guard lock(state_.mutex);
-        if (profiles_.size() <= 1 || currentIndex_ >= profiles_.size()) return false;
-        removed = std::move(profiles_[currentIndex_]);
-        profiles_.erase(profiles_.begin() + static_cast<std::ptrdiff_t>(currentIndex_));
-        ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(currentIndex_));
-        if (currentIndex_ < saved_.size())
-            saved_.erase(saved_.begin() + static_cast<std::ptrdiff_t>(currentIndex_));
-        next = std::min(currentIndex_, profiles_.size() - 1);
+        const std::size_t index = IndexOfLocked(id);
+        if (index == profiles_.size()) return ProfileEdit::kGone;
+        if (profiles_.size() <= 1) return ProfileEdit::kRefused;
+        removed = std::move(profiles_[index]);
+        const auto at = static_cast<std::ptrdiff_t>(index);
+        profiles_.erase(profiles_.begin() + at);
+        ids_.erase(ids_.begin() + at);
+        if (index < saved_.size()) saved_.erase(saved_.begin() + at);
+        if (index != currentIndex_) {
+            // The current record stays, and stays on the mouse; only its place moves.
+            if (index < currentIndex_) --currentIndex_;
+            header_.currentIndex = static_cast<std::int32_t>(currentIndex_);
+            return ProfileEdit::kOther;
+        }
+        next = std::min(index, profiles_.size() - 1);
         // The current record must not point at the removed one for a moment.
         state_.current = profiles_[next].get();
     }
-    return SelectProfile(next);
+    SelectProfile(next);
+    return ProfileEdit::kCurrent;
 }
 
 bool DeviceHub::RenameCurrentProfile(std::u16string_view name) {
@@ -411,11 +424,13 @@ model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
     return result;
 }
 
-void DeviceHub::RestoreCurrentProfile() {
-    std::lock_guard lock(state_.mutex);
-    if (state_.current == nullptr) return;
-    state_.current->ResetToFactory();
-    state_.writeAll = true;
+DeviceHub::ProfileEdit DeviceHub::RestoreProfile(ProfileId id) {
+    return EditProfile(id, [this](model::ProfileSettings& p) {
+        p.ResetToFactory();
+        // The profile on the mouse is written whole at the next apply.
+        if (&p == state_.current) state_.writeAll = true;
+        return true;
+    });
 }
 
 DeviceHub::ProfileId DeviceHub::CurrentProfileId() const {

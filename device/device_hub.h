@@ -209,9 +209,6 @@ class DeviceHub {
     // found unreadable) nothing changes, in memory or on disk, and the result is not
     // imported. The caller refreshes the page and asks for the apply, as after a selection.
     model::ProfileStore::ImportResult ImportProfileRecord(const model::ProfileSettings& profile);
-    // The current profile back to factory settings (its name kept), every section to be
-    // written at the next apply.
-    void RestoreCurrentProfile();
     // A profile's name for as long as it stays in the list, never given to another: what a
     // dialog opened for one profile hands its result to, whichever is current when it closes.
     // 0 names none.
@@ -226,6 +223,13 @@ class DeviceHub {
     };
     // A copy of profile `id`, taken under the state lock; false when it is gone.
     bool CopyProfile(ProfileId id, model::ProfileSettings& out);
+    // Removes profile `id`: kCurrent when it was the current one, which DeleteCurrentProfile
+    // replaces then; kOther when the current one stays (pro.data is not saved); kRefused, with
+    // nothing removed, while it is the only one.
+    ProfileEdit DeleteProfile(ProfileId id);
+    // Profile `id` back to factory settings (its name kept); when it is the current one
+    // (kCurrent), every section is to be written at the next apply.
+    ProfileEdit RestoreProfile(ProfileId id);
     // Runs `edit` on profile `id` under the state lock; `edit` returns false to refuse, having
     // changed nothing. The caller asks for the apply (kCurrent) or saves pro.data (kOther).
     // UI thread.

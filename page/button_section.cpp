@@ -108,7 +108,7 @@ void ButtonSection::AssignButtonFunction(const std::string& name) {
         menuProfile_ != 0 ? menuProfile_ : hub.CurrentProfileId();
     model::ProfileSettings copy;
     if (!hub.CopyProfile(profile, copy)) {
-        if (profile != 0) ctx_.Tell("warning_title_text", "assign_profile_gone_text");
+        if (profile != 0) ctx_.Tell("warning_title_text", "profile_gone_text");
         return;
     }
 

@@ -67,11 +67,10 @@ void PageContext::RequestApplyAfter(std::uint32_t ms) const {
     os::SetTimer(mainWindow_, device::kTimerApplyDebounce, ms);
 }
 
-bool PageContext::EditAfterDialog(device::DeviceHub::ProfileId id,
-                                  const std::function<bool(model::ProfileSettings&)>& edit) const {
-    switch (hub_.EditProfile(id, edit)) {
+bool PageContext::AfterDialog(device::DeviceHub::ProfileEdit done) const {
+    switch (done) {
         case device::DeviceHub::ProfileEdit::kGone:
-            Tell("warning_title_text", "assign_profile_gone_text");
+            Tell("warning_title_text", "profile_gone_text");
             return false;
         case device::DeviceHub::ProfileEdit::kRefused:
             return false;

@@ -309,7 +309,7 @@ TEST_F(AssignTest, ADialogsChoiceGoesToTheProfileItWasOpenedFor) {
         {"rv_5_select_macro", Meanwhile::kSelectOther, model::kFunctionMacro, nullptr},
         {"rv_5_shortcut", Meanwhile::kSelectOther, model::kFunctionKeyCombo, nullptr},
         {"rv_5_select_macro", Meanwhile::kTakeLeftClick, 1, "one_click_text"},
-        {"rv_5_select_macro", Meanwhile::kDeleteIt, 0, "assign_profile_gone_text"},
+        {"rv_5_select_macro", Meanwhile::kDeleteIt, 0, "profile_gone_text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.item << " " << static_cast<int>(c.meanwhile));

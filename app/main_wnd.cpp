@@ -195,6 +195,8 @@ void CMainWnd::ChangeStartup(int value) {
         settings_.WriteStartupSetting(0);
         settings_.DisableAutostart();
     }
+    // The choice may come from the About window: the main window's box says it as well.
+    if (checkStartup_ != nullptr) checkStartup_->SetCheck(values_.startup != 0);
 }
 
 void CMainWnd::OnShowStateChanged() {

@@ -200,6 +200,8 @@ DeviceHub::StoreLoad DeviceHub::LoadStores(std::u16string_view addProfileText) {
     std::lock_guard lock(state_.mutex);
     storesLoaded_ = true;
     profiles_ = std::move(loaded);
+    ids_.clear();
+    for (std::size_t i = 0; i < profiles_.size(); ++i) ids_.push_back(++lastId_);
     saved_ = std::move(copies);
     header_ = std::move(header);
     currentIndex_ = header_.SelectedIndex(profiles_.size());
@@ -322,6 +324,7 @@ std::size_t DeviceHub::AddProfile(std::u16string_view name) {
     {
         std::lock_guard lock(state_.mutex);
         profiles_.push_back(std::move(profile));
+        ids_.push_back(++lastId_);
         saved_.resize(profiles_.size());
         index = profiles_.size() - 1;
     }
@@ -330,20 +333,34 @@ std::size_t DeviceHub::AddProfile(std::u16string_view name) {
 }
 
 bool DeviceHub::DeleteCurrentProfile() {
+    return DeleteProfile(CurrentProfileId()) == ProfileEdit::kCurrent;
+}
+
+DeviceHub::ProfileEdit DeviceHub::DeleteProfile(ProfileId id) {
     std::unique_ptr<model::ProfileSettings> removed;
     std::size_t next = 0;
     {
         std::lock_guard lock(state_.mutex);
-        if (profiles_.size() <= 1 || currentIndex_ >= profiles_.size()) return false;
-        removed = std::move(profiles_[currentIndex_]);
-        profiles_.erase(profiles_.begin() + static_cast<std::ptrdiff_t>(currentIndex_));
-        if (currentIndex_ < saved_.size())
-            saved_.erase(saved_.begin() + static_cast<std::ptrdiff_t>(currentIndex_));
-        next = std::min(currentIndex_, profiles_.size() - 1);
+        const std::size_t index = IndexOfLocked(id);
+        if (index == profiles_.size()) return ProfileEdit::kGone;
+        if (profiles_.size() <= 1) return ProfileEdit::kRefused;
+        removed = std::move(profiles_[index]);
+        const auto at = static_cast<std::ptrdiff_t>(index);
+        profiles_.erase(profiles_.begin() + at);
+        ids_.erase(ids_.begin() + at);
+        if (index < saved_.size()) saved_.erase(saved_.begin() + at);
+        if (index != currentIndex_) {
+            // The current record stays, and stays on the mouse; only its place moves.
+            if (index < currentIndex_) --currentIndex_;
+            header_.currentIndex = static_cast<std::int32_t>(currentIndex_);
+            return ProfileEdit::kOther;
+        }
+        next = std::min(index, profiles_.size() - 1);
         // The current record must not point at the removed one for a moment.
         state_.current = profiles_[next].get();
     }
-    return SelectProfile(next);
+    SelectProfile(next);
+    return ProfileEdit::kCurrent;
 }
 
 bool DeviceHub::RenameCurrentProfile(std::u16string_view name) {
@@ -390,6 +407,7 @@ model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
     {
         std::lock_guard lock(state_.mutex);
         profiles_.push_back(std::move(staged.back()));
+        ids_.push_back(++lastId_);
         saved_.resize(profiles_.size());
         currentIndex_ = profiles_.size() - 1;
         header_.currentIndex = static_cast<std::int32_t>(currentIndex_);
@@ -407,11 +425,43 @@ model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
     return result;
 }
 
-void DeviceHub::RestoreCurrentProfile() {
+DeviceHub::ProfileEdit DeviceHub::RestoreProfile(ProfileId id) {
+    return EditProfile(id, [this](model::ProfileSettings& p) {
+        p.ResetToFactory();
+        // The profile on the mouse is written whole at the next apply.
+        if (&p == state_.current) state_.writeAll = true;
+        return true;
+    });
+}
+
+DeviceHub::ProfileId DeviceHub::CurrentProfileId() const {
+    return state_.current != nullptr && currentIndex_ < ids_.size() ? ids_[currentIndex_] : 0;
+}
+
+std::size_t DeviceHub::IndexOfLocked(ProfileId id) const {
+    const auto at = std::find(ids_.begin(), ids_.end(), id);
+    const auto index = static_cast<std::size_t>(at - ids_.begin());
+    return id != 0 && index < profiles_.size() ? index : profiles_.size();
+}
+
+bool DeviceHub::CopyProfile(ProfileId id, model::ProfileSettings& out) {
     std::lock_guard lock(state_.mutex);
-    if (state_.current == nullptr) return;
-    state_.current->ResetToFactory();
-    state_.writeAll = true;
+    const std::size_t index = IndexOfLocked(id);
+    if (index == profiles_.size()) return false;
+    out = *profiles_[index];
+    return true;
+}
+
+DeviceHub::ProfileEdit DeviceHub::EditProfile(
+    ProfileId id, const std::function<bool(model::ProfileSettings&)>& edit) {
+    std::lock_guard lock(state_.mutex);
+    const std::size_t index = IndexOfLocked(id);
+    if (index == profiles_.size()) return ProfileEdit::kGone;
+    if (!edit(*profiles_[index])) return ProfileEdit::kRefused;
+    if (index == currentIndex_) return ProfileEdit::kCurrent;
+    // The copy the last save made of it is out of date.
+    if (index < saved_.size()) saved_[index] = nullptr;
+    return ProfileEdit::kOther;
 }
 
 DeviceHub::MacroRebind DeviceHub::RebindMacroButtons() {

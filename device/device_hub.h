@@ -215,11 +215,34 @@ class DeviceHub {
     // written at the next apply. When the profile is refused (the result's `refused` says
     // why: it breaks a rule an edit must keep) or the stores cannot both be saved (a full
     // disk, a store found unreadable) nothing changes, in memory, on disk or in the mouse, and
-    // the result is not imported. The caller refreshes the page and asks for the apply, as after a selection.
+    // the result is not imported. The caller refreshes the page and asks for the apply, as
+    // after a selection.
     model::ProfileStore::ImportResult ImportProfileRecord(const model::ProfileSettings& profile);
-    // The current profile back to factory settings (its name kept), every section to be
-    // written at the next apply.
-    void RestoreCurrentProfile();
+    // A profile's name for as long as it stays in the list, never given to another: what a
+    // dialog opened for one profile hands its result to, whichever is current when it closes.
+    // 0 names none.
+    using ProfileId = std::uint64_t;
+    // The current profile's; 0 when there is none. UI thread.
+    ProfileId CurrentProfileId() const;
+    enum class ProfileEdit {
+        kGone,     // no profile of that id is left; nothing ran
+        kRefused,  // `edit` said no: it changed nothing
+        kCurrent,  // edited, and it is the current profile: the next apply writes it
+        kOther,    // edited, and it is not current: the mouse does not hold it, the store does
+    };
+    // A copy of profile `id`, taken under the state lock; false when it is gone.
+    bool CopyProfile(ProfileId id, model::ProfileSettings& out);
+    // Removes profile `id`: kCurrent when it was the current one, which DeleteCurrentProfile
+    // replaces then; kOther when the current one stays (pro.data is not saved); kRefused, with
+    // nothing removed, while it is the only one.
+    ProfileEdit DeleteProfile(ProfileId id);
+    // Profile `id` back to factory settings (its name kept); when it is the current one
+    // (kCurrent), every section is to be written at the next apply.
+    ProfileEdit RestoreProfile(ProfileId id);
+    // Runs `edit` on profile `id` under the state lock; `edit` returns false to refuse, having
+    // changed nothing. The caller asks for the apply (kCurrent) or saves pro.data (kOther).
+    // UI thread.
+    ProfileEdit EditProfile(ProfileId id, const std::function<bool(model::ProfileSettings&)>& edit);
     // A button that RebindMacroButtons sent back to its factory function.
     struct ButtonReset {
         std::size_t profile = 0;  // its index in the profile list
@@ -261,6 +284,8 @@ class DeviceHub {
     // A save's copy of the list: shared copies of the records, each made only when its
     // profile may have changed since the last save.
     using Snapshot = std::vector<std::shared_ptr<const model::ProfileSettings>>;
+    // Where profile `id` is in the list; the list's size when it is not. Under the state lock.
+    std::size_t IndexOfLocked(ProfileId id) const;
     // Copies the list and its header; under the state lock.
     void CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const;
     // The snapshot of the list and its header; under the state lock.
@@ -281,6 +306,9 @@ class DeviceHub {
     model::StoreHeader header_;
     model::ProfileList profiles_;
     std::size_t currentIndex_ = 0;
+    // Under the state lock, one per profile of the list, in its order.
+    std::vector<ProfileId> ids_;
+    ProfileId lastId_ = 0;
     bool storesLoaded_ = false;  // under the state lock
     // Under the state lock, one slot per profile of the list: the copy the last save made,
     // shared with the saves that still write it. Only the UI thread edits the records, and it

@@ -178,9 +178,14 @@ Report BuildDpiReport(const model::ProfileSettings& p) {
     return r;
 }
 
+TimerBytes SentTimerBytes(const model::ProfileSettings& p) {
+    return {Byte(p.sleepTimer), Byte(p.lightOffTimer), Byte(p.keyDebounce)};
+}
+
 Report BuildLightingReport(const model::ProfileSettings& p) {
     Report r = Frame(kCmdLighting, kLightingLength);
-    const std::uint8_t sleep = Byte(p.sleepTimer);
+    const TimerBytes timers = SentTimerBytes(p);
+    const std::uint8_t sleep = timers.sleep;
     const bool brightnessShown = p.lightMode == 1 || p.lightMode == 5;
     const std::uint8_t brightness = brightnessShown ? Nibble(p.lightBrightness) : 0x08;
     r[lighting::kMode] = Nibbles(p.lightMode, 0);
@@ -188,8 +193,8 @@ Report BuildLightingReport(const model::ProfileSettings& p) {
         static_cast<std::uint8_t>((sleep & 0xF0) | (9 - std::clamp(p.lightSpeed, 0, 9)));
     r[lighting::kTimerBrightness] = static_cast<std::uint8_t>(((sleep & 0x0F) << 4) | brightness);
     PutRgb(r, lighting::kColour, p.lightColor);
-    r[lighting::kLightOff] = Byte(p.lightOffTimer);
-    r[lighting::kDebounce] = Byte(p.keyDebounce);
+    r[lighting::kLightOff] = timers.lightOff;
+    r[lighting::kDebounce] = timers.debounce;
     PutChecksum(r, lighting::kChecksum);
     return r;
 }

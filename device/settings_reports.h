@@ -38,6 +38,15 @@ Report BuildLightingReport(const model::ProfileSettings& profile);
 Report BuildReportRateReport(const model::ProfileSettings& profile);
 Report BuildButtonReport(const model::ProfileSettings& profile);
 
+// The timers and the debounce as the lighting report carries them, one byte each: what the
+// mouse works with, and so what the page shows of them.
+struct TimerBytes {
+    std::uint8_t sleep = 0;
+    std::uint8_t lightOff = 0;  // units of 15 s
+    std::uint8_t debounce = 0;  // units of 2 ms
+};
+TimerBytes SentTimerBytes(const model::ProfileSettings& profile);
+
 // The three report bytes of a function code (the catalogue's fixed shortcuts included);
 // 00 00 00 for a code the table does not hold. Codes 16 and 17 give their bare head; the
 // button report completes them from the slot.

@@ -73,6 +73,7 @@ void ButtonSection::CloseMenu() {
 void ButtonSection::OpenMenu(int k) {
     if (k < 0 || k >= kMenuButtons) return;
     lastButton_ = k;
+    menuProfile_ = ctx_.Hub().CurrentProfileId();
     CloseMenu();
     const ui::CControlUI* caption = ctx_.Find(Numbered("rv_5_btn_key_%d", k + 1));
     const ui::CWindowWnd* window = ui::CWindowWnd::FromHandle(ctx_.MainWindow());
@@ -106,8 +107,16 @@ void ButtonSection::AssignButtonFunction(const std::string& name) {
     if (!code) return;
     const int k = lastButton_;
     const auto at = static_cast<std::size_t>(k);
+    device::DeviceHub& hub = ctx_.Hub();
+    // The function belongs to the profile whose button was clicked, whichever is current by
+    // the time the dialog closes (varokctl or the mouse may select another meanwhile).
+    const device::DeviceHub::ProfileId profile =
+        menuProfile_ != 0 ? menuProfile_ : hub.CurrentProfileId();
     model::ProfileSettings copy;
-    if (!ctx_.CopyCurrent(copy)) return;
+    if (!hub.CopyProfile(profile, copy)) {
+        if (profile != 0) ctx_.Tell("warning_title_text", "profile_gone_text");
+        return;
+    }
 
     // One left click must remain among the buttons the mouse reads, before any dialog.
     if (!model::KeepsLeftClick(copy, at, *code)) {
@@ -119,14 +128,25 @@ void ButtonSection::AssignButtonFunction(const std::string& name) {
     if (*code == model::kFunctionKeyCombo) {
         if (slot.function != model::kFunctionKeyCombo) {
             slot.keyCode = 0;
-            ctx_.EditCurrent([&](model::ProfileSettings& p) { p.buttons[at].keyCode = 0; });
+            hub.EditProfile(profile, [at](model::ProfileSettings& p) {
+                p.buttons[at].keyCode = 0;
+                return true;
+            });
         }
         if (!AskKeyCombination(slot)) return;
     } else if (*code == model::kFunctionMacro) {
         if (!AskMacro(slot)) return;
     }
     slot.function = *code;
-    if (!ctx_.EditCurrent([&](model::ProfileSettings& p) { p.buttons[at] = slot; })) return;
+    // The profile may have changed while the dialog was open: the rule holds for it as it is.
+    bool refused = false;
+    const bool current = ctx_.EditAfterDialog(profile, [&](model::ProfileSettings& p) {
+        refused = !model::KeepsLeftClick(p, at, *code);
+        if (!refused) p.buttons[at] = slot;
+        return !refused;
+    });
+    if (refused) ctx_.Tell("warning_title_text", "one_click_text");
+    if (!current) return;
     ctx_.RequestApply();
     UpdateButtonCaption(k, slot);
 }

@@ -68,6 +68,8 @@ class ButtonSection {
     const PageContext& ctx_;
     const platform::HookEntryPoints* hooks_ = nullptr;
     int lastButton_ = 0;
+    // The profile shown when the menu was opened: the one its choice is for.
+    device::DeviceHub::ProfileId menuProfile_ = 0;
     // The menu deletes itself when it closes: it is known by its handle, which then names no
     // window.
     os::WindowHandle menu_ = 0;

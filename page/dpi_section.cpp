@@ -109,8 +109,13 @@ void DpiSection::PickStageColour(int index) const {
             return true;
         }))
         return;
+    const device::DeviceHub::ProfileId profile = ctx_.Hub().CurrentProfileId();
     if (!ctx_.PickColour(button, colour, colour)) return;
-    if (!ctx_.EditCurrent([&](model::ProfileSettings& p) { p.dpiColor[at] = colour; })) return;
+    if (!ctx_.EditAfterDialog(profile, [&](model::ProfileSettings& p) {
+            p.dpiColor[at] = colour;
+            return true;
+        }))
+        return;
     if (auto* control = ctx_.Find(button)) control->SetBkColor(OpaqueArgb(colour));
     ctx_.RequestApply();
 }

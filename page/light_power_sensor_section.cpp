@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "page/light_power_sensor_section.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "device/link_messages.h"
+#include "device/settings_reports.h"
 #include "os/shell.h"
 #include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
@@ -51,21 +51,18 @@ struct OptionField {
     const char* format;
     int count;
     Field field;
+    // No report carries the 4K receiver's high-speed rate, and that receiver has no route for
+    // settings: the choice is only kept in the profile, and an apply would promise in vain.
+    bool written = true;
 };
 constexpr OptionField kOptions[] = {
     {"rv_5_btn_prate_%d", 4, &model::ProfileSettings::reportRate},
-    {"rv_5_btn_prate_hs_%d", 7, &model::ProfileSettings::reportRateHs},
+    {"rv_5_btn_prate_hs_%d", 7, &model::ProfileSettings::reportRateHs, false},
     {"rv_5_option_lift_of_distance_%d", 2, &model::ProfileSettings::liftOffDistance},
     {"rv_5_option_ripple_control_%d", 2, &model::ProfileSettings::rippleControl},
     {"rv_5_option_angle_snap_%d", 2, &model::ProfileSettings::angleSnap},
     {"rv_5_option_motion_sync_%d", 2, &model::ProfileSettings::motionSync},
 };
-
-// The timers and the debounce go to the mouse as one byte each; a record from a damaged file
-// may hold any int, and the labels show what is sent.
-int ByteValue(int v) {
-    return std::clamp(v, 0, 0xFF);
-}
 
 void SelectInGroup(const PageContext& ctx, const OptionField& group, int value) {
     ctx.SelectNumberedOption(group.format, group.count, value);
@@ -110,11 +107,16 @@ void LightPowerSensorSection::Bind(const NotifyBinder& bind) const {
     for (const OptionField& group : kOptions) {
         for (int n = 0; n < group.count; ++n) {
             const Field field = group.field;
+            const bool written = group.written;
             bind(ui::kNotifySelectChanged, Numbered(group.format, n + 1),
-                 [this, field, n](ui::TNotifyUI& msg) {
+                 [this, field, written, n](ui::TNotifyUI& msg) {
                      if (msg.wParam == 0) return;
-                     if (ctx_.EditCurrent([&](model::ProfileSettings& p) { p.*field = n; }))
+                     if (!ctx_.EditCurrent([&](model::ProfileSettings& p) { p.*field = n; }))
+                         return;
+                     if (written)
                          ctx_.RequestApply();
+                     else
+                         ctx_.Hub().SaveProfiles();
                  });
         }
     }
@@ -143,19 +145,21 @@ void LightPowerSensorSection::Refresh(const model::ProfileSettings& copy) const 
 }
 
 void LightPowerSensorSection::WriteTimerLabels(const model::ProfileSettings& copy) const {
+    // A record from a damaged file may hold any int: the labels show what the mouse is sent.
+    const device::TimerBytes sent = device::SentTimerBytes(copy);
     char text[160];
     if (auto* label = ctx_.Find("rv_5_label_light_off")) {
         std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_1_text").c_str(),
-                      15 * ByteValue(copy.lightOffTimer), Text("sleep_timer_4_text").c_str());
+                      15 * sent.lightOff, Text("sleep_timer_4_text").c_str());
         label->SetText(text);
     }
     if (auto* label = ctx_.Find("rv_5_label_sleep_timer")) {
-        std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_3_text").c_str(),
-                      copy.sleepTimer, Text("sleep_timer_2_text").c_str());
+        std::snprintf(text, sizeof text, "%s%d %s", Text("sleep_timer_3_text").c_str(), sent.sleep,
+                      Text("sleep_timer_2_text").c_str());
         label->SetText(text);
     }
     if (auto* label = ctx_.Find("rv_5_label_key_debounce")) {
-        std::snprintf(text, sizeof text, "%d MS", 2 * ByteValue(copy.keyDebounce));
+        std::snprintf(text, sizeof text, "%d MS", 2 * sent.debounce);
         label->SetText(text);
     }
 }
@@ -175,8 +179,13 @@ void LightPowerSensorSection::PickLightColour() const {
             return true;
         }))
         return;
+    const device::DeviceHub::ProfileId profile = ctx_.Hub().CurrentProfileId();
     if (!ctx_.PickColour("rv_5_btn_light_color", colour, colour)) return;
-    if (!ctx_.EditCurrent([colour](model::ProfileSettings& p) { p.lightColor = colour; })) return;
+    if (!ctx_.EditAfterDialog(profile, [colour](model::ProfileSettings& p) {
+            p.lightColor = colour;
+            return true;
+        }))
+        return;
     if (auto* button = ctx_.Find("rv_5_btn_light_color")) button->SetBkColor(OpaqueArgb(colour));
     ctx_.RequestApply();
 }

@@ -75,6 +75,23 @@ void PageContext::RequestApplyAfter(std::uint32_t ms) const {
     os::SetTimer(mainWindow_, device::kTimerApplyDebounce, ms);
 }
 
+bool PageContext::AfterDialog(device::DeviceHub::ProfileEdit done) const {
+    switch (done) {
+        case device::DeviceHub::ProfileEdit::kGone:
+            Tell("warning_title_text", "profile_gone_text");
+            return false;
+        case device::DeviceHub::ProfileEdit::kRefused:
+            return false;
+        case device::DeviceHub::ProfileEdit::kOther:
+            // It waits in the store until it is selected, when all of it is written.
+            hub_.SaveProfiles();
+            return false;
+        case device::DeviceHub::ProfileEdit::kCurrent:
+            return true;
+    }
+    return false;
+}
+
 bool PageContext::PickColour(const std::string& buttonName, model::Colour start,
                              model::Colour& chosen) const {
     const ui::CControlUI* button = Find(buttonName);

@@ -88,6 +88,18 @@ class PageContext {
         edit(*state.current);
         return true;
     }
+    // What a dialog's answer did to profile `id`, which the dialog was opened for, through
+    // DeviceHub::EditProfile or the like: another profile may be current by the time it closes
+    // (varokctl or the mouse selected it). A profile that is not current is saved, as the mouse
+    // holds the current one only; when it is gone the user is told that nothing changed. True
+    // when it is the current profile: the caller shows the change and asks for the apply.
+    bool AfterDialog(device::DeviceHub::ProfileEdit done) const;
+    // AfterDialog of `edit` run on profile `id`; `edit` returns false to refuse, having changed
+    // nothing.
+    bool EditAfterDialog(device::DeviceHub::ProfileId id,
+                         const std::function<bool(model::ProfileSettings&)>& edit) const {
+        return AfterDialog(hub_.EditProfile(id, edit));
+    }
     // Posts the apply request (1621, 0 / 0) to the main window.
     void RequestApply() const;
     // Requests the apply `ms` after the last of a run of calls: restarts timer 593.

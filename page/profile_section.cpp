@@ -78,23 +78,30 @@ void ProfileSection::Delete() const {
         ctx_.Tell(kWarningTitle, "one_profile_text");
         return;
     }
+    // The question is about the profile selected now, whichever is current by the answer.
+    const device::DeviceHub::ProfileId profile = hub.CurrentProfileId();
     if (!ctx_.Ask(kWarningTitle, "delete_profile_text")) return;
-    const std::size_t removed = hub.CurrentIndex();
-    if (!hub.DeleteCurrentProfile()) return;
-    if (auto* list = ctx_.Find<ui::CListUI>("rv_5_list_profile"))
-        list->RemoveAt(static_cast<int>(removed));
-    Choose(hub.CurrentIndex());
+    const device::DeviceHub::ProfileEdit done = hub.DeleteProfile(profile);
+    if (done == device::DeviceHub::ProfileEdit::kRefused) {
+        ctx_.Tell(kWarningTitle, "one_profile_text");
+        return;
+    }
+    FillProfileList();
+    if (ctx_.AfterDialog(done)) Choose(hub.CurrentIndex());
 }
 
 void ProfileSection::Rename() const {
     device::DeviceHub& hub = ctx_.Hub();
+    const device::DeviceHub::ProfileId profile = hub.CurrentProfileId();
     std::u16string name;
     if (!AskProfileName(ctx_.MainWindow(), "profile_name_2_text", hub.Profiles(), name)) return;
-    hub.RenameCurrentProfile(name);
-    auto* list = ctx_.Find<ui::CListUI>("rv_5_list_profile");
-    if (list == nullptr) return;
-    if (ui::CControlUI* row = list->GetItemAt(static_cast<int>(hub.CurrentIndex())))
-        row->SetText(os::Utf16ToUtf8(hub.Profiles()[hub.CurrentIndex()]->Name()));
+    // A new name is saved at once, to whichever profile it was asked for.
+    if (ctx_.EditAfterDialog(profile, [&](model::ProfileSettings& p) {
+            p.SetName(name);
+            return true;
+        }))
+        hub.SaveProfiles();
+    FillProfileList();
 }
 
 void ProfileSection::Import() const {
@@ -123,8 +130,10 @@ void ProfileSection::Export() const {
 }
 
 void ProfileSection::Restore() const {
+    device::DeviceHub& hub = ctx_.Hub();
+    const device::DeviceHub::ProfileId profile = hub.CurrentProfileId();
     if (!ctx_.Ask(kWarningTitle, "restore_text")) return;
-    ctx_.Hub().RestoreCurrentProfile();
+    if (!ctx_.AfterDialog(hub.RestoreProfile(profile))) return;
     ctx_.RefreshPage();
     ctx_.RequestApply();
 }

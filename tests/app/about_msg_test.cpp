@@ -5,6 +5,7 @@
 #include "app/about_wnd.h"
 #include "os/app_settings.h"
 #include "tests/app/app_fixture.h"
+#include "ui/check_box_ui.h"
 #include "ui/msg_wnd.h"
 
 namespace app_test {
@@ -134,23 +135,33 @@ TEST_F(AboutTest, EachLanguageItemIsInForceAndShowsInTheOtherWindow) {
     }
 }
 
-TEST_F(AboutTest, UntickingStartupRemovesTheAutostartEntryAtOnce) {
+// Unticking and ticking "check_startup" in the About window change the autostart entry at
+// once, before the About window closes, and the main window's box follows each change.
+TEST_F(AboutTest, StartupChosenInTheAboutTakesEffectAtOnceAndShowsInTheMainWindow) {
     app::CMainWnd::Options options = Options();
     ASSERT_TRUE(os::AppSettings(options.settings).EnableAutostart());
     ASSERT_TRUE(std::filesystem::exists(AutostartEntry()));
     Start(options);
     EXPECT_EQ(window_->Settings().startup, 1);  // reconciled with the entry
-    RunAbout({
-        [](ui::CPaintManagerUI& pm) {
-            EXPECT_TRUE(pm.FindControl<ui::CCheckBoxUI>("check_startup")->GetCheck());
-            EXPECT_TRUE(pm.FindControl("check_startup")->Activate());
-        },
-        [this](ui::CPaintManagerUI&) {
-            EXPECT_FALSE(std::filesystem::exists(AutostartEntry()));
-            EXPECT_NE(ReadConfig().find("Startup=0"), std::string::npos);
-        },
-    });
-    EXPECT_EQ(window_->Settings().startup, 0);
+    auto* mainBox = Find<ui::CCheckBoxUI>("check_startup");
+    ASSERT_NE(mainBox, nullptr);
+    EXPECT_TRUE(mainBox->GetCheck());
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "unticked in the About" : "ticked in the About");
+        RunAbout({
+            [&](ui::CPaintManagerUI& pm) {
+                EXPECT_EQ(pm.FindControl<ui::CCheckBoxUI>("check_startup")->GetCheck(), before);
+                EXPECT_TRUE(pm.FindControl("check_startup")->Activate());
+            },
+            [&](ui::CPaintManagerUI&) {
+                EXPECT_EQ(std::filesystem::exists(AutostartEntry()), !before);
+                EXPECT_NE(ReadConfig().find(before ? "Startup=0" : "Startup=1"), std::string::npos);
+                EXPECT_EQ(mainBox->GetCheck(), !before);
+            },
+        });
+        EXPECT_EQ(window_->Settings().startup, before ? 0 : 1);
+        EXPECT_EQ(mainBox->GetCheck(), !before);
+    }
 }
 
 TEST_F(AboutTest, StartupTickedInTheMainWindowShowsTickedInTheAbout) {

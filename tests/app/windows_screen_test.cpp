@@ -113,13 +113,26 @@ TEST_P(WindowScreens, AboutWindow) {
 }
 
 TEST_P(WindowScreens, MessageBoxWithEveryMessage) {
-    for (const char* key :
-         {"delete_profile_text", "one_profile_text", "restore_text", "one_click_text",
-          "warn_name_1_text", "warn_name_2_text", "delete_macro_text", "import_failed_text",
-          "import_refused_text", "export_failed_text", "macro_file_read_error_text",
-          "macro_file_invalid_text", "macro_file_write_error_text", "device_access_text",
-          "data_folder_fallback_text", "store_unreadable_text", "macro_too_long_text",
-          "website_failed_text", "mouse_settings_missing_text"}) {
+    for (const char* key : {"delete_profile_text",
+                            "one_profile_text",
+                            "restore_text",
+                            "one_click_text",
+                            "profile_gone_text",
+                            "warn_name_1_text",
+                            "warn_name_2_text",
+                            "delete_macro_text",
+                            "import_failed_text",
+                            "import_refused_text",
+                            "export_failed_text",
+                            "macro_file_read_error_text",
+                            "macro_file_invalid_text",
+                            "macro_file_write_error_text",
+                            "device_access_text",
+                            "data_folder_fallback_text",
+                            "store_unreadable_text",
+                            "macro_too_long_text",
+                            "website_failed_text",
+                            "mouse_settings_missing_text"}) {
         SCOPED_TRACE(key);
         ui::CMsgWnd box;
         box.SetTitle("warning_title_text");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "tests/os/temp_folder.h"
 #include "tests/os/unreadable_file.h"
@@ -126,6 +127,58 @@ TEST_F(HubStoreTest, EverySaveWritesTheListAsItIsNow) {
     ASSERT_TRUE(hub.SaveProfiles());
     EXPECT_EQ(saved(), live());
     EXPECT_EQ(saved().size(), 3u);
+}
+
+// A dialog hands its result to the profile it was opened for by that profile's id: the id
+// follows the profile through selections and edits of the list, names no other profile once
+// it is gone, and an edit of a profile that is not current reaches the next save.
+TEST_F(HubStoreTest, AProfileIsEditedByItsIdUntilItGoes) {
+    using Edit = device::DeviceHub::ProfileEdit;
+    device::DeviceHub hub(HubOptions());
+    hub.LoadStores(kAddProfileText);
+    const device::DeviceHub::ProfileId first = hub.CurrentProfileId();
+    hub.AddProfile(u"Two");
+    const device::DeviceHub::ProfileId two = hub.CurrentProfileId();
+    hub.AddProfile(u"Three");
+    const device::DeviceHub::ProfileId three = hub.CurrentProfileId();
+    ASSERT_TRUE(hub.ImportProfileRecord(WithMacroButton(u"Imported")).imported);
+    const device::DeviceHub::ProfileId imported = hub.CurrentProfileId();
+    EXPECT_EQ((std::set<device::DeviceHub::ProfileId>{0, first, two, three, imported}).size(), 5u);
+
+    auto colour = [](std::uint32_t c) {
+        return [c](model::ProfileSettings& p) {
+            p.lightColor = c;
+            return true;
+        };
+    };
+    ASSERT_TRUE(hub.SelectProfile(0));
+    EXPECT_EQ(hub.CurrentProfileId(), first);
+    EXPECT_EQ(hub.EditProfile(first, colour(0x00010101)), Edit::kCurrent);
+    EXPECT_EQ(hub.EditProfile(three, colour(0x00020202)), Edit::kOther);
+    EXPECT_EQ(hub.EditProfile(three, [](model::ProfileSettings&) { return false; }),
+              Edit::kRefused);
+    ASSERT_TRUE(hub.SaveProfiles());
+    EXPECT_EQ(hub.EditProfile(three, colour(0x00030303)), Edit::kOther);
+    ASSERT_TRUE(hub.SaveProfiles());
+    model::ProfileList list;
+    model::StoreHeader header;
+    ASSERT_TRUE(model::ProfileStore(dir.Path()).ReadStore(list, header));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0]->lightColor, 0x00010101u);
+    EXPECT_EQ(list[2]->lightColor, 0x00030303u);
+
+    // "Two" goes, and a new profile may take its place in memory: its id names neither.
+    ASSERT_TRUE(hub.SelectProfile(1));
+    ASSERT_TRUE(hub.DeleteCurrentProfile());
+    hub.AddProfile(u"Four");
+    EXPECT_NE(hub.CurrentProfileId(), two);
+    model::ProfileSettings copy;
+    EXPECT_FALSE(hub.CopyProfile(two, copy));
+    EXPECT_EQ(hub.EditProfile(two, colour(0x00040404)), Edit::kGone);
+    EXPECT_FALSE(hub.CopyProfile(0, copy));
+    ASSERT_TRUE(hub.CopyProfile(three, copy));
+    EXPECT_EQ(copy.Name(), u"Three");
+    for (const auto& p : hub.Profiles()) EXPECT_NE(p->lightColor, 0x00040404u);
 }
 
 TEST_F(HubStoreTest, AnImportThatCannotSaveBothStoresChangesNothing) {

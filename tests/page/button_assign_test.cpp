@@ -279,6 +279,91 @@ TEST_F(AssignTest, MacroComesFromThePicker) {
     }
 }
 
+// A dialog of an assignment stays open while varokctl or the mouse selects another profile,
+// or the profile goes: what it returns belongs to the profile whose button was clicked. It
+// reaches the mouse only while that profile is current, and is otherwise saved to it; the
+// left-click rule holds for that profile as it is when the dialog closes; a profile that is
+// gone takes nothing, and the user is told.
+TEST_F(AssignTest, ADialogsChoiceGoesToTheProfileItWasOpenedFor) {
+    platform::HookEntryPoints hooks;
+    hooks.installhook = HookOkFor;
+    hooks.removehook = HookOk;
+    hooks.enablehook = HookOkWith;
+    model::ButtonSlot saved;  // profile 0's button 2 in the last save of pro.data
+    Started([&](model::ProfileRecords records, const model::StoreHeader&) {
+        saved = records[0]->buttons[2];
+        return true;
+    }).SetHookLibrary(&hooks);
+    os::KeyboardLayout::SetCurrent(os::KeyboardLayout::FromNames("us"));
+    macro::MacroRecord record;
+    record.SetName(u"Reload");
+    record.actionCount = 1;
+    hub_->Macros().Append(record);
+    enum class Meanwhile { kSelectOther, kTakeLeftClick, kDeleteIt };
+    struct Case {
+        const char* item;
+        Meanwhile meanwhile;
+        std::uint8_t stored;  // profile 0's button 2 after OK
+        const char* box;      // the message shown, if any
+    };
+    const Case cases[] = {
+        {"rv_5_select_macro", Meanwhile::kSelectOther, model::kFunctionMacro, nullptr},
+        {"rv_5_shortcut", Meanwhile::kSelectOther, model::kFunctionKeyCombo, nullptr},
+        {"rv_5_select_macro", Meanwhile::kTakeLeftClick, 1, "one_click_text"},
+        {"rv_5_select_macro", Meanwhile::kDeleteIt, 0, "profile_gone_text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " " << static_cast<int>(c.meanwhile));
+        while (hub_->Profiles().size() > 1) hub_->DeleteCurrentProfile();
+        hub_->AddProfile(u"Other");
+        ASSERT_TRUE(hub_->SelectProfile(0));
+        // Buttons 1 and 3 hold the left click.
+        Edit([](model::ProfileSettings& p) { p.buttons[2].function = 1; });
+        const model::ProfileSettings other = *hub_->Profiles()[1];
+        boxes_.clear();
+        Applies();
+        OnDialog([&](ui::CPaintManagerUI& pm) {
+            switch (c.meanwhile) {
+                case Meanwhile::kSelectOther:
+                    ASSERT_TRUE(hub_->SelectProfile(1));
+                    page_->RefreshPage();
+                    break;
+                case Meanwhile::kTakeLeftClick:
+                    Edit([](model::ProfileSettings& p) { p.buttons[0].function = 0; });
+                    break;
+                case Meanwhile::kDeleteIt:
+                    ASSERT_TRUE(hub_->DeleteCurrentProfile());
+                    page_->RefreshPage();
+                    break;
+            }
+            if (auto* list = static_cast<ui::CListUI*>(pm.FindControl("list_macro")))
+                list->SelectItem(0, false, true);
+            if (ui::CControlUI* key = pm.FindControl("edit_key")) {
+                key->SetFocus();
+                os::SendMessage(pm.GetPaintWindow(), platform::kMsgHookEvent, 'S', 0);
+            }
+            pm.FindControl("btn_ok")->Activate();
+        });
+        Assign(2, c.item);
+        ASSERT_EQ(ui::CWindowWnd::CurrentModal(), nullptr);
+        EXPECT_EQ(boxes_,
+                  c.box != nullptr ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(Applies(), 0) << "the profile on the mouse did not change";
+        if (c.meanwhile == Meanwhile::kDeleteIt) {
+            ASSERT_EQ(hub_->Profiles().size(), 1u);
+            EXPECT_TRUE(*hub_->Profiles()[0] == other);
+            continue;
+        }
+        EXPECT_EQ(hub_->Profiles()[0]->buttons[2].function, c.stored);
+        if (c.meanwhile == Meanwhile::kSelectOther) {
+            EXPECT_TRUE(*hub_->Profiles()[1] == other);
+            EXPECT_EQ(saved.function, c.stored);
+            EXPECT_EQ(Caption(2), "Middle click") << "the page shows the other profile";
+        }
+    }
+    os::KeyboardLayout::SetCurrent(nullptr);
+}
+
 TEST_F(AssignTest, MacroButtonsFollowTheMacroList) {
     Started();
     macro::MacroRecord kept;

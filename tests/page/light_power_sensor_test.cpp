@@ -7,10 +7,12 @@
 #include <limits>
 #include <mutex>
 
+#include "device/settings_reports.h"
 #include "tests/page/page_fixture.h"
 #include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/container_ui.h"
+#include "ui/edit_ui.h"
 #include "ui/option_ui.h"
 #include "ui/slider_ui.h"
 
@@ -91,30 +93,32 @@ TEST_F(SettingsPageTest, SlidersStoreTheirValuesAndWriteTheirLabels) {
     EXPECT_EQ(Find("rv_5_label_light_off")->GetText().find("%"), std::string::npos);
 }
 
-// A damaged pro.data may hold any int in any field: the labels show what the mouse is sent
-// (one byte each) instead of a product past int.
-TEST_F(SettingsPageTest, TimerLabelsOfHostileValuesShowWhatIsSent) {
+// A damaged pro.data may hold any int in any field: each timer label shows the byte the
+// lighting report carries, read back from the report itself, instead of the stored value.
+TEST_F(SettingsPageTest, TimerLabelsShowWhatTheLightingReportSends) {
     Started();
-    struct Case {
-        int value;
-        const char* lightOff;
-        const char* debounce;
-    };
-    for (const Case c : {Case{std::numeric_limits<int>::min(), "0", "0 MS"},
-                         {-1, "0", "0 MS"},
-                         {256, "3825", "510 MS"},
-                         {std::numeric_limits<int>::max(), "3825", "510 MS"}}) {
-        SCOPED_TRACE(c.value);
+    for (const int value :
+         {std::numeric_limits<int>::min(), -1, 7, 256, 300, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(value);
+        model::ProfileSettings copy;
         {
             std::lock_guard lock(hub_->State().mutex);
-            hub_->State().current->lightOffTimer = c.value;
-            hub_->State().current->keyDebounce = c.value;
-            hub_->State().current->sleepTimer = c.value;
+            hub_->State().current->lightOffTimer = value;
+            hub_->State().current->keyDebounce = value;
+            hub_->State().current->sleepTimer = value;
+            copy = *hub_->State().current;
         }
         page_->RefreshPage();
-        EXPECT_NE(Find("rv_5_label_light_off")->GetText().find(c.lightOff), std::string::npos)
-            << Find("rv_5_label_light_off")->GetText();
-        EXPECT_EQ(Find("rv_5_label_key_debounce")->GetText(), c.debounce);
+        const device::Report r = device::BuildLightingReport(copy);
+        const int sleep = (r[4] & 0xF0) | (r[5] >> 4);
+        const std::string sleepText = Find("rv_5_label_sleep_timer")->GetText();
+        EXPECT_NE(sleepText.find(std::to_string(sleep) + " "), std::string::npos) << sleepText;
+        if (sleep != value) {
+            EXPECT_EQ(sleepText.find(std::to_string(value)), std::string::npos) << sleepText;
+        }
+        const std::string lightOff = Find("rv_5_label_light_off")->GetText();
+        EXPECT_NE(lightOff.find(std::to_string(15 * r[9]) + " "), std::string::npos) << lightOff;
+        EXPECT_EQ(Find("rv_5_label_key_debounce")->GetText(), std::to_string(2 * r[10]) + " MS");
     }
 }
 
@@ -127,7 +131,6 @@ TEST_F(SettingsPageTest, OptionsAndMoveModeApplyAtOnce) {
     };
     const Case cases[] = {
         {"rv_5_btn_prate_3", &model::ProfileSettings::reportRate, 2},
-        {"rv_5_btn_prate_hs_7", &model::ProfileSettings::reportRateHs, 6},
         {"rv_5_option_lift_of_distance_2", &model::ProfileSettings::liftOffDistance, 1},
         {"rv_5_option_ripple_control_1", &model::ProfileSettings::rippleControl, 0},
         {"rv_5_option_angle_snap_2", &model::ProfileSettings::angleSnap, 1},
@@ -160,6 +163,34 @@ TEST_F(SettingsPageTest, OptionsAndMoveModeApplyAtOnce) {
     for (int n = 1; n <= 4; ++n)
         EXPECT_FALSE(Find<ui::COptionUI>(page::Numbered("rv_5_btn_prate_%d", n))->IsSelected());
     EXPECT_EQ(Applies(), 0) << "a refresh raises no notification";
+}
+
+// No report carries the high-speed rate of the 4K receiver: the choice is saved in the
+// profile and the page says that it cannot be written from here, rather than ask for an apply
+// that could only end in "Not written to the mouse" and the promise of a later one.
+TEST_F(SettingsPageTest, AHighSpeedRateIsSavedAndSaidToStayHere) {
+    int savedRate = -1;
+    Started([&](model::ProfileRecords records, const model::StoreHeader& header) {
+        savedRate = records[static_cast<std::size_t>(header.currentIndex)]->reportRateHs;
+        return true;
+    });
+    hub_->Links().wireless4kLinkA = 1;
+    ASSERT_TRUE(Find("rv_5_check_prate")->Activate());
+    ASSERT_TRUE(Find("rv_5_ver_prate_hs")->IsVisible());
+    const ui::CControlUI* kept = Find("rv_5_label_prate_hs_kept");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->IsVisible());
+    EXPECT_EQ(kept->GetText(), page::Text("prate_hs_kept_text"));
+    EXPECT_FALSE(kept->GetText().empty());
+    Applies();
+    for (const int choice : {5, 6, 0}) {
+        SCOPED_TRACE(choice);
+        Find<ui::COptionUI>(page::Numbered("rv_5_btn_prate_hs_%d", choice + 1))->Activate();
+        EXPECT_EQ(Current().reportRateHs, choice);
+        EXPECT_EQ(savedRate, choice);
+        EXPECT_EQ(Applies(), 0);
+    }
+    EXPECT_FALSE(Find("apply_failed")->IsVisible());
 }
 
 TEST_F(SettingsPageTest, ReportRateSwitchOpensTheRatesOfTheLink) {
@@ -257,6 +288,49 @@ TEST_F(SettingsPageTest, ColourAndMouseSettingsButtons) {
     EXPECT_EQ(Current().lightColor, 0x000000FFu);
     EXPECT_EQ(Find("rv_5_btn_light_color")->GetBkColor(), 0xFFFF0000u);
     EXPECT_EQ(Applies(), 1);
+}
+
+// A colour dialog left open while another profile is selected gives its colour to the profile
+// it was opened for: saved there, not applied to the profile now on the mouse.
+TEST_F(SettingsPageTest, AColourGoesToTheProfileItsDialogWasOpenedFor) {
+    struct Case {
+        const char* button;
+        model::Colour model::ProfileSettings::*field;  // nullptr: DPI stage 3's colour
+    };
+    model::ProfileSettings saved;
+    Started([&](model::ProfileRecords records, const model::StoreHeader&) {
+        saved = *records[0];
+        return true;
+    });
+    hub_->AddProfile(u"Other");
+    for (const Case& c : {Case{"rv_5_btn_light_color", &model::ProfileSettings::lightColor},
+                          Case{"rv_5_btn_dpi_color_3", nullptr}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(hub_->SelectProfile(0));
+        page_->RefreshPage();
+        const model::ProfileSettings other = *hub_->Profiles()[1];
+        Applies();
+        loop_.SetIdleHandler([&](int) {
+            ui::CWindowWnd* dialog = ui::CWindowWnd::CurrentModal();
+            if (dialog == nullptr) return false;
+            EXPECT_TRUE(hub_->SelectProfile(1));
+            page_->RefreshPage();
+            ui::CPaintManagerUI* pm = dialog->GetPaintManager();
+            static_cast<ui::CEditUI*>(pm->FindControl("r_edit"))->UserSetText("1");
+            static_cast<ui::CEditUI*>(pm->FindControl("g_edit"))->UserSetText("2");
+            static_cast<ui::CEditUI*>(pm->FindControl("b_edit"))->UserSetText("3");
+            pm->FindControl("confirm_btn")->Activate();
+            return true;
+        });
+        Find(c.button)->Activate();
+        loop_.SetIdleHandler(nullptr);
+        const model::ProfileSettings& first = *hub_->Profiles()[0];
+        const model::Colour chosen = c.field != nullptr ? first.*c.field : first.dpiColor[2];
+        EXPECT_EQ(chosen, 0x00030201u);
+        EXPECT_TRUE(*hub_->Profiles()[1] == other);
+        EXPECT_TRUE(saved == first);
+        EXPECT_EQ(Applies(), 0);
+    }
 }
 
 }  // namespace

@@ -323,4 +323,90 @@ TEST_F(ProfilePageTest, RestoreAsksThenResetsTheCurrentProfile) {
     EXPECT_EQ(Find("rv_5_label_dpi_1")->GetText(), "800");
 }
 
+// A question or the name dialog stays open while varokctl selects another profile, or the
+// profile goes: the answer is for the profile selected when it was asked. It reaches the mouse
+// only while that profile is current; otherwise the store takes it.
+TEST_F(ProfilePageTest, AnAnswerIsForTheProfileSelectedWhenItWasAsked) {
+    enum class Action { kDelete, kRestore, kRename };
+    struct Case {
+        Action action;
+        bool goes;  // the profile asked about is deleted meanwhile
+        std::vector<std::string> names;
+        std::size_t current;
+        const char* box;  // the notice after the answer, if any
+    };
+    const Case cases[] = {
+        {Action::kDelete, false, {"Beta", "Gamma"}, 1, nullptr},
+        {Action::kRestore, false, {"Alpha", "Beta", "Gamma"}, 2, nullptr},
+        {Action::kRename, false, {"Renamed", "Beta", "Gamma"}, 2, nullptr},
+        {Action::kDelete, true, {"Beta", "Gamma"}, 0, "profile_gone_text"},
+        {Action::kRestore, true, {"Beta", "Gamma"}, 0, "profile_gone_text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.action) << " " << c.goes);
+        StartWith({u"Alpha", u"Beta", u"Gamma"});
+        for (const auto& p : hub_->Profiles()) p->lightMode = 7;
+        bool done = false;
+        auto meanwhile = [&] {
+            if (done) return;
+            done = true;
+            if (c.goes) {
+                ASSERT_TRUE(hub_->DeleteCurrentProfile());
+                ASSERT_TRUE(hub_->SaveProfiles());
+            } else {
+                ASSERT_TRUE(hub_->SelectProfile(2));
+            }
+            // As the program takes a change made over its socket: shown, and applied.
+            page_->ProfilesChanged();
+        };
+        boxes_.clear();
+        page_->SetMessageBox(
+            [&](os::WindowHandle, const std::string&, const std::string& text, const std::string&) {
+                boxes_.push_back(text);
+                meanwhile();
+                return 1;
+            });
+        loop_.SetIdleHandler([&](int) {
+            ui::CWindowWnd* dialog = ui::CWindowWnd::CurrentModal();
+            if (dialog == nullptr || done) return false;
+            meanwhile();
+            ui::CPaintManagerUI* pm = dialog->GetPaintManager();
+            pm->FindControl<ui::CEditUI>("edit_name")->UserSetText("Renamed");
+            return pm->FindControl("btn_ok")->Activate();
+        });
+        const char* button = c.action == Action::kDelete    ? "rv_5_profile_delete_btn"
+                             : c.action == Action::kRestore ? "rv_5_btn_reset"
+                                                            : "rv_5_profile_rename_btn";
+        ASSERT_TRUE(Find(button)->Activate());
+        loop_.SetIdleHandler(nullptr);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(Rows(), c.names);
+        EXPECT_EQ(NamesOnDisk(), c.names);
+        EXPECT_EQ(hub_->CurrentIndex(), c.current);
+        if (c.box != nullptr) {
+            EXPECT_EQ(boxes_.back(), c.box);
+        } else {
+            EXPECT_TRUE(boxes_.size() <= 1u);
+        }
+        EXPECT_EQ(Applies(), 1) << "only the change made meanwhile is applied";
+        // Only a restore of Alpha, while it was there, sets an effect back.
+        for (const auto& p : hub_->Profiles()) {
+            const bool restored = c.action == Action::kRestore && !c.goes && p->Name() == u"Alpha";
+            EXPECT_EQ(p->lightMode, restored ? 0 : 7) << os::Utf16ToUtf8(p->Name());
+        }
+        model::ProfileList saved;
+        model::StoreHeader header;
+        ASSERT_TRUE(model::ProfileStore(DataFolder()).ReadStore(saved, header));
+        if (c.action == Action::kRestore && !c.goes) {
+            EXPECT_EQ(saved[0]->lightMode, 0);
+        }
+        host_.reset();
+        page_.reset();
+        hub_.reset();
+        loop_.RunUntilIdle();
+        std::filesystem::remove_all(DataFolder());
+    }
+}
+
 }  // namespace

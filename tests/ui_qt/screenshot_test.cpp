@@ -266,6 +266,20 @@ TEST_P(Screens, MainWindowDevicePageAllSectionsOpen) {
     Shoot(w, "main_page5_open", [&] { FillMainPage(w, true); });
 }
 
+// With the 4K receiver alone the report rates are its seven, with the word that they stay in
+// the profile.
+TEST_P(Screens, MainWindowDevicePageHighSpeedRates) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    Shoot(w, "main_page5_4k", [&] {
+        FillMainPage(w, false);
+        // The DPI stages closed, so that the rates are in view.
+        w.Find<ui::CCheckBoxUI>("rv_5_check_dpi")->SetCheck(false);
+        w.Find<ui::CControlUI>("rv_5_ver_dpi")->SetVisible(false);
+        w.Find<ui::CCheckBoxUI>("rv_5_check_prate")->SetCheck(true);
+        w.Find<ui::CControlUI>("rv_5_ver_prate_hs")->SetVisible(true);
+    });
+}
+
 // Every caption the button menu can give must fit the caption controls.
 TEST_P(Screens, EveryButtonCaptionFits) {
     SkinWindow w("main.xml", "Varok Pro Gaming mouse");
@@ -715,6 +729,33 @@ TEST_F(QtViewTest, ModalRunOnTheQtLoop) {
     EXPECT_GE(ticker.ticks, 1);
     os::KillTimer(tick, 7);
     os::DestroyWindowHandle(tick);
+}
+
+// A window that a modal dialog blocks takes no input but looks as it did: the number badges
+// and the accent buttons keep their dark text on the accent colour. A control that is itself
+// disabled still shows it.
+TEST_F(QtViewTest, AWindowBlockedByAModalPaintsAsItDid) {
+    SkinWindow main("main.xml", "Varok Pro Gaming mouse");
+    ASSERT_NE(main.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+    main.Find<ui::CTabLayoutUI>("device_tab_switch")->SelectItem(5, false);
+    g_session->Settle();
+    QWidget* shown = view_.WindowWidgetOf(&main);
+    ASSERT_NE(shown, nullptr);
+    const QImage before = shown->grab().toImage();
+    SkinWindow box("msg.xml", "MsgWnd");
+    ASSERT_NE(box.Create(main, "", ui::kUiWndStyleDialog, ui::kWsExToolWindow, 0, 0, 800, 800), 0u);
+    QImage during;
+    QTimer::singleShot(0, [&] {
+        during = shown->grab().toImage();
+        view_.Activate(box.GetPaintManager()->FindControl("btn_ok"));
+    });
+    EXPECT_EQ(box.ShowModal(), 1);
+    ASSERT_FALSE(during.isNull());
+    EXPECT_TRUE(during == before);
+
+    main.Find<ui::CControlUI>("rv_5_apply_btn")->SetEnabled(false);
+    g_session->Settle();
+    EXPECT_FALSE(shown->grab().toImage() == before);
 }
 
 // A choice in the shown menu reaches the owner window as the menu message with the item's

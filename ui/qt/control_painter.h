@@ -27,7 +27,7 @@ inline const QColor kDisabledText(0x8D, 0x95, 0xA1);
 
 // What the widget knows of the moment and the control does not.
 struct PaintState {
-    bool enabled = true;  // the widget's, which includes a disabled window
+    bool enabled = true;  // the control's and its containers', not its window's
     bool hot = false;     // the pointer is over it
     bool pressed = false;
 };

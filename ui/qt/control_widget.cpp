@@ -337,7 +337,9 @@ void ControlWidget::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     PaintState s;
-    s.enabled = isEnabled();
+    // A window that a modal dialog blocks takes no input, but its controls look as they did:
+    // painted disabled, dark text on the accent colour would vanish in the disabled grey.
+    s.enabled = isEnabledTo(window());
     s.hot = hot_;
     s.pressed = pressed_;
     painter_->Paint(p, rect(), s);

@@ -42,8 +42,8 @@ std::string MacroAction::Problem() const {
     } else if (delay > kMaxDelay) {
         std::snprintf(text, sizeof text, "delay %u ms is above %u", static_cast<unsigned>(delay),
                       static_cast<unsigned>(kMaxDelay));
-    } else if (kind == kKindMove && (x < -kMaxOffset || x > kMaxOffset || y < -kMaxOffset ||
-                                     y > kMaxOffset)) {
+    } else if (kind == kKindMove &&
+               (x < -kMaxOffset || x > kMaxOffset || y < -kMaxOffset || y > kMaxOffset)) {
         std::snprintf(text, sizeof text, "cursor move %d, %d goes beyond %d", x, y, kMaxOffset);
     } else {
         return {};

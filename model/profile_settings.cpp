@@ -250,8 +250,7 @@ void CheckSlot(Findings& f, const ButtonSlot& slot, int button) {
               static_cast<unsigned>(slot.function));
         return;
     }
-    f.Range(Of("button", button, "macro step count"), slot.macroActionCount,
-            r::kMacroActionCount);
+    f.Range(Of("button", button, "macro step count"), slot.macroActionCount, r::kMacroActionCount);
     if (slot.function == kFunctionKeyCombo) {
         f.Range(Of("button", button, "key"), slot.keyCode, r::kKeyUsage);
         f.Range(Of("button", button, "key modifiers"), slot.keyModifiers, r::kKeyModifiers);
@@ -259,8 +258,7 @@ void CheckSlot(Findings& f, const ButtonSlot& slot, int button) {
             f.Say("button %d: a key combination of neither a key nor a modifier", button);
     } else if (slot.function == kFunctionMacro) {
         f.Range(Of("button", button, "macro loop mode"), slot.macroLoopMode, r::kMacroLoopMode);
-        f.Range(Of("button", button, "macro loop count"), slot.macroLoopCount,
-                r::kMacroLoopCount);
+        f.Range(Of("button", button, "macro loop count"), slot.macroLoopCount, r::kMacroLoopCount);
         const std::string steps = macro::StepsProblem(slot.macroActions, slot.macroActionCount);
         if (!steps.empty()) f.Say("button %d: macro %s", button, steps.c_str());
     }

@@ -3,7 +3,8 @@
 // one, and refuses a name that is empty (or blank) or that some profile of the list already
 // bears in any letter case, with a message box owned by the dialog; the dialog then stays open
 // until the user corrects the name or cancels. "btn_ok" (or Enter in the field, which has the
-// focus from the start) ends it with 1 once a name is accepted; "btn_cancel", "btn_exit" and the window's own close end it with 0.
+// focus from the start) ends it with 1 once a name is accepted; "btn_cancel", "btn_exit" and the
+// window's own close end it with 0.
 //
 // The accepted name is the field's text without leading or trailing blanks (spaces, tabs and
 // the no-break and ideographic spaces), which the list would not show, cut to what a profile's

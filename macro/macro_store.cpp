@@ -2,7 +2,6 @@
 #include "macro/macro_store.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "macro/unique_name.h"
 #include "os/atomic_file.h"
@@ -119,13 +118,11 @@ bool MacroStore::FindMacro(std::u16string_view name, int actionCount,
 }
 
 int MacroStore::ImportMacroFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
-    std::array<char, kMacroRecordSize> bytes{};
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return -1;
-    MacroRecord record = MacroRecord::FromBytes(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::vector<std::uint8_t> bytes;
+    if (os::ReadFileHead(path, kMacroRecordSize, bytes) != os::ReadResult::kRead) return -1;
+    // A shorter file is read as far as it goes, the rest as zeros.
+    bytes.resize(kMacroRecordSize);
+    MacroRecord record = MacroRecord::FromBytes(bytes);
     BoundActionCount(record);
     record.SetName(UniqueName(record.Name()));
     Append(record);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "os/trace.h"
@@ -161,29 +162,48 @@ bool SaveFileAtomically(const std::string& path, std::string_view text, FileAcce
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    return ReadFileHead(path, SIZE_MAX, bytes);
+}
+
+ReadResult ReadFileHead(const std::string& path, std::size_t limit,
+                        std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO to read would wait for a writer, a device node may wait for
+    // its device; neither is a file to read, and the caller's thread must not hang on it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return ReadResult::kMissing;
         Trace("cannot open %s (errno %d)\n", path.c_str(), errno);
+        return ReadResult::kUnreadable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // A folder of that name is in the way, not missing.
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        Trace("cannot read %s: not a regular file\n", path.c_str());
+        ::close(fd);
+        errno = err;
         return ReadResult::kUnreadable;
     }
     // Room for the whole file at once: a store of 400 profiles is 40 MB, and growing the
     // buffer chunk by chunk would copy it over and over on the way to the first window. The
     // size a file claims is bounded, so that a huge sparse one cannot make it fail here.
     constexpr off_t kReserveLimit = off_t{64} << 20;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(std::min(st.st_size, kReserveLimit)));
+    if (st.st_size > 0) {
+        const auto claimed = static_cast<std::size_t>(std::min(st.st_size, kReserveLimit));
+        bytes.reserve(std::min(claimed, limit));
+    }
     std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    while (bytes.size() < limit) {
+        const std::size_t want = std::min(sizeof chunk, limit - bytes.size());
+        const ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            // A folder of that name reads as EISDIR: it is in the way, not missing.
-            Trace("cannot read %s (errno %d)\n", path.c_str(), errno);
+            const int err = errno;
+            Trace("cannot read %s (errno %d)\n", path.c_str(), err);
             ::close(fd);
             bytes.clear();
+            errno = err;
             return ReadResult::kUnreadable;
         }
         if (n == 0) break;

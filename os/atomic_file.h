@@ -74,8 +74,15 @@ enum class ReadResult {
     kUnreadable,  // it is there but cannot be opened or read (owned by another user, a folder,
                   // an I/O error): a store that must not be replaced by an empty one
 };
-// Reads the whole of `path` into `bytes` (empty unless kRead).
+// Reads the whole of `path` into `bytes` (empty unless kRead). Only a regular file is read:
+// anything else (a folder, a FIFO, a device) is kUnreadable at once, without waiting for a
+// writer that may never come, and errno is then EISDIR for a folder and EINVAL for the rest.
+// Every reader of the program's files goes through here.
 ReadResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// The same for at most the first `limit` bytes (a file of a fixed size read with one byte more
+// tells a longer one from an exact one).
+ReadResult ReadFileHead(const std::string& path, std::size_t limit,
+                        std::vector<std::uint8_t>& bytes);
 
 // Writes `bytes`, a damaged file's content as read, to a new file beside it named
 // `path` + ".damaged-N" (the first N from 1 that is free), readable by its owner only. Its path,

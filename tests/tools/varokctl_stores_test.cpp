@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -164,6 +165,14 @@ TEST_F(VarokctlStores, BadArgumentsAndFilesExitWithTwo) {
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_FALSE(r.err.empty()) << args;
+    }
+    // Nothing to import: a FIFO held the command in open() for a writer that never came.
+    ASSERT_EQ(::mkfifo((work / "pipe.pro").c_str(), 0600), 0);
+    std::filesystem::create_directory(work / "folder.pro");
+    for (const char* file : {"pipe.pro", "folder.pro"}) {
+        const Result r = Run("import '" + (work / file) + "'", "timeout 20 env ");
+        EXPECT_EQ(r.code, 2) << file;
+        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
     }
     EXPECT_EQ(Bytes("pro.data"), storeBefore) << "nothing written";
     const Result r = Run("export 0 '" + (work / "no/such/folder/a.pro") + "'");

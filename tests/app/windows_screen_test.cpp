@@ -117,7 +117,8 @@ TEST_P(WindowScreens, MessageBoxWithEveryMessage) {
          {"delete_profile_text", "one_profile_text", "restore_text", "one_click_text",
           "warn_name_1_text", "warn_name_2_text", "delete_macro_text", "import_failed_text",
           "export_failed_text", "macro_file_read_error_text", "macro_file_write_error_text",
-          "device_access_text", "data_folder_fallback_text", "store_unreadable_text"}) {
+          "device_access_text", "data_folder_fallback_text", "data_folder_busy_text",
+          "store_unreadable_text"}) {
         SCOPED_TRACE(key);
         ui::CMsgWnd box;
         box.SetTitle("warning_title_text");

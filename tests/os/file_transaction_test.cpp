@@ -90,4 +90,35 @@ TEST(DataFolderLockTest, OneHolderAtATimeUntilItLetsGo) {
     EXPECT_EQ(os::DataFolderLock(dir / "file").TryLock(), os::DataFolderLock::Result::kFailed);
 }
 
+// A program says in the lock that it holds the folder, and where its socket is, so that a
+// second program given another runtime folder still finds it. What a holder that was killed
+// wrote goes with the next holder; a holder that wrote nothing (varokctl) is no program.
+TEST(DataFolderLockTest, AProgramThatHoldsTheFolderIsFoundThroughItsLock) {
+    TempFolder dir;
+    std::string folder = "unset";
+    {
+        os::DataFolderLock program(dir / "Data");
+        os::DataFolderLock other(dir / "Data");
+        ASSERT_EQ(program.TryLock(), os::DataFolderLock::Result::kLocked);
+        EXPECT_FALSE(other.HeldByProgram(folder)) << "nothing recorded yet";
+        ASSERT_TRUE(program.RecordProgram("/run/user/7/"));
+        EXPECT_EQ(other.TryLock(), os::DataFolderLock::Result::kHeld);
+        EXPECT_TRUE(other.HeldByProgram(folder));
+        EXPECT_EQ(folder, "/run/user/7/");
+        ASSERT_TRUE(program.RecordProgram(""));  // a program without a socket
+        EXPECT_TRUE(other.HeldByProgram(folder));
+        EXPECT_EQ(folder, "");
+    }
+    EXPECT_EQ(ReadText(dir / "Data/.lock"), "") << "an orderly end takes the record with it";
+
+    // Killed while it held the folder: its record stays in the file, but the next holder
+    // empties it before anyone could take it for its own.
+    WriteText(dir / "Data/.lock", "program\n/run/user/7/\n");
+    os::DataFolderLock tool(dir / "Data");
+    os::DataFolderLock program(dir / "Data");
+    ASSERT_EQ(tool.TryLock(), os::DataFolderLock::Result::kLocked);
+    EXPECT_EQ(program.TryLock(), os::DataFolderLock::Result::kHeld);
+    EXPECT_FALSE(program.HeldByProgram(folder));
+}
+
 }  // namespace

@@ -24,7 +24,15 @@ constexpr auto kFolderRetry = std::chrono::milliseconds(20);
 std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
                               const char* noAnswer, os::LocalReply& reply) {
     os::SingleInstance program(os::kProductString);
-    switch (program.SendRequest(request, reply, kProgramAnswerMs)) {
+    os::SendResult sent = program.SendRequest(request, reply, kProgramAnswerMs);
+    // A program started with another runtime folder (another session, su, cron) is found
+    // through what it wrote into the Data folder's lock.
+    std::string runtime;
+    if (sent == os::SendResult::kNoProgram && os::DataFolderLock(data).HeldByProgram(runtime) &&
+        !runtime.empty() && runtime + os::kProductString + ".sock" != program.SocketPath())
+        sent = os::SingleInstance(os::kProductString, runtime)
+                   .SendRequest(request, reply, kProgramAnswerMs);
+    switch (sent) {
         case os::SendResult::kNoProgram:
             return kNotTaken;
         case os::SendResult::kNoAnswer:

@@ -19,7 +19,8 @@ inline constexpr int kNotTaken = -1;
 // How long a command waits for the running program to answer.
 inline constexpr int kProgramAnswerMs = 30000;
 
-// Sends a store request for `data` to the running program and settles the answers every store
+// Sends a store request for `data` to the running program (the one of this runtime folder,
+// else the one the folder's lock names) and settles the answers every store
 // command shares: kNotTaken when no program that owns `data` took it; kExitFailed, with one line
 // on standard error, when it took it and did not answer (`noAnswer` is that line's end) or cannot
 // read the folder's stores. Otherwise nothing, and `reply` holds the answer for the command.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // All-or-nothing replacement of a file. The new content goes to a temporary file in the same
 // folder, is flushed to disk and then renamed over the target, so that a reader (or the next
-// start after a crash or a full disk) sees either the whole old file or the whole new one.
+// start after a crash or a full disk) sees either the whole old file or the whole new one. A
+// target that is a link of the user's (a store kept elsewhere) stays a link: the file it points
+// to is replaced, in its own folder.
 //
 // Threads: one AtomicFile is used by one thread at a time; distinct targets are independent.
 #pragma once
@@ -44,6 +46,7 @@ class AtomicFile {
     void Discard();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The file that Commit replaces: the path given to Open, or the file its link points to.
     const std::string& TargetPath() const { return target_; }
     // Empty once committed or discarded.
     const std::string& TempPath() const { return temp_; }
@@ -55,6 +58,12 @@ class AtomicFile {
     std::string target_;
     std::string temp_;
 };
+
+// The file that a save of `path` replaces: `path`, or, when it is a link owned by this
+// process's user (a chain of them included), the file it finally points to, when that is a
+// regular file or nothing yet. A link of another user, or to something that is no file, is
+// itself replaced.
+std::string FileToReplace(const std::string& path);
 
 // Writes `bytes` as the whole new content of `path` through an AtomicFile.
 bool SaveFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,

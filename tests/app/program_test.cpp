@@ -138,6 +138,25 @@ TEST_F(ProgramTest, QuitFromTheTrayEndsWithZeroAndNoThreadLeft) {
     EXPECT_EQ(ThreadCount(), before);
 }
 
+// A runtime folder too deep for the socket's address: the program runs (the Data folder's
+// lock still keeps other writers out), and says that nothing can reach it.
+TEST_F(ProgramTest, AProgramWithoutASocketSaysSo) {
+    app::CProgram::Options options = ProgramOptions();
+    options.instanceFolder = folder_ / (std::string(120, 'r') + "/");
+    std::filesystem::create_directories(options.instanceFolder);
+    app::CMainWnd* wnd = nullptr;
+    options.started = [&](app::CMainWnd& w) { wnd = &w; };
+    int round = 0;
+    loop_->SetIdleHandler([&](int) {
+        ++round;
+        if (round == 1) return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+        if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
+        return false;
+    });
+    EXPECT_EQ(app::CProgram(options).Run({}), 0);
+    EXPECT_EQ(CountTraces("no socket: " + options.instanceFolder), 1);
+}
+
 TEST_F(ProgramTest, MissingSkinsEndTheProgramInsteadOfRunningUnseen) {
     app::CProgram::Options options = ProgramOptions();
     options.skinFolder = folder_ / "no-res/";

@@ -257,6 +257,20 @@ TEST_F(VarokctlStores, AStoreThatCannotBeReadIsLeftAsItIsAndTheImportFails) {
     }
 }
 
+// A folder where a save's journal goes stops every import: the message names it and says
+// what to do.
+TEST_F(VarokctlStores, AJournalThatIsAFolderIsNamedWhenTheImportFails) {
+    const std::string file = WriteProfile("a.pro", u"A", u"MacroA");
+    ASSERT_EQ(Run("import '" + file + "'").code, 0);
+    const auto profiles = Bytes("pro.data");
+    std::filesystem::create_directory(data / "rv_5/.transaction");
+    const Result r = Run("import '" + file + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(data / "rv_5/.transaction"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("remove it"), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes("pro.data"), profiles);
+}
+
 TEST_F(VarokctlStores, TheStoresAreReadableByTheirOwnerOnly) {
     ASSERT_EQ(Run("import '" + WriteProfile("a.pro", u"A", u"MacroA") + "'").code, 0);
     for (const char* store : {"rv_5/pro.data", "rv_5/macro.data"}) {

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "device/store_request.h"
+#include "macro/macro_store.h"
 #include "os/data_folder_lock.h"
+#include "os/file_transaction.h"
 #include "os/product.h"
 #include "tools/varokctl/cli_util.h"
 
@@ -54,6 +56,13 @@ std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& r
         default:
             return std::nullopt;
     }
+}
+
+void SayWhatStopsSaves(const std::string& data) {
+    const std::string journal = os::FileTransaction::JournalInTheWay(data + macro::kStoreFolder);
+    if (!journal.empty())
+        std::fprintf(stderr, "varokctl: %s is not a file and stops every save; remove it\n",
+                     journal.c_str());
 }
 
 int WithDataFolder(const std::string& data, const std::function<int()>& underLock,

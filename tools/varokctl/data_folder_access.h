@@ -27,6 +27,10 @@ inline constexpr int kProgramAnswerMs = 30000;
 std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
                               const char* noAnswer, os::LocalReply& reply);
 
+// After a save of the stores of `data` failed: names what stands in the way of every save,
+// when something does, with one line on standard error.
+void SayWhatStopsSaves(const std::string& data);
+
 // Runs `underLock` while holding the lock of `data`, or, while another process holds it,
 // `throughProgram`; retries for up to 10 s while the holder is another varokctl or a program
 // that does not take requests yet. Returns what the one that ran returned (an exit code), or

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's entry: the Qt application, its event loop and view around CProgram.
 // Exit codes: 0 after a normal end, 1 for a later copy, 2 when the main window could not be
-// built or no display could be reached.
+// built or no display could be reached, 3 when the Data folder could not be owned.
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
@@ -21,6 +21,8 @@
 namespace {
 
 QtMessageHandler g_qtMessages = nullptr;
+// What a start that reaches no display ends with: 2, or the reason it would have ended anyway.
+int g_noDisplayCode = 2;
 
 // Qt ends a start that cannot reach its display, or load any platform, with a fatal message
 // and abort(): a crash and a core dump for an everyday mistake such as a missing DISPLAY.
@@ -33,7 +35,7 @@ void EndOnFatalStartMessage(QtMsgType type, const QMessageLogContext& context,
     }
     const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
     std::fprintf(stderr, "%s\n", text.constData());
-    std::_Exit(2);
+    std::_Exit(g_noDisplayCode);
 }
 
 }  // namespace
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
     // Before the display: a later copy hands over to the first and ends even when it could
     // not have reached the display at this moment.
     if (program.IsLaterCopy()) return 1;
+    // Said on standard error already; the message box follows when a display is there.
+    if (program.DataFolderRefused()) g_noDisplayCode = 3;
 
     g_qtMessages = qInstallMessageHandler(EndOnFatalStartMessage);
     QApplication application(argc, argv);

@@ -2,7 +2,6 @@
 #include "macro/macro_store.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "macro/unique_name.h"
 #include "os/atomic_file.h"
@@ -120,20 +119,17 @@ bool MacroStore::FindMacro(std::u16string_view name, int actionCount,
 
 int MacroStore::ImportMacroFromFile(const std::string& path, std::string* refused) {
     if (refused != nullptr) refused->clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
-    std::array<char, kMacroRecordSize> bytes{};
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return -1;
+    std::vector<std::uint8_t> bytes;
+    if (os::ReadFileHead(path, kMacroRecordSize, bytes) != os::ReadResult::kRead) return -1;
     // Less than one record is no macro file: a text file would otherwise become a macro of
     // its first bytes, under a name made of them.
     std::string problem;
-    if (static_cast<std::size_t>(in.gcount()) < kMacroRecordSize) {
-        problem = std::to_string(in.gcount()) + " bytes, where a macro file holds " +
+    if (bytes.size() < kMacroRecordSize) {
+        problem = std::to_string(bytes.size()) + " bytes, where a macro file holds " +
                   std::to_string(kMacroRecordSize);
     }
-    MacroRecord record = MacroRecord::FromBytes(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    bytes.resize(kMacroRecordSize);
+    MacroRecord record = MacroRecord::FromBytes(bytes);
     if (problem.empty()) problem = record.Problem();
     if (!problem.empty()) {
         os::Trace("ImportMacroFromFile: refused, %s\n", problem.c_str());

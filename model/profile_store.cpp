@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "model/profile_store.h"
 
-#include <fstream>
-
 #include "macro/unique_name.h"
 #include "os/atomic_file.h"
 #include "os/byte_order.h"
@@ -16,13 +14,6 @@ namespace {
 constexpr std::size_t kHeaderIndex = 0;
 constexpr std::size_t kHeaderReserved = 4;
 constexpr std::size_t kNameChars = kNameUnits - 1;
-
-// Reads up to `size` bytes; the number read.
-std::size_t ReadUpTo(std::ifstream& in, std::vector<std::uint8_t>& buffer, std::size_t size) {
-    buffer.resize(size);
-    in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in.gcount());
-}
 
 // A length that the layout cannot produce: no header, or a record cut short.
 bool LengthDamaged(std::size_t size) {
@@ -201,9 +192,10 @@ ProfileSettings& ProfileStore::AddProfile(ProfileList& list, std::u16string_view
 }
 
 bool ProfileStore::ReadProfileFile(const std::string& path, ProfileSettings& out) {
-    std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes;
-    if (!in || ReadUpTo(in, bytes, kProfileSize) < kProfileSize) return false;
+    if (os::ReadFileHead(path, kProfileSize, bytes) != os::ReadResult::kRead ||
+        bytes.size() < kProfileSize)
+        return false;
     out = ProfileSettings::FromBytes(bytes);
     return true;
 }

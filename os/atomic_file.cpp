@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "os/trace.h"
@@ -40,7 +41,32 @@ std::string TempNameFor(const std::string& target) {
     return folder + TempPrefixOf(base) + suffix;
 }
 
+// Links followed at most, as the kernel's own limit; a longer chain is a loop.
+constexpr int kMaxLinkHops = 40;
+
 }  // namespace
+
+std::string FileToReplace(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return at;  // a new file, where the link points
+        if (!S_ISLNK(st.st_mode)) {
+            if (S_ISREG(st.st_mode) || at == path) return at;
+            break;  // a link to something that is no file: the link is replaced, not that
+        }
+        // Only a link the user made is followed: one that another user put in a folder this
+        // process can write (root's run on a user's folder) could point at any file.
+        if (st.st_uid != ::geteuid()) break;
+        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+        const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) break;
+        to.resize(static_cast<std::size_t>(n));
+        at = to.front() == '/' ? to : FolderOf(at) + "/" + to;
+    }
+    Trace("AtomicFile: %s is a link that is not followed; a save replaces it\n", path.c_str());
+    return path;
+}
 
 AtomicFile::~AtomicFile() {
     Discard();
@@ -50,13 +76,15 @@ bool AtomicFile::Open(const std::string& targetPath, FileAccess access) {
     Discard();
     failed_ = false;
     sealed_ = false;
-    target_ = targetPath;
+    // The temporary file goes beside the file itself, so that the rename replaces it and
+    // leaves a link to it a link.
+    target_ = FileToReplace(targetPath);
     // Owner-only files are made so from the start: no other user may open the temporary file
     // before its mode is set and read what is written later.
     const mode_t mode = access == FileAccess::kOwnerOnly ? 0600 : 0666;
     // O_EXCL: a leftover or planted file of the same name is never written through.
     for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
-        temp_ = TempNameFor(targetPath);
+        temp_ = TempNameFor(target_);
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd_ < 0 && errno != EEXIST) break;
     }
@@ -73,7 +101,7 @@ bool AtomicFile::Open(const std::string& targetPath, FileAccess access) {
     }
     // Keep the permissions a user gave the old file.
     struct stat old {};
-    if (::stat(targetPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         (void)::fchmod(fd_, old.st_mode & 07777);
     }
     return true;
@@ -161,29 +189,48 @@ bool SaveFileAtomically(const std::string& path, std::string_view text, FileAcce
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    return ReadFileHead(path, SIZE_MAX, bytes);
+}
+
+ReadResult ReadFileHead(const std::string& path, std::size_t limit,
+                        std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO to read would wait for a writer, a device node may wait for
+    // its device; neither is a file to read, and the caller's thread must not hang on it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return ReadResult::kMissing;
         Trace("cannot open %s (errno %d)\n", path.c_str(), errno);
+        return ReadResult::kUnreadable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // A folder of that name is in the way, not missing.
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        Trace("cannot read %s: not a regular file\n", path.c_str());
+        ::close(fd);
+        errno = err;
         return ReadResult::kUnreadable;
     }
     // Room for the whole file at once: a store of 400 profiles is 40 MB, and growing the
     // buffer chunk by chunk would copy it over and over on the way to the first window. The
     // size a file claims is bounded, so that a huge sparse one cannot make it fail here.
     constexpr off_t kReserveLimit = off_t{64} << 20;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(std::min(st.st_size, kReserveLimit)));
+    if (st.st_size > 0) {
+        const auto claimed = static_cast<std::size_t>(std::min(st.st_size, kReserveLimit));
+        bytes.reserve(std::min(claimed, limit));
+    }
     std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    while (bytes.size() < limit) {
+        const std::size_t want = std::min(sizeof chunk, limit - bytes.size());
+        const ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            // A folder of that name reads as EISDIR: it is in the way, not missing.
-            Trace("cannot read %s (errno %d)\n", path.c_str(), errno);
+            const int err = errno;
+            Trace("cannot read %s (errno %d)\n", path.c_str(), err);
             ::close(fd);
             bytes.clear();
+            errno = err;
             return ReadResult::kUnreadable;
         }
         if (n == 0) break;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // All-or-nothing replacement of a file. The new content goes to a temporary file in the same
 // folder, is flushed to disk and then renamed over the target, so that a reader (or the next
-// start after a crash or a full disk) sees either the whole old file or the whole new one.
+// start after a crash or a full disk) sees either the whole old file or the whole new one. A
+// target that is a link of the user's (a store kept elsewhere) stays a link: the file it points
+// to is replaced, in its own folder.
 //
 // Threads: one AtomicFile is used by one thread at a time; distinct targets are independent.
 #pragma once
@@ -44,6 +46,7 @@ class AtomicFile {
     void Discard();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The file that Commit replaces: the path given to Open, or the file its link points to.
     const std::string& TargetPath() const { return target_; }
     // Empty once committed or discarded.
     const std::string& TempPath() const { return temp_; }
@@ -55,6 +58,12 @@ class AtomicFile {
     std::string target_;
     std::string temp_;
 };
+
+// The file that a save of `path` replaces: `path`, or, when it is a link owned by this
+// process's user (a chain of them included), the file it finally points to, when that is a
+// regular file or nothing yet. A link of another user, or to something that is no file, is
+// itself replaced.
+std::string FileToReplace(const std::string& path);
 
 // Writes `bytes` as the whole new content of `path` through an AtomicFile.
 bool SaveFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
@@ -74,8 +83,15 @@ enum class ReadResult {
     kUnreadable,  // it is there but cannot be opened or read (owned by another user, a folder,
                   // an I/O error): a store that must not be replaced by an empty one
 };
-// Reads the whole of `path` into `bytes` (empty unless kRead).
+// Reads the whole of `path` into `bytes` (empty unless kRead). Only a regular file is read:
+// anything else (a folder, a FIFO, a device) is kUnreadable at once, without waiting for a
+// writer that may never come, and errno is then EISDIR for a folder and EINVAL for the rest.
+// Every reader of the program's files goes through here.
 ReadResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// The same for at most the first `limit` bytes (a file of a fixed size read with one byte more
+// tells a longer one from an exact one).
+ReadResult ReadFileHead(const std::string& path, std::size_t limit,
+                        std::vector<std::uint8_t>& bytes);
 
 // Writes `bytes`, a damaged file's content as read, to a new file beside it named
 // `path` + ".damaged-N" (the first N from 1 that is free), readable by its owner only. Its path,

@@ -12,13 +12,14 @@ namespace os {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 // Written by Stop: no signal has the number 0.
 constexpr unsigned char kStopByte = 0;
 
 // The pipe's write end while an EndSignals listens; the handler reads nothing else.
 std::atomic<int> gWriteEnd{-1};
-struct sigaction gFormer[2];
+struct sigaction gFormer[kSignalCount];
 
 void OnSignal(int signal) {
     const int saved = errno;
@@ -46,13 +47,19 @@ bool EndSignals::Start(WindowHandle target) {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &action, &gFormer[i]);
+    for (int i = 0; i < kSignalCount; ++i) {
+        ::sigaction(kSignals[i], nullptr, &gFormer[i]);
+        // Started under nohup: whoever started it asked for the program to outlive its
+        // terminal.
+        if (kSignals[i] == SIGHUP && gFormer[i].sa_handler == SIG_IGN) continue;
+        ::sigaction(kSignals[i], &action, nullptr);
+    }
     return true;
 }
 
 void EndSignals::Stop() {
     if (!watcher_.joinable()) return;
-    for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &gFormer[i], nullptr);
+    for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &gFormer[i], nullptr);
     gWriteEnd = -1;
     // A blocking write: the stop byte must reach the watcher even behind a full pipe.
     ::fcntl(pipe_[1], F_SETFL, ::fcntl(pipe_[1], F_GETFL) & ~O_NONBLOCK);

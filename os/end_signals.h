@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// SIGTERM (a logout, systemd, kill) and SIGINT (Ctrl+C in a terminal) end the program in order
-// instead of at once: while an EndSignals listens, each of them is turned into one posted
-// message to a window, whose thread then ends the program as the tray's "exit" does (a
-// running apply finished, the stores saved, the socket removed).
+// SIGTERM (a logout, systemd, kill), SIGINT (Ctrl+C in a terminal) and SIGHUP (the terminal
+// that started the program closed) end the program in order instead of at once: while an
+// EndSignals listens, each of them is turned into one posted message to a window, whose thread then
+// ends the program as the tray's "exit" does (a running apply finished, the stores saved, the
+// socket removed).
 //
 // The handler only writes a byte to a pipe, which is all a signal handler may safely do; a
 // thread of its own blocks on the pipe (no timeout) and posts kMsgEndSignal with the signal
@@ -30,8 +31,9 @@ class EndSignals {
     EndSignals(const EndSignals&) = delete;
     EndSignals& operator=(const EndSignals&) = delete;
 
-    // Installs the handlers of SIGTERM and SIGINT and posts kMsgEndSignal to `target` for each
-    // signal from now on. False when the pipe or the thread cannot be made, or another
+    // Installs the handlers of SIGTERM, SIGINT and SIGHUP and posts kMsgEndSignal to `target`
+    // for each signal from now on. A SIGHUP that was ignored when the program started (nohup)
+    // stays ignored. False when the pipe or the thread cannot be made, or another
     // EndSignals listens already; the signals then keep their former handling.
     bool Start(WindowHandle target);
     // Puts the former handlers back and ends the thread; a signal from here on has its former

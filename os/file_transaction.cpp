@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <vector>
 
 #include "os/trace.h"
 
@@ -25,6 +25,25 @@ bool PlainName(const std::string& name) {
 bool TempBelongsTo(const std::string& temp, const std::string& target) {
     const std::string prefix = "." + target + ".tmp-";
     return temp.size() > prefix.size() && temp.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A path's folder (with its '/') and its last name.
+std::string FolderPart(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
+std::string NamePart(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// A line of the journal for a target that a link of the folder points to elsewhere: both
+// paths whole, in one folder, and the temporary file one this user made.
+bool LinkedEntry(const std::string& temp, const std::string& target) {
+    if (temp.empty() || temp.front() != '/' || target.empty() || target.front() != '/' ||
+        temp.find('\t') != std::string::npos || FolderPart(temp) != FolderPart(target) ||
+        !PlainName(NamePart(target)) || !TempBelongsTo(NamePart(temp), NamePart(target)))
+        return false;
+    struct stat st {};
+    return ::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 void SyncFolder(const std::string& folder) {
@@ -56,8 +75,13 @@ bool FileTransaction::Commit() {
     std::string journal;
     for (std::size_t i = 0; i < files_.size(); ++i) {
         if (!files_[i]->Seal()) return false;
-        const std::string temp = files_[i]->TempPath().substr(folder_.size());
-        journal += temp + "\t" + names_[i] + "\n";
+        const AtomicFile& file = *files_[i];
+        if (file.TargetPath() == folder_ + names_[i]) {
+            journal += file.TempPath().substr(folder_.size()) + "\t" + names_[i] + "\n";
+        } else {
+            // A link of the folder points to the file elsewhere: it is replaced where it is.
+            journal += file.TempPath() + "\t" + file.TargetPath() + "\n";
+        }
     }
     // From here on the new content is the truth: the journal lets a restart finish the job.
     if (!SaveFileAtomically(folder_ + kTransactionJournal, journal, FileAccess::kOwnerOnly))
@@ -79,30 +103,54 @@ bool FileTransaction::Recover(const std::string& folderIn,
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
     const std::string journalPath = folder + kTransactionJournal;
     bool finished = false;
-    std::ifstream in(journalPath, std::ios::binary);
-    if (in) {
-        std::string line;
-        while (std::getline(in, line)) {
+    std::vector<std::uint8_t> bytes;
+    if (!JournalInTheWay(folder).empty()) {
+        Trace(
+            "FileTransaction: %s is no file; no save of this folder can be made until it is "
+            "removed\n",
+            journalPath.c_str());
+    } else if (ReadWholeFile(journalPath, bytes) == ReadResult::kRead) {
+        const std::string text(bytes.begin(), bytes.end());
+        std::size_t start = 0;
+        while (start < text.size()) {
+            auto end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
             const auto tab = line.find('\t');
             if (tab == std::string::npos) continue;
-            const std::string temp = line.substr(0, tab);
-            const std::string target = line.substr(tab + 1);
-            if (!PlainName(temp) || !PlainName(target) || !TempBelongsTo(temp, target)) continue;
+            std::string temp = line.substr(0, tab);
+            std::string target = line.substr(tab + 1);
+            if (PlainName(temp) && PlainName(target) && TempBelongsTo(temp, target)) {
+                temp = folder + temp;
+                target = folder + target;
+            } else if (!LinkedEntry(temp, target)) {
+                continue;
+            }
             struct stat st {};
             // Renamed already before the kill: nothing left to do for it.
-            if (::lstat((folder + temp).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            if (::rename((folder + temp).c_str(), (folder + target).c_str()) == 0) {
+            if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (::rename(temp.c_str(), target.c_str()) == 0) {
                 Trace("FileTransaction: finished the save of %s\n", target.c_str());
+                SyncFolder(FolderPart(target));
                 finished = true;
             }
         }
-        in.close();
         SyncFolder(folder);
         ::unlink(journalPath.c_str());
     }
     RemoveStaleTemporaries(folder, kTransactionJournal);
     for (const std::string& target : targets) RemoveStaleTemporaries(folder, target);
     return finished;
+}
+
+std::string FileTransaction::JournalInTheWay(const std::string& folderIn) {
+    std::string path = folderIn;
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    path += kTransactionJournal;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
+    return path;
 }
 
 }  // namespace os

@@ -44,6 +44,11 @@ class FileTransaction {
     // folder's one writer, before the targets are read. True when a transaction was finished.
     static bool Recover(const std::string& folder, const std::vector<std::string>& targets);
 
+    // The journal's path when something that is no file nor link (a folder) stands there:
+    // every Commit in `folder` fails until it is removed, so that the one who can remove it is
+    // to be told. Empty otherwise.
+    static std::string JournalInTheWay(const std::string& folder);
+
   private:
     std::string folder_;
     std::vector<std::unique_ptr<AtomicFile>> files_;

@@ -3,9 +3,8 @@
 
 #include <cctype>
 #include <climits>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdint>
+#include <vector>
 
 #include "os/atomic_file.h"
 
@@ -86,12 +85,13 @@ int ParseInt(std::string_view s) {
 
 }  // namespace
 
-void IniFile::Load(const std::string& path) {
+bool IniFile::Load(const std::string& path) {
     lines_.clear();
     eol_ = "\n";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    const ReadResult read = ReadWholeFile(path, bytes);
+    if (read != ReadResult::kRead) return read == ReadResult::kMissing;
+    const std::string text(bytes.begin(), bytes.end());
     if (text.find("\r\n") != std::string::npos) eol_ = "\r\n";
     std::size_t start = 0;
     while (start < text.size()) {
@@ -102,6 +102,7 @@ void IniFile::Load(const std::string& path) {
         lines_.push_back(std::move(line));
         start = end + 1;
     }
+    return true;
 }
 
 bool IniFile::Save(const std::string& path) const {
@@ -179,7 +180,7 @@ int ReadIniInt(const std::string& path, std::string_view section, std::string_vi
 bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value) {
     IniFile ini;
-    ini.Load(path);
+    if (!ini.Load(path)) return false;
     ini.SetString(section, key, value);
     return ini.Save(path);
 }

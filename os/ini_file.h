@@ -14,9 +14,12 @@ namespace os {
 
 class IniFile {
   public:
-    // Reads `path`; a missing or unreadable file gives an empty one. Never fails.
-    void Load(const std::string& path);
-    // Writes the whole file. False when nothing was changed on disk.
+    // Reads `path`; a missing or unreadable file (a folder of that name included) gives an
+    // empty one. Never fails nor throws; false when a file was there that could not be read,
+    // so that a writer does not replace what it never saw.
+    bool Load(const std::string& path);
+    // Writes the whole file. False when nothing was changed on disk (also when a folder or
+    // another thing that is no file stands at `path`).
     bool Save(const std::string& path) const;
 
     // The value of the first `key` in the first `section`, trimmed of blanks and of one pair
@@ -45,7 +48,8 @@ class IniFile {
     std::string eol_ = "\n";          // the line end the file already uses
 };
 
-// One read or one write of `path`, as the settings code does it.
+// One read or one write of `path`, as the settings code does it. A write leaves a file that
+// is there but cannot be read as it is, and is false.
 int ReadIniInt(const std::string& path, std::string_view section, std::string_view key,
                int fallback);
 bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,

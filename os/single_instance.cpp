@@ -135,25 +135,39 @@ struct SingleInstance::Pending {
     bool answered = false;
 };
 
-std::string SingleInstance::DefaultFolder() {
+std::string SingleInstance::DefaultFolder(std::string_view name, std::string fallback) {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        return WithSlash(runtime);
+        // A folder another user owns or may write (one kept across su, say) would let that
+        // user take the lock's name first or plant a socket; a socket path longer than the
+        // address holds could not be bound, and this copy would run unseen.
+        const std::string folder = WithSlash(runtime);
+        struct stat st {};
+        sockaddr_un addr{};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+            (st.st_mode & 022) != 0) {
+            Trace("SingleInstance: %s is not a folder of ours alone\n", folder.c_str());
+        } else if (!name.empty() && !FillAddress(folder + std::string(name) + ".sock", addr)) {
+            Trace("SingleInstance: a socket in %s would not fit its address\n", folder.c_str());
+        } else {
+            return folder;
+        }
     }
     // /tmp is shared: the folder must be ours alone, or another user could take the name
     // first or read what is sent.
-    const std::string folder = "/tmp/varok-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (fallback.empty()) fallback = "/tmp/varok-" + std::to_string(::getuid());
+    while (fallback.size() > 1 && fallback.back() == '/') fallback.pop_back();
+    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+    if (::lstat(fallback.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         (st.st_mode & 077) != 0) {
-        Trace("SingleInstance: %s is not a private folder\n", folder.c_str());
+        Trace("SingleInstance: %s is not a private folder\n", fallback.c_str());
         return {};
     }
-    return folder + "/";
+    return fallback + "/";
 }
 
 SingleInstance::SingleInstance(std::string name, std::string folder) {
-    if (folder.empty()) folder = DefaultFolder();
+    if (folder.empty()) folder = DefaultFolder(name);
     if (folder.empty()) return;
     folder = WithSlash(folder);
     lockPath_ = folder + name + ".lock";

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -102,8 +103,11 @@ class SingleInstance {
     const std::string& LockPath() const { return lockPath_; }
     const std::string& SocketPath() const { return socketPath_; }
 
-    // $XDG_RUNTIME_DIR/, else /tmp/varok-<uid>/ made with mode 0700 and checked to be ours.
-    static std::string DefaultFolder();
+    // $XDG_RUNTIME_DIR/ when it is a folder of ours that no other user may write and, for a
+    // `name`, short enough for the socket's address; else `fallback` (empty:
+    // /tmp/varok-<uid>/), made with mode 0700 and checked to be ours and 0700. Empty when
+    // neither will do.
+    static std::string DefaultFolder(std::string_view name = {}, std::string fallback = {});
 
     struct Pending;
 

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dialog_builder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
 #include <pugixml.hpp>
 
+#include "os/atomic_file.h"
 #include "ui/button_ui.h"
 #include "ui/check_box_ui.h"
 #include "ui/color_palette_ui.h"
@@ -39,11 +40,9 @@ namespace {
 constexpr int kMaxIncludeDepth = 16;
 
 bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
+    std::vector<std::uint8_t> bytes;
+    if (os::ReadWholeFile(path, bytes) != os::ReadResult::kRead) return false;
+    out.assign(bytes.begin(), bytes.end());
     return true;
 }
 

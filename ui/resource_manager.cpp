@@ -3,8 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <vector>
+
 #include <pugixml.hpp>
 
+#include "os/atomic_file.h"
 #include "os/trace.h"
 #include "ui/control_ui.h"
 #include "ui/paint_manager_ui.h"
@@ -32,8 +36,13 @@ std::string ElementText(const pugi::xml_node& node) {
 
 bool ReadLanguage(const std::string& path, LanguageFile& out, std::string* error) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result r =
-        doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    std::vector<std::uint8_t> bytes;
+    if (os::ReadWholeFile(path, bytes) != os::ReadResult::kRead) {
+        if (error != nullptr) *error = path + ": cannot be read";
+        return false;
+    }
+    const pugi::xml_parse_result r = doc.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!r) {
         if (error != nullptr) {
             *error = path + ": " + r.description() + " at offset " + std::to_string(r.offset);

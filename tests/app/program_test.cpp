@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/program.h"
+#include "os/data_folder_lock.h"
 #include "tests/app/app_fixture.h"
 
 namespace app_test {
@@ -27,32 +28,82 @@ class ProgramTest : public AppFixture {
     }
 };
 
+// Found through the runtime folder, or through the Data folder's lock when the second start
+// was given another runtime folder (another session, su, cron): two programs on one Data
+// folder would each save over what the other saved.
 TEST_F(ProgramTest, SecondStartShowsTheFirstCopyAndEndsWithOne) {
-    app::CProgram::Options first = ProgramOptions();
-    app::CMainWnd* wnd = nullptr;
-    int secondCode = -1;
-    first.started = [&](app::CMainWnd& w) {
-        wnd = &w;
-        w.Minimize();
-        w.ShowWindow(false);
-        // The second copy runs to its end here, while the first copy's loop has yet to run.
-        secondCode = app::CProgram(ProgramOptions()).Run(" -auto");
-    };
-    int round = 0;
-    loop_->SetIdleHandler([&](int) {
-        ++round;
-        if (round == 1) {
-            EXPECT_TRUE(wnd->IsVisible());
-            EXPECT_FALSE(wnd->IsMinimized());
-            wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
-            return true;
-        }
-        if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
-        return false;
-    });
-    EXPECT_EQ(app::CProgram(first).Run({}), 0);
-    EXPECT_EQ(secondCode, 1);
-    EXPECT_GE(round, 2);
+    for (const char* runtime : {"run/", "other-run/"}) {
+        SCOPED_TRACE(runtime);
+        app::CProgram::Options first = ProgramOptions();
+        app::CMainWnd* wnd = nullptr;
+        int secondCode = -1;
+        std::uint64_t waited = 0;
+        first.started = [&](app::CMainWnd& w) {
+            wnd = &w;
+            w.Minimize();
+            w.ShowWindow(false);
+            // The second copy runs to its end here, while the first copy's loop has yet to run.
+            app::CProgram::Options second = ProgramOptions();
+            second.instanceFolder = folder_ / runtime;
+            std::filesystem::create_directories(second.instanceFolder);
+            const std::uint64_t before = clock_.NowMs();
+            secondCode = app::CProgram(second).Run(" -auto");
+            waited = clock_.NowMs() - before;
+        };
+        int round = 0;
+        loop_->SetIdleHandler([&](int) {
+            ++round;
+            if (round == 1) {
+                EXPECT_TRUE(wnd->IsVisible());
+                EXPECT_FALSE(wnd->IsMinimized());
+                wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+                return true;
+            }
+            if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
+            return false;
+        });
+        EXPECT_EQ(app::CProgram(first).Run({}), 0);
+        EXPECT_EQ(secondCode, 1);
+        EXPECT_EQ(waited, 0u) << "a program that holds the folder is told at once";
+        EXPECT_GE(round, 2);
+    }
+}
+
+// Held by something that is no program (varokctl in the middle of a change) for longer than
+// the wait, or no lock can be made there: the program says so and does not run on it.
+TEST_F(ProgramTest, AStartThatCannotOwnItsDataFolderSaysSoAndEndsWithThree) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "cannot be locked");
+        app::CProgram::Options options = ProgramOptions();
+        options.main.device.dataFolder = folder_ / (held ? "Data/" : "file/");
+        testing_support::WriteText(folder_ / "file", "in the way");
+        os::DataFolderLock tool(folder_ / "Data/");
+        ASSERT_EQ(tool.TryLock(), os::DataFolderLock::Result::kLocked);
+        bool windowMade = false;
+        options.started = [&](app::CMainWnd&) { windowMade = true; };
+        std::vector<std::string> shown;
+        loop_->SetIdleHandler([&](int) {
+            for (ui::CPaintManagerUI* pm : ui::CPaintManagerUI::GetPaintManagers()) {
+                ui::CWindowWnd* w = ui::CWindowWnd::FromHandle(pm->GetPaintWindow());
+                if (w != nullptr && std::string(w->GetWindowClassName()) == "MsgWnd") {
+                    // In the language of the settings file, English without one.
+                    EXPECT_EQ(
+                        pm->FindControl("warning")->GetText(),
+                        ui::CResourceManager::GetInstance()->GetText("data_folder_busy_text"));
+                    shown.push_back(pm->FindControl("warning")->GetText());
+                    return pm->FindControl("btn_ok")->Activate();
+                }
+            }
+            return false;
+        });
+        const std::uint64_t before = clock_.NowMs();
+        EXPECT_EQ(app::CProgram(options).Run({}), 3);
+        EXPECT_FALSE(windowMade);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("Data folder"), std::string::npos) << shown[0];
+        // Waited for the tool to let go, on this clock; nothing to wait for without a lock.
+        EXPECT_EQ(clock_.NowMs() - before >= 5000, held);
+    }
 }
 
 TEST_F(ProgramTest, QuitFromTheTrayEndsWithZeroAndNoThreadLeft) {
@@ -85,6 +136,25 @@ TEST_F(ProgramTest, QuitFromTheTrayEndsWithZeroAndNoThreadLeft) {
     EXPECT_EQ(app::CProgram(options).Run({}), 0);
     EXPECT_TRUE(threadsRan);
     EXPECT_EQ(ThreadCount(), before);
+}
+
+// A runtime folder too deep for the socket's address: the program runs (the Data folder's
+// lock still keeps other writers out), and says that nothing can reach it.
+TEST_F(ProgramTest, AProgramWithoutASocketSaysSo) {
+    app::CProgram::Options options = ProgramOptions();
+    options.instanceFolder = folder_ / (std::string(120, 'r') + "/");
+    std::filesystem::create_directories(options.instanceFolder);
+    app::CMainWnd* wnd = nullptr;
+    options.started = [&](app::CMainWnd& w) { wnd = &w; };
+    int round = 0;
+    loop_->SetIdleHandler([&](int) {
+        ++round;
+        if (round == 1) return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+        if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
+        return false;
+    });
+    EXPECT_EQ(app::CProgram(options).Run({}), 0);
+    EXPECT_EQ(CountTraces("no socket: " + options.instanceFolder), 1);
 }
 
 TEST_F(ProgramTest, MissingSkinsEndTheProgramInsteadOfRunningUnseen) {

@@ -44,13 +44,14 @@ class StoreOwnerTest : public AppFixture {
         EXPECT_TRUE(model::ProfileStore::ExportProfileToFile(p, path));
         return path;
     }
-    // Starts varokctl on the program's Data folder and its runtime folder; when it ends, the
-    // UI queue is woken.
-    void StartVarokctl(const std::vector<std::string>& args) {
+    // Starts varokctl on the program's Data folder and its runtime folder (or `runtime`);
+    // when it ends, the UI queue is woken.
+    void StartVarokctl(const std::vector<std::string>& args, const std::string& runtime = "run/") {
         if (watcher_.joinable()) watcher_.join();
         childEnded_ = false;
+        std::filesystem::create_directories(folder_ / runtime);
         std::vector<std::string> env = {"VAROK_DATA_DIR=" + (folder_ / "Data/"),
-                                        "XDG_RUNTIME_DIR=" + (folder_ / "run/")};
+                                        "XDG_RUNTIME_DIR=" + (folder_ / runtime)};
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             if (entry.rfind("VAROK_DATA_DIR=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
@@ -138,6 +139,33 @@ TEST_F(StoreOwnerTest, AnImportByVarokctlGoesThroughTheProgramAndNoLaterSaveUndo
             if (onDisk.size() == 2u) {
                 EXPECT_EQ(onDisk[1]->Name(), u"FPS");
             }
+            return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+        }
+        if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");
+        return false;
+    });
+    EXPECT_EQ(app::CProgram(options).Run({}), 0);
+    EXPECT_GE(round, 2);
+}
+
+// A varokctl of another session (another runtime folder) finds the program through what it
+// wrote into the Data folder's lock, rather than waiting for a folder that stays in use.
+TEST_F(StoreOwnerTest, AVarokctlOfAnotherRuntimeFolderFindsTheProgramThroughTheDataFolder) {
+    const std::string file = WriteProfile(u"FPS");
+    app::CProgram::Options options = ProgramOptions();
+    app::CMainWnd* wnd = nullptr;
+    options.started = [&](app::CMainWnd& w) {
+        wnd = &w;
+        StartVarokctl({"import", file}, "other-run/");
+    };
+    int round = 0;
+    loop_->SetIdleHandler([&](int) {
+        if (ServeWhileVarokctlRuns()) return true;
+        ++round;
+        if (round == 1) {
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 0)
+                << testing_support::ReadText(folder_ / "err");
+            EXPECT_EQ(wnd->Hub().Profiles().size(), 2u);
             return wnd->TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
         }
         if (round == 2 && wnd->TrayMenu() != nullptr) return wnd->TrayMenu()->ClickItem("exit");

@@ -130,6 +130,7 @@ TEST_P(WindowScreens, MessageBoxWithEveryMessage) {
                             "device_access_text",
                             "data_folder_fallback_text",
                             "store_unreadable_text",
+                            "data_folder_busy_text",
                             "macro_too_long_text",
                             "website_failed_text",
                             "mouse_settings_missing_text"}) {

@@ -31,22 +31,29 @@ struct EndSignalsTest : ::testing::Test {
     os::MessageQueue queue{clock};
     Recorder window;
     os::WindowHandle handle = 0;
-    struct sigaction saved[2] = {};
+    static constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction saved[3] = {};
 
     void SetUp() override {
         handle = os::CreateWindowHandle(&window, queue);
-        struct sigaction former = {};
-        former.sa_handler = FormerHandler;
-        sigemptyset(&former.sa_mask);
-        ::sigaction(SIGTERM, &former, &saved[0]);
-        ::sigaction(SIGINT, &former, &saved[1]);
+        SetFormer(FormerHandler);
         gFormerRan = 0;
     }
     void TearDown() override {
-        ::sigaction(SIGTERM, &saved[0], nullptr);
-        ::sigaction(SIGINT, &saved[1], nullptr);
+        for (int i = 0; i < 3; ++i) ::sigaction(kEndSignals[i], &saved[i], nullptr);
         os::DestroyWindowHandle(handle);
     }
+    // The handling the signals have before an EndSignals starts (the first call keeps the
+    // test process's own).
+    void SetFormer(void (*handler)(int)) {
+        struct sigaction former = {};
+        former.sa_handler = handler;
+        sigemptyset(&former.sa_mask);
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(kEndSignals[i], &former, kept ? nullptr : &saved[i]);
+        kept = true;
+    }
+    bool kept = false;
     // Blocks until the watcher thread's next message is in the queue, then dispatches it.
     void TakeOne() {
         os::Message m;
@@ -62,12 +69,24 @@ TEST_F(EndSignalsTest, EachSignalBecomesOneMessageAndTheProcessLivesOn) {
     os::EndSignals other;
     EXPECT_FALSE(other.Start(handle));
 
-    for (const int signal : {SIGTERM, SIGINT, SIGTERM}) {
+    // SIGHUP: the terminal that started the program closed.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGTERM}) {
         ASSERT_EQ(::kill(::getpid(), signal), 0);
+        ASSERT_EQ(gFormerRan, 0) << signal << " kept its former handling";
         TakeOne();
     }
-    EXPECT_EQ(window.signals, (std::vector<os::WParam>{SIGTERM, SIGINT, SIGTERM}));
-    EXPECT_EQ(gFormerRan, 0);
+    EXPECT_EQ(window.signals, (std::vector<os::WParam>{SIGTERM, SIGINT, SIGHUP, SIGTERM}));
+}
+
+// nohup: whoever started the program asked it to outlive the terminal.
+TEST_F(EndSignalsTest, AnIgnoredHangUpStaysIgnored) {
+    SetFormer(SIG_IGN);
+    os::EndSignals signals;
+    ASSERT_TRUE(signals.Start(handle));
+    ASSERT_EQ(::kill(::getpid(), SIGHUP), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    TakeOne();
+    EXPECT_EQ(window.signals, (std::vector<os::WParam>{SIGTERM}));
 }
 
 TEST_F(EndSignalsTest, StopGivesTheSignalsBackToTheirFormerHandling) {

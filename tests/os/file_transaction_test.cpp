@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "os/data_folder_lock.h"
 #include "tests/os/temp_folder.h"
 
@@ -88,6 +92,93 @@ TEST(DataFolderLockTest, OneHolderAtATimeUntilItLetsGo) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     WriteText(dir / "file", "x");
     EXPECT_EQ(os::DataFolderLock(dir / "file").TryLock(), os::DataFolderLock::Result::kFailed);
+}
+
+// A store kept elsewhere through a link of the user's stays a link: the file it points to is
+// replaced in its own folder, also by a save of several files and by the recovery of one
+// that was killed. A link another user put there is replaced instead, its file left alone.
+TEST(FileTransactionTest, ALinkedTargetStaysALinkAndItsFileIsReplaced) {
+    TempFolder dir;
+    TempFolder elsewhere;
+    WriteText(elsewhere / "pro.data", "old");
+    std::filesystem::create_symlink(elsewhere / "pro.data", dir / "pro.data");
+    {
+        os::FileTransaction t(dir.Path());
+        os::AtomicFile* profiles = t.Add("pro.data");
+        os::AtomicFile* macros = t.Add("macro.data");
+        ASSERT_TRUE(profiles && macros && profiles->Write(std::string_view("new")) &&
+                    macros->Write(std::string_view("m")));
+        ASSERT_TRUE(t.Commit());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "pro.data"));
+    EXPECT_EQ(ReadText(elsewhere / "pro.data"), "new");
+    EXPECT_EQ(ReadText(dir / "macro.data"), "m");
+    EXPECT_EQ(elsewhere.Entries(), (std::vector<std::string>{"pro.data"}));
+    // CONFIG.ini, saved alone.
+    ASSERT_TRUE(os::SaveFileAtomically(dir / "pro.data", std::string_view("alone")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "pro.data"));
+    EXPECT_EQ(ReadText(elsewhere / "pro.data"), "alone");
+
+    // Killed after its journal: the recovery renames beside the file the link points to.
+    WriteText(elsewhere / ".pro.data.tmp-5-0", "recovered");
+    WriteText(dir / os::kTransactionJournal,
+              (elsewhere / ".pro.data.tmp-5-0") + "\t" + (elsewhere / "pro.data") + "\n" +
+                  (elsewhere / ".pro.data.tmp-5-0") + "\t" + (dir / "pro.data") + "\n");
+    EXPECT_TRUE(os::FileTransaction::Recover(dir.Path(), {"pro.data"}));
+    EXPECT_EQ(ReadText(elsewhere / "pro.data"), "recovered");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "pro.data"));
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown((dir / "pro.data").c_str(), 4321, 4321), 0);
+        ASSERT_TRUE(os::SaveFileAtomically(dir / "pro.data", std::string_view("own file")));
+        EXPECT_FALSE(std::filesystem::is_symlink(dir / "pro.data"));
+        EXPECT_EQ(ReadText(dir / "pro.data"), "own file");
+        EXPECT_EQ(ReadText(elsewhere / "pro.data"), "recovered");
+    }
+}
+
+// A folder where the journal goes stops every save of the folder: it is named, so that
+// whoever can remove it is told, and the recovery neither reads it nor throws.
+TEST(FileTransactionTest, AJournalThatIsAFolderIsNamed) {
+    TempFolder dir;
+    WriteText(dir / "a", "a0");
+    EXPECT_EQ(os::FileTransaction::JournalInTheWay(dir.Path()), "");
+    std::filesystem::create_directory(dir / os::kTransactionJournal);
+    EXPECT_EQ(os::FileTransaction::JournalInTheWay(dir.Path()), dir / os::kTransactionJournal);
+    EXPECT_FALSE(os::FileTransaction::Recover(dir.Path(), {"a", "b"}));
+    EXPECT_FALSE(WriteBoth(dir, "a1", "b1"));
+    EXPECT_EQ(ReadText(dir / "a"), "a0");
+}
+
+// A program says in the lock that it holds the folder, and where its socket is, so that a
+// second program given another runtime folder still finds it. What a holder that was killed
+// wrote goes with the next holder; a holder that wrote nothing (varokctl) is no program.
+TEST(DataFolderLockTest, AProgramThatHoldsTheFolderIsFoundThroughItsLock) {
+    TempFolder dir;
+    std::string folder = "unset";
+    {
+        os::DataFolderLock program(dir / "Data");
+        os::DataFolderLock other(dir / "Data");
+        ASSERT_EQ(program.TryLock(), os::DataFolderLock::Result::kLocked);
+        EXPECT_FALSE(other.HeldByProgram(folder)) << "nothing recorded yet";
+        ASSERT_TRUE(program.RecordProgram("/run/user/7/"));
+        EXPECT_EQ(other.TryLock(), os::DataFolderLock::Result::kHeld);
+        EXPECT_TRUE(other.HeldByProgram(folder));
+        EXPECT_EQ(folder, "/run/user/7/");
+        ASSERT_TRUE(program.RecordProgram(""));  // a program without a socket
+        EXPECT_TRUE(other.HeldByProgram(folder));
+        EXPECT_EQ(folder, "");
+    }
+    EXPECT_EQ(ReadText(dir / "Data/.lock"), "") << "an orderly end takes the record with it";
+
+    // Killed while it held the folder: its record stays in the file, but the next holder
+    // empties it before anyone could take it for its own.
+    WriteText(dir / "Data/.lock", "program\n/run/user/7/\n");
+    os::DataFolderLock tool(dir / "Data");
+    os::DataFolderLock program(dir / "Data");
+    ASSERT_EQ(tool.TryLock(), os::DataFolderLock::Result::kLocked);
+    EXPECT_EQ(program.TryLock(), os::DataFolderLock::Result::kHeld);
+    EXPECT_FALSE(program.HeldByProgram(folder));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/os/temp_folder.h"
+#include "tests/os/unreadable_file.h"
 
 namespace {
 
@@ -81,6 +84,32 @@ TEST(IniFileTest, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
     TempFolder dir;
     EXPECT_FALSE(os::WriteIniInt(dir / "Data/CONFIG.ini", "SETTING", "lanId", 2));
     EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A folder, or a file that cannot be read, where the settings file should be: a read gives the
+// defaults (it threw once, and every start aborted), and a write reports that it failed and
+// leaves what is there as it was, never replacing a file it could not read with one key.
+TEST(IniFileTest, WhatCannotBeReadGivesTheDefaultsAndIsNeverWrittenOver) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "CONFIG.ini");
+    WriteText(dir / "locked.ini", "[SETTING]\nlanId=3\nStartup=1\n");
+    {
+        testing_support::UnreadableFile locked(dir / "locked.ini");
+        for (const std::string& path : {dir / "CONFIG.ini", dir / "locked.ini"}) {
+            SCOPED_TRACE(path);
+            os::IniFile ini;
+            EXPECT_FALSE(ini.Load(path));
+            EXPECT_TRUE(ini.Lines().empty());
+            EXPECT_EQ(os::ReadIniInt(path, "SETTING", "lanId", -1), -1);
+            EXPECT_FALSE(os::WriteIniInt(path, "SETTING", "lanId", 2));
+        }
+    }
+    EXPECT_EQ(ReadText(dir / "locked.ini"), "[SETTING]\nlanId=3\nStartup=1\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "CONFIG.ini"));
+    os::IniFile folder;
+    folder.SetString("SETTING", "lanId", "2");
+    EXPECT_FALSE(folder.Save(dir / "CONFIG.ini"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "CONFIG.ini"));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -235,6 +237,61 @@ TEST(SingleInstanceFolderTest, ThePrivateFallbackFolderIsOnlyOurs) {
     struct stat st {};
     ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A runtime folder that another user owns or may write (one kept across su), or one too deep
+// for the socket's address, is passed over for the private fallback; a fallback that another
+// user made first, or that others may enter, is no folder at all. Owners other than ourselves
+// need root to set up; without it those cases are left out.
+TEST(SingleInstanceFolderTest, OnlyAFolderOfOursAloneThatHoldsTheSocketIsUsed) {
+    testing_support::TempFolder dir;
+    const std::string name = "Varok Pro Gaming mouse";
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keep = saved ? saved : "";
+    const bool root = ::geteuid() == 0;
+    const std::string deep = dir / (std::string(100, 'd') + "/");
+    for (const char* sub :
+         {"mine", "others", "open", "fallback", "made-by-others", "open-fallback"})
+        ASSERT_EQ(::mkdir((dir / sub).c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    ::chmod((dir / "open").c_str(), 0777);
+    ::chmod((dir / "open-fallback").c_str(), 0755);
+    if (root) {
+        ASSERT_EQ(::chown((dir / "others").c_str(), 4321, 4321), 0);
+        ASSERT_EQ(::chown((dir / "made-by-others").c_str(), 4321, 4321), 0);
+    }
+    struct Case {
+        std::string runtime;  // empty: unset
+        std::string fallback;
+        std::string chosen;
+        bool needsRoot;
+    } cases[] = {
+        {dir / "mine", dir / "fallback", dir / "mine/", false},
+        {dir / "open", dir / "fallback", dir / "fallback/", false},
+        {deep, dir / "fallback", dir / "fallback/", false},
+        {dir / "others", dir / "fallback", dir / "fallback/", true},
+        {"", dir / "made-by-others", "", true},
+        {"", dir / "open-fallback", "", false},
+        {"", dir / "new", dir / "new/", false},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root) continue;
+        SCOPED_TRACE(c.runtime + " / " + c.fallback);
+        if (c.runtime.empty()) {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            ::setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+        }
+        EXPECT_EQ(os::SingleInstance::DefaultFolder(name, c.fallback), c.chosen);
+    }
+    // Without a name the socket's length is nobody's concern.
+    ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    EXPECT_EQ(os::SingleInstance::DefaultFolder({}, dir / "fallback"), deep);
+    if (saved) {
+        ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -239,6 +240,14 @@ TEST_F(VarokctlStores, BadArgumentsAndFilesExitWithTwo) {
         EXPECT_EQ(r.out, "") << args;
         EXPECT_FALSE(r.err.empty()) << args;
     }
+    // Nothing to import: a FIFO held the command in open() for a writer that never came.
+    ASSERT_EQ(::mkfifo((work / "pipe.pro").c_str(), 0600), 0);
+    std::filesystem::create_directory(work / "folder.pro");
+    for (const char* file : {"pipe.pro", "folder.pro"}) {
+        const Result r = Run("import '" + (work / file) + "'", "timeout 20 env ");
+        EXPECT_EQ(r.code, 2) << file;
+        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+    }
     EXPECT_EQ(Bytes("pro.data"), storeBefore) << "nothing written";
     const Result r = Run("export 0 '" + (work / "no/such/folder/a.pro") + "'");
     EXPECT_EQ(r.code, 1);
@@ -320,6 +329,20 @@ TEST_F(VarokctlStores, AStoreThatCannotBeReadIsLeftAsItIsAndTheImportFails) {
         EXPECT_EQ(Bytes("pro.data"), profiles);
         EXPECT_EQ(Bytes("macro.data"), macros);
     }
+}
+
+// A folder where a save's journal goes stops every import: the message names it and says
+// what to do.
+TEST_F(VarokctlStores, AJournalThatIsAFolderIsNamedWhenTheImportFails) {
+    const std::string file = WriteProfile("a.pro", u"A", u"MacroA");
+    ASSERT_EQ(Run("import '" + file + "'").code, 0);
+    const auto profiles = Bytes("pro.data");
+    std::filesystem::create_directory(data / "rv_5/.transaction");
+    const Result r = Run("import '" + file + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(data / "rv_5/.transaction"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("remove it"), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes("pro.data"), profiles);
 }
 
 TEST_F(VarokctlStores, TheStoresAreReadableByTheirOwnerOnly) {

@@ -5,25 +5,28 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "os/atomic_file.h"
 
 namespace varokctl {
 
 bool ReadProfileFile(const std::string& path, model::ProfileSettings& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "varokctl: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
     // One byte more than a record tells a longer file from an exact one.
-    std::vector<std::uint8_t> bytes(model::kProfileSize + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (in.bad()) {
-        std::fprintf(stderr, "varokctl: cannot read %s\n", path.c_str());
-        return false;
+    std::vector<std::uint8_t> bytes;
+    switch (os::ReadFileHead(path, model::kProfileSize + 1, bytes)) {
+        case os::ReadResult::kRead:
+            break;
+        case os::ReadResult::kMissing:
+            std::fprintf(stderr, "varokctl: cannot read %s: %s\n", path.c_str(),
+                         std::strerror(ENOENT));
+            return false;
+        case os::ReadResult::kUnreadable:
+            std::fprintf(stderr, "varokctl: cannot read %s: %s\n", path.c_str(),
+                         errno == EINVAL ? "not a regular file" : std::strerror(errno));
+            return false;
     }
+    const std::size_t got = bytes.size();
     if (got != model::kProfileSize) {
         std::fprintf(stderr, "varokctl: %s is not a profile file (%s than %zu bytes)\n",
                      path.c_str(), got < model::kProfileSize ? "shorter" : "longer",

@@ -64,6 +64,7 @@ int ImportUnderLock(const std::string& data, const model::ProfileSettings& profi
     if (!store.SaveStores(list, header, macros)) {
         std::fprintf(stderr, "varokctl: cannot write %s and %s; both are left as they were\n",
                      store.FilePath().c_str(), macros.FilePath().c_str());
+        SayWhatStopsSaves(data);
         return kExitFailed;
     }
     return PrintImported(result.profileIndex, Utf8(list[result.profileIndex]->Name()),
@@ -89,6 +90,7 @@ int ImportThroughProgram(const std::string& data, const model::ProfileSettings& 
                          "varokctl: the running program could not save the stores of %s; "
                          "both are left as they were\n",
                          data.c_str());
+            SayWhatStopsSaves(data);
             return kExitFailed;
         default:
             std::fprintf(stderr, "varokctl: the running program refused the import (%u)\n",

@@ -29,7 +29,15 @@ constexpr std::u16string_view kAddProfileText = u"Profile ";
 std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
                               const char* noAnswer, os::LocalReply& reply) {
     os::SingleInstance program(os::kProductString);
-    switch (program.SendRequest(request, reply, kProgramAnswerMs)) {
+    os::SendResult sent = program.SendRequest(request, reply, kProgramAnswerMs);
+    // A program started with another runtime folder (another session, su, cron) is found
+    // through what it wrote into the Data folder's lock.
+    std::string runtime;
+    if (sent == os::SendResult::kNoProgram && os::DataFolderLock(data).HeldByProgram(runtime) &&
+        !runtime.empty() && runtime + os::kProductString + ".sock" != program.SocketPath())
+        sent = os::SingleInstance(os::kProductString, runtime)
+                   .SendRequest(request, reply, kProgramAnswerMs);
+    switch (sent) {
         case os::SendResult::kNoProgram:
             return kNotTaken;
         case os::SendResult::kNoAnswer:
@@ -69,6 +77,13 @@ bool TellOfLoad(const std::string& path, bool unreadable, const std::string& kep
     if (!keptAside.empty())
         std::fprintf(stderr, "varokctl: a damaged store was kept as %s\n", keptAside.c_str());
     return true;
+}
+
+void SayWhatStopsSaves(const std::string& data) {
+    const std::string journal = os::FileTransaction::JournalInTheWay(data + macro::kStoreFolder);
+    if (!journal.empty())
+        std::fprintf(stderr, "varokctl: %s is not a file and stops every save; remove it\n",
+                     journal.c_str());
 }
 
 int WithDataFolder(const std::string& data, const std::function<int()>& underLock,

@@ -20,7 +20,8 @@ inline constexpr int kNotTaken = -1;
 // How long a command waits for the running program to answer.
 inline constexpr int kProgramAnswerMs = 30000;
 
-// Sends a store request for `data` to the running program and settles the answers every store
+// Sends a store request for `data` to the running program (the one of this runtime folder,
+// else the one the folder's lock names) and settles the answers every store
 // command shares: kNotTaken when no program that owns `data` took it; kExitFailed, with one line
 // on standard error, when it took it and did not answer (`noAnswer` is that line's end) or cannot
 // read the folder's stores. Otherwise nothing, and `reply` holds the answer for the command.
@@ -38,6 +39,10 @@ bool LoadStoreUnderLock(const std::string& data, model::ProfileStore& store,
 // What a store's load under the lock found, on standard error: false, with one line, when the
 // store at `path` is there but cannot be read; a damaged copy kept aside is named.
 bool TellOfLoad(const std::string& path, bool unreadable, const std::string& keptAside);
+
+// After a save of the stores of `data` failed: names what stands in the way of every save,
+// when something does, with one line on standard error.
+void SayWhatStopsSaves(const std::string& data);
 
 // Runs `underLock` while holding the lock of `data`, or, while another process holds it,
 // `throughProgram`; retries for up to 10 s while the holder is another varokctl or a program

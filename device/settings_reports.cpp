@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/lighting_effects.h"
 #include "os/byte_order.h"
 
 namespace device {
@@ -12,6 +13,8 @@ namespace {
 // Fixed bytes of the frame.
 constexpr std::uint8_t kSectionMark = 0x01;  // byte 2 of every section report
 constexpr std::uint8_t kDpiTrailer = 0x03;   // byte 49 of the DPI report
+// The brightness nibble of an effect that has no brightness.
+constexpr std::uint8_t kNoBrightness = 0x08;
 
 namespace dpi {
 constexpr std::size_t kSensorA = 3, kSensorB = 4, kStageMask = 5, kLow = 8, kHigh = 16, kStage = 24,
@@ -186,8 +189,8 @@ Report BuildLightingReport(const model::ProfileSettings& p) {
     Report r = Frame(kCmdLighting, kLightingLength);
     const TimerBytes timers = SentTimerBytes(p);
     const std::uint8_t sleep = timers.sleep;
-    const bool brightnessShown = p.lightMode == 1 || p.lightMode == 5;
-    const std::uint8_t brightness = brightnessShown ? Nibble(p.lightBrightness) : 0x08;
+    const std::uint8_t brightness =
+        model::LightingEffectOf(p.lightMode).brightness ? Nibble(p.lightBrightness) : kNoBrightness;
     r[lighting::kMode] = Nibbles(p.lightMode, 0);
     r[lighting::kTimerSpeed] =
         static_cast<std::uint8_t>((sleep & 0xF0) | (9 - std::clamp(p.lightSpeed, 0, 9)));

@@ -13,6 +13,7 @@
 
 #include "macro/macro_action.h"
 #include "macro/macro_record.h"
+#include "model/lighting_effects.h"
 
 namespace model {
 
@@ -151,7 +152,7 @@ inline constexpr FieldRange kDpiStep{0, 360};
 inline constexpr FieldRange kDpiStage{0, static_cast<std::int32_t>(kDpiStageCount) - 1};
 inline constexpr FieldRange kSwitch{0, 1};  // a check box, an option pair, a stage in use
 inline constexpr FieldRange kColour{0, 0xFFFFFF};
-inline constexpr FieldRange kLightMode{0, 11};
+inline constexpr FieldRange kLightMode{0, static_cast<std::int32_t>(kLightingEffects.size()) - 1};
 inline constexpr FieldRange kLightBrightness{0, 15};
 inline constexpr FieldRange kLightSpeed{0, 9};
 inline constexpr FieldRange kReportRate{0, 3};
@@ -228,7 +229,7 @@ struct ProfileSettings {
     std::int32_t rippleControl = 0;
     std::int32_t angleSnap = 0;
     std::int32_t motionSync = 0;
-    std::int32_t lightMode = 0;
+    std::int32_t lightMode = 0;  // a code of kLightingEffects
     std::int32_t lightSpare = 0;
     std::uint8_t lightSpareFlag = 0;
     std::array<std::uint8_t, 3> reserved2393{};

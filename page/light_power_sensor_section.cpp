@@ -6,6 +6,7 @@
 
 #include "device/link_messages.h"
 #include "device/settings_reports.h"
+#include "model/lighting_effects.h"
 #include "os/shell.h"
 #include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
@@ -193,33 +194,10 @@ void LightPowerSensorSection::PickLightColour() const {
 void LightPowerSensorSection::UpdateLightSections() const {
     const int mode =
         ctx_.ReadCurrent(0, [](const model::ProfileSettings& p) { return int{p.lightMode}; });
-    bool brightness = false, speed = false, colour = false;
-    switch (mode) {
-        case 1:
-            brightness = colour = true;
-            break;
-        case 2:
-            speed = colour = true;
-            break;
-        case 3:
-        case 4:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-            speed = true;
-            break;
-        case 5:
-            brightness = true;
-            break;
-        default:
-            break;
-    }
-    ctx_.SetVisible("rv_5_ver_brightness", brightness);
-    ctx_.SetVisible("rv_5_ver_breathspeed", speed);
-    ctx_.SetVisible("rv_5_hor_light_color", colour);
+    const model::LightingEffect effect = model::LightingEffectOf(mode);
+    ctx_.SetVisible("rv_5_ver_brightness", effect.brightness);
+    ctx_.SetVisible("rv_5_ver_breathspeed", effect.speed);
+    ctx_.SetVisible("rv_5_hor_light_color", effect.colour);
 }
 
 void LightPowerSensorSection::SelectLightMode(int mode) const {

@@ -204,7 +204,7 @@ class EmulatedMouse {
     // Carries out an unplug that UnplugAfterReports armed and a report set off; called by the
     // report paths after they released the lock.
     void UnplugIfDue();
-    struct Impl;
+    struct Impl;  // emulated_mouse_impl.h
     std::unique_ptr<Impl> impl_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "ui/container_ui.h"
 #include "ui/control_ui.h"
+#include "ui/progress_ui.h"
 #include "ui/qt/control_widget.h"
 
 namespace ui::qt {
@@ -93,6 +94,57 @@ void ControlAccessible::Later(void (*what)(ControlWidget&)) const {
             if (!w.isNull()) what(*w);
         },
         Qt::QueuedConnection);
+}
+
+void ControlAccessible::Announce(ControlWidget& widget, ui::Property what) {
+    const ControlKind kind = widget.Kind();
+    ui::CControlUI* const control = widget.Control();
+    const bool valued = kind == ControlKind::Slider || kind == ControlKind::Progress ||
+                        kind == ControlKind::Palette || kind == ControlKind::Combo;
+    switch (what) {
+        case ui::Property::Text:
+        case ui::Property::ToolTip: {
+            if (kind == ControlKind::Combo) {
+                QAccessibleValueChangeEvent ev(&widget, QString::fromStdString(control->GetText()));
+                QAccessible::updateAccessibility(&ev);
+            }
+            QAccessibleEvent ev(&widget, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&ev);
+            break;
+        }
+        case ui::Property::Selected: {
+            if (kind == ControlKind::Combo) {
+                QAccessibleValueChangeEvent ev(&widget, QString::fromStdString(control->GetText()));
+                QAccessible::updateAccessibility(&ev);
+                break;
+            }
+            QAccessible::State changed;
+            changed.checked = true;
+            changed.selected = true;
+            QAccessibleStateChangeEvent ev(&widget, changed);
+            QAccessible::updateAccessibility(&ev);
+            break;
+        }
+        case ui::Property::Value:
+        case ui::Property::Range:
+            if (valued) {
+                QAccessibleValueChangeEvent ev(
+                    &widget, kind == ControlKind::Slider || kind == ControlKind::Progress
+                                 ? QVariant(static_cast<ui::CProgressUI*>(control)->GetValue())
+                                 : QVariant());
+                QAccessible::updateAccessibility(&ev);
+            }
+            break;
+        case ui::Property::Enabled: {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent ev(&widget, changed);
+            QAccessible::updateAccessibility(&ev);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 }  // namespace ui::qt

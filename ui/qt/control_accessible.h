@@ -11,9 +11,7 @@
 
 #include <QAccessibleWidget>
 
-namespace ui {
-class CControlUI;
-}
+#include "ui/control_ui.h"
 
 namespace ui::qt {
 
@@ -27,6 +25,10 @@ class ControlAccessible : public QAccessibleWidget {
     QAccessible::State state() const override;
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
+
+    // Tells assistive technology of a change of the widget's control: its name, its value, its
+    // selection or whether it is enabled.
+    static void Announce(ControlWidget& widget, ui::Property what);
 
   protected:
     ControlWidget* Widget() const;

@@ -15,6 +15,9 @@
 //
 // Ownership: a Qt child of its parent control's widget (or of the window's widget for the
 // root); the view deletes it when its control leaves the tree. Threads: UI thread only.
+//
+// The members live by concern: control_widget.cpp mirrors and paints the control,
+// control_widget_input.cpp takes the pointer and the keys, control_widget_focus.cpp the focus.
 #pragma once
 
 #include <QWidget>
@@ -96,7 +99,6 @@ class ControlWidget : public QWidget {
     void OpenCombo();
     void SyncEdit();
     void SyncEllipsisTip();
-    void TellAssistiveTools(ui::Property what);
     // The keys a focused control takes once its window left them; true when taken.
     bool TakeKey(const QKeyEvent& event);
     // The next or previous option of the same group, or row of the same list, selected and

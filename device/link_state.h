@@ -21,8 +21,6 @@
 
 namespace device {
 
-enum class Indicator { kWired, kWireless, kWireless4k, kBluetooth };
-
 // What the link state shows on the page. Implemented by the device page; called on the UI
 // thread.
 class LinkView {

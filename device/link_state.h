@@ -93,7 +93,6 @@ class LinkState {
     void SetWindowShown(bool shown) { charge_.SetWindowShown(shown); }
 
   private:
-    std::atomic<int>* FlagOf(Route route);
     void UpdateAnyLink();
     void AfterLinkChange();
     // Timer 599: the attached cable has settled and is opened.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The routes by which the mouse is reachable (one word per route of the route table, keyed by
-// Route), the receivers' command handles and the acknowledgement flag. Owned by the device hub; written on the UI thread by the link-state
-// handling and the receiver listeners, read by the report channel on the worker thread. Each
-// flag is one atomic word, so no lock is needed to read or write it; each handle has its own
-// lock (see RouteHandle).
+// Route), the receivers' command handles and the acknowledgement flag. Owned by the device hub;
+// written on the UI thread by the link-state handling and the receiver listeners, read by the
+// report channel on the worker thread. Each flag is one atomic word, so no lock is needed to read
+// or write it; each handle has its own lock (see RouteHandle).
 #pragma once
 
 #include <array>

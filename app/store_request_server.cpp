@@ -17,10 +17,10 @@ os::LocalReply StoreRequestServer::ServeStatus(const device::DeviceHub& hub,
         return {device::kStoreOtherDataFolder, {}};
     const device::LinkFlags& links = hub.Links();
     device::StoreRequest::Status status;
-    status.cable = links.CableUp();
-    status.receiver = links.wirelessLink != 0;
-    status.receiver4k = links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0;
-    status.bluetooth = links.bleLink != 0;
+    status.cable = device::IndicatorUp(links, device::Indicator::kWired);
+    status.receiver = device::IndicatorUp(links, device::Indicator::kWireless);
+    status.receiver4k = device::IndicatorUp(links, device::Indicator::kWireless4k);
+    status.bluetooth = device::IndicatorUp(links, device::Indicator::kBluetooth);
     status.battery = hub.BatteryLevel();
     status.currentIndex = hub.CurrentIndex();
     if (status.currentIndex < hub.Profiles().size())

@@ -164,7 +164,7 @@ class DeviceHub {
     // Called on the UI thread when a listener accepts its receiver or a linked report arrives:
     // the device tab may show.
     void SetReceiverTabHook(std::function<void()> hook) { receiverTab_ = std::move(hook); }
-    enum class Listener { kWireless, kWireless4kA, kWireless4kB };
+    using Listener = device::Listener;
     // nullptr before Initialise had a queue.
     ReceiverListener* ListenerOf(Listener which);
     // The hub's Bluetooth LE link; nullptr before Initialise had a queue, or when a test gave

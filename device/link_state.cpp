@@ -46,21 +46,6 @@ LinkState::LinkState(LinkFlags& flags, DeviceState& state, LinkView& view,
       saveStore_(std::move(saveStore)),
       charge_(mainWindow, clock, [this](int percent) { view_.SetBatteryProgress(percent); }) {}
 
-std::atomic<int>* LinkState::FlagOf(Route route) {
-    switch (route) {
-        case Route::kCable:
-        case Route::kReceiver:
-            return &flags_.wirelessLink;
-        case Route::kReceiver4kA:
-            return &flags_.wireless4kLinkA;
-        case Route::kReceiver4kB:
-            return &flags_.wireless4kLinkB;
-        case Route::kBluetooth:
-            return &flags_.bleLink;
-    }
-    return nullptr;
-}
-
 void LinkState::UpdateAnyLink() {
     const bool any = flags_.AnyRouteUp();
     const bool cameUp = any && flags_.anyLink == 0;
@@ -164,8 +149,10 @@ void LinkState::CableSettled() {
     if (flags_.wireless4kLinkA) SetRouteLink(Route::kReceiver4kA, false);
     charge_.StartFromZero();
     UpdateAnyLink();
-    if (!flags_.wirelessLink && !flags_.wireless4kLinkA && !flags_.wireless4kLinkB &&
-        !flags_.bleLink) {
+    bool onlyCable = true;
+    for (const RouteRow& row : kRouteTable)
+        if (row.route != Route::kCable && RouteUp(flags_, row.route)) onlyCable = false;
+    if (onlyCable) {
         os::PostMessage(main_, kMsgLinkChanged, 0, 0);
         os::PostMessage(main_, kMsgLinkReady, 1, 0);
     }
@@ -324,18 +311,17 @@ void LinkState::Battery(Route route, int status, int level) {
 }
 
 void LinkState::SetRouteLink(Route route, bool up) {
-    std::atomic<int>* flag = FlagOf(route);
-    if (!flag || route == Route::kBluetooth) return;
-    if ((*flag != 0) == up) return;
-    *flag = up ? 1 : 0;
-    if (flag == &flags_.wirelessLink) {
-        view_.ShowIndicator(Indicator::kWireless, up);
-    } else {
-        // One indicator for both interfaces of the 4K receiver: it goes out only when neither
-        // is linked, not while the other still reaches the mouse.
-        view_.ShowIndicator(Indicator::kWireless4k,
-                            flags_.wireless4kLinkA || flags_.wireless4kLinkB);
-    }
+    // The driver library's battery reports speak for the 2.4 GHz receiver's link.
+    if (route == Route::kCable) route = Route::kReceiver;
+    // Bluetooth's link is SetBluetoothLink's.
+    if (!RowOf(route).listener) return;
+    std::atomic<int>& flag = flags_[route];
+    if ((flag != 0) == up) return;
+    flag = up ? 1 : 0;
+    // An indicator shared by two routes (the 4K receiver's interfaces) goes out only when
+    // neither is linked, not while the other still reaches the mouse.
+    const Indicator indicator = RowOf(route).indicator;
+    view_.ShowIndicator(indicator, IndicatorUp(flags_, indicator));
     AfterLinkChange();
     if (up && !flags_.CableUp() && !flags_.bleLink) {
         os::PostMessage(main_, kMsgLinkReady, 1, 0);

@@ -21,8 +21,6 @@
 
 namespace device {
 
-enum class Indicator { kWired, kWireless, kWireless4k, kBluetooth };
-
 // What the link state shows on the page. Implemented by the device page; called on the UI
 // thread.
 class LinkView {
@@ -95,7 +93,6 @@ class LinkState {
     void SetWindowShown(bool shown) { charge_.SetWindowShown(shown); }
 
   private:
-    std::atomic<int>* FlagOf(Route route);
     void UpdateAnyLink();
     void AfterLinkChange();
     // Timer 599: the attached cable has settled and is opened.

@@ -58,7 +58,7 @@ ListenerConfig WirelessListenerConfig() {
     c.statusUsage = 0;
     c.servedStatusSlots = 6;
     c.deviceSlot = 4;
-    c.route = Route::kReceiver;
+    c.route = RouteOf(Listener::kWireless);
     c.watchdogTimer = kTimerReceiverWatchdog;
     c.removable = true;
     return c;
@@ -75,7 +75,7 @@ ListenerConfig Wireless4kListenerAConfig() {
     c.statusUsage = 0;
     c.servedStatusSlots = 1;
     c.deviceSlot = 0;
-    c.route = Route::kReceiver4kA;
+    c.route = RouteOf(Listener::kWireless4kA);
     c.watchdogTimer = kTimerReceiver4kAWatchdog;
     c.removable = true;
     return c;
@@ -92,7 +92,7 @@ ListenerConfig Wireless4kListenerBConfig() {
     c.statusUsage = 1;
     c.servedStatusSlots = 1;
     c.deviceSlot = 0;
-    c.route = Route::kReceiver4kB;
+    c.route = RouteOf(Listener::kWireless4kB);
     c.watchdogTimer = kTimerReceiver4kBWatchdog;
     // Its link ends through its watchdog alone.
     c.removable = false;

@@ -1,35 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "device/route_table.h"
 
+#include "device/link_flags.h"
 #include "device/settings_reports.h"
 
 namespace device {
-
-namespace {
-
-const RouteRow* RowOf(Route route) {
-    for (const RouteRow& row : kRouteTable)
-        if (row.route == route) return &row;
-    return nullptr;
-}
-
-}  // namespace
-
-bool RouteUp(const LinkFlags& links, Route route) {
-    switch (route) {
-        case Route::kCable:
-            return links.CableUp();
-        case Route::kReceiver:
-            return links.wirelessLink != 0;
-        case Route::kReceiver4kA:
-            return links.wireless4kLinkA != 0;
-        case Route::kReceiver4kB:
-            return links.wireless4kLinkB != 0;
-        case Route::kBluetooth:
-            return links.bleLink != 0;
-    }
-    return false;
-}
 
 namespace {
 
@@ -41,15 +16,48 @@ bool HasMeans(Route route, ReportMeans means) {
 
 }  // namespace
 
+const RouteRow& RowOf(Route route) {
+    for (const RouteRow& row : kRouteTable)
+        if (row.route == route) return row;
+    // Every route has a row (EveryRouteHasOneRow).
+    return kRouteTable[0];
+}
+
+Route RouteOf(Listener listener) {
+    for (const RouteRow& row : kRouteTable)
+        if (row.listener == listener) return row.route;
+    return Route::kReceiver;
+}
+
 const char* RouteName(Route route) {
-    const RouteRow* row = RowOf(route);
-    return row != nullptr ? row->name : "no route";
+    return RowOf(route).name;
+}
+
+bool RouteUp(const LinkFlags& links, Route route) {
+    return route == Route::kCable ? links.CableUp() : links[route] != 0;
+}
+
+bool IndicatorUp(const LinkFlags& links, Indicator indicator) {
+    for (const RouteRow& row : kRouteTable)
+        if (row.indicator == indicator && RouteUp(links, row.route)) return true;
+    return false;
+}
+
+std::optional<Route> FirstRouteUp(const LinkFlags& links) {
+    for (const RouteRow& row : kRouteTable)
+        if (RouteUp(links, row.route)) return row.route;
+    return std::nullopt;
+}
+
+Rates OfferedRates(const LinkFlags& links) {
+    for (const RouteRow& row : kRouteTable)
+        if (row.rates != Rates::kNone && RouteUp(links, row.route)) return row.rates;
+    return Rates::kNone;
 }
 
 bool RouteCarries(Route route, std::uint8_t command) {
-    const RouteRow* row = RowOf(route);
-    if (row == nullptr || !row->carriesReports) return false;
-    return !(route == Route::kBluetooth && command == kCmdReportRate);
+    const RouteRow& row = RowOf(route);
+    return row.carriesReports && (command != kCmdReportRate || row.rates == Rates::kStandard);
 }
 
 std::optional<Route> PickQueryRoute(const LinkFlags& links) {

@@ -166,11 +166,16 @@ void LightPowerSensorSection::WriteTimerLabels(const model::ProfileSettings& cop
 }
 
 void LightPowerSensorSection::ShowReportRates(bool shown) const {
-    const device::LinkFlags& links = ctx_.Hub().Links();
-    if (links.CableUp() || links.wirelessLink != 0)
-        ctx_.SetVisible("rv_5_ver_prate", shown);
-    else if (links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0)
-        ctx_.SetVisible("rv_5_ver_prate_hs", shown);
+    switch (device::OfferedRates(ctx_.Hub().Links())) {
+        case device::Rates::kStandard:
+            ctx_.SetVisible("rv_5_ver_prate", shown);
+            break;
+        case device::Rates::kHighSpeed:
+            ctx_.SetVisible("rv_5_ver_prate_hs", shown);
+            break;
+        case device::Rates::kNone:
+            break;
+    }
 }
 
 void LightPowerSensorSection::PickLightColour() const {

@@ -8,11 +8,9 @@ namespace page {
 
 void LinkDisplay::Refresh() const {
     const device::LinkFlags& links = ctx_.Hub().Links();
-    ShowIndicator(device::Indicator::kWired, links.CableUp());
-    ShowIndicator(device::Indicator::kWireless, links.wirelessLink != 0);
-    ShowIndicator(device::Indicator::kWireless4k,
-                  links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0);
-    ShowIndicator(device::Indicator::kBluetooth, links.bleLink != 0);
+    // Routes that share an indicator show it alike.
+    for (const device::RouteRow& row : device::kRouteTable)
+        ShowIndicator(row.indicator, device::IndicatorUp(links, row.indicator));
     WriteBatteryLabel();
 }
 
@@ -72,11 +70,10 @@ void LinkDisplay::WriteBatteryLabel() const {
 
 void LinkDisplay::RefreshRouteControls() const {
     const device::LinkFlags& links = ctx_.Hub().Links();
-    const bool wiredOrReceiver = links.CableUp() || links.wirelessLink != 0 ||
-                                 links.wireless4kLinkA != 0 || links.wireless4kLinkB != 0;
+    // Debounce goes with the report rate: neither can be set over a route that offers no rates.
     auto* prate = ctx_.Find<ui::CCheckBoxUI>("rv_5_check_prate");
     auto* debounce = ctx_.Find<ui::CCheckBoxUI>("rv_5_check_key_debounce");
-    if (wiredOrReceiver) {
+    if (device::OfferedRates(links) != device::Rates::kNone) {
         if (prate != nullptr) {
             prate->SetCheck(false);
             prate->SetVisible(true);
@@ -84,7 +81,7 @@ void LinkDisplay::RefreshRouteControls() const {
         if (debounce != nullptr) debounce->SetVisible(true);
         ctx_.SetVisible("rv_5_ver_prate", false);
         ctx_.SetVisible("rv_5_ver_prate_hs", false);
-    } else if (links.bleLink != 0) {
+    } else if (links.AnyRouteUp()) {
         if (prate != nullptr) {
             prate->SetCheck(false);
             prate->SetVisible(false);

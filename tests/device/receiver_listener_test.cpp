@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -381,13 +382,12 @@ class HubListenerTest : public ::testing::Test {
 TEST_F(HubListenerTest, UnpluggingAReceiverDropsItsLinks) {
     struct Case {
         emu::Transport kind;
-        std::atomic<int> device::LinkFlags::*atOnce;
-        std::atomic<int> device::LinkFlags::*byWatchdog;  // nullptr: none
+        device::Route atOnce;
+        std::optional<device::Route> byWatchdog;
     };
     const Case cases[] = {
-        {emu::Transport::kReceiver, &device::LinkFlags::wirelessLink, nullptr},
-        {emu::Transport::kReceiver4k, &device::LinkFlags::wireless4kLinkA,
-         &device::LinkFlags::wireless4kLinkB},
+        {emu::Transport::kReceiver, device::Route::kReceiver, std::nullopt},
+        {emu::Transport::kReceiver4k, device::Route::kReceiver4kA, device::Route::kReceiver4kB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -397,10 +397,10 @@ TEST_F(HubListenerTest, UnpluggingAReceiverDropsItsLinks) {
         mouse.SetBattery(80, false);
         PollAll();
         device::LinkFlags& flags = hub->Links();
-        ASSERT_EQ(flags.*c.atOnce, 1);
+        ASSERT_EQ(flags[c.atOnce], 1);
         EXPECT_EQ(view.battery, 80);
         if (c.byWatchdog) {
-            ASSERT_EQ(flags.*c.byWatchdog, 1);
+            ASSERT_EQ(flags[*c.byWatchdog], 1);
         }
 
         const device::ReceiverListener* l = hub->ListenerOf(
@@ -409,12 +409,12 @@ TEST_F(HubListenerTest, UnpluggingAReceiverDropsItsLinks) {
         const std::string name = l->StatusSlot(0).name;
         mouse.Unplug(c.kind);
         hub->OnReceiverRemoved(name);
-        EXPECT_EQ(flags.*c.atOnce, 0);
+        EXPECT_EQ(flags[c.atOnce], 0);
         if (c.byWatchdog) {
             loop.AdvanceMs(device::kWatchdogMs - 1);
-            EXPECT_EQ(flags.*c.byWatchdog, 1);
+            EXPECT_EQ(flags[*c.byWatchdog], 1);
             loop.AdvanceMs(1);
-            EXPECT_EQ(flags.*c.byWatchdog, 0);
+            EXPECT_EQ(flags[*c.byWatchdog], 0);
         }
         EXPECT_FALSE(flags.AnyRouteUp());
         loop.AdvanceMs(device::kWatchdogMs);

@@ -39,8 +39,8 @@ std::string SectionNames(const model::SectionMarks& unwritten, const model::Sect
 const char* RouteName(const MouseSession& mouse) {
     if (const std::optional<device::Route> route = mouse.ReportRoute())
         return device::RouteName(*route);
-    for (const device::RouteRow& row : device::kRouteTable)
-        if (device::RouteUp(mouse.Links(), row.route)) return row.name;
+    if (const std::optional<device::Route> route = device::FirstRouteUp(mouse.Links()))
+        return device::RouteName(*route);
     return "no route";
 }
 

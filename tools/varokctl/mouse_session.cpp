@@ -38,10 +38,9 @@ MouseSession::~MouseSession() {
 }
 
 bool MouseSession::ReceiverPlugged() {
-    for (auto which :
-         {device::DeviceHub::Listener::kWireless, device::DeviceHub::Listener::kWireless4kA,
-          device::DeviceHub::Listener::kWireless4kB}) {
-        const device::ReceiverListener* listener = hub_.ListenerOf(which);
+    for (const device::RouteRow& row : device::kRouteTable) {
+        if (!row.listener) continue;
+        const device::ReceiverListener* listener = hub_.ListenerOf(*row.listener);
         if (listener != nullptr && listener->StatusCount() != 0) return true;
     }
     return false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "macro/rv_5_macro_wnd.h"
+#include "macro_ui/rv_5_macro_wnd.h"
 
 #include <algorithm>
 #include <charconv>
@@ -723,8 +723,9 @@ void CRV_5_Macro::ImportMacro() {
     std::string refused;
     const int index = store_->ImportMacroFromFile(*path, &refused);
     if (index < 0) {
-        ui::CMsgWnd::Ask(GetHWND(), "warning_title_text",
-                         refused.empty() ? "macro_file_read_error_text" : "macro_file_invalid_text");
+        ui::CMsgWnd::Ask(
+            GetHWND(), "warning_title_text",
+            refused.empty() ? "macro_file_read_error_text" : "macro_file_invalid_text");
         return;
     }
     AddMacroRow(store_->At(static_cast<std::size_t>(index)).Name(), kAddedRowHeight);

@@ -146,23 +146,4 @@ bool MacroStore::ExportMacroToFile(const MacroRecord& record, const std::string&
     return os::SaveFileAtomically(path, record.ToBytes());
 }
 
-int MacroStore::ImportMacroFile(os::FileDialog& dialog, os::WindowHandle owner) {
-    os::FileDialogRequest request =
-        os::OpenFileRequest(owner, {kMacroFilterName, kMacroFilterPatterns});
-    request.initialFolder = dataFolder_;
-    const auto path = dialog.Run(request);
-    if (!path) return -1;
-    return ImportMacroFromFile(*path);
-}
-
-bool MacroStore::ExportMacroFile(os::FileDialog& dialog, os::WindowHandle owner,
-                                 const MacroRecord& record) const {
-    os::FileDialogRequest request =
-        os::SaveFileRequest(owner, {kMacroFilterName, kMacroFilterPatterns}, kMacroExtension);
-    request.initialFolder = dataFolder_;
-    const auto path = dialog.Run(request);
-    if (!path) return false;
-    return ExportMacroToFile(record, *path);
-}
-
 }  // namespace macro

@@ -22,7 +22,6 @@
 
 #include "macro/macro_record.h"
 #include "os/atomic_file.h"
-#include "os/file_dialog.h"
 
 namespace macro {
 
@@ -88,12 +87,6 @@ class MacroStore {
     int ImportMacroFromFile(const std::string& path, std::string* refused = nullptr);
     // Writes the record's 3096 bytes as they are, all or nothing.
     static bool ExportMacroToFile(const MacroRecord& record, const std::string& path);
-
-    // The same behind the open and save dialogs, owned by `owner`, starting in the Data
-    // folder. A cancelled dialog changes nothing (-1 / false).
-    int ImportMacroFile(os::FileDialog& dialog, os::WindowHandle owner);
-    bool ExportMacroFile(os::FileDialog& dialog, os::WindowHandle owner,
-                         const MacroRecord& record) const;
 
   private:
     bool Load(bool keepDamagedCopy);

@@ -247,21 +247,4 @@ bool ProfileStore::ExportProfileToFile(const ProfileSettings& profile, const std
     return os::SaveFileAtomically(path, bytes);
 }
 
-ProfileStore::ImportResult ProfileStore::ImportProfile(os::FileDialog& dialog,
-                                                       os::WindowHandle owner, ProfileList& list,
-                                                       macro::MacroStore& macros) {
-    const auto path =
-        dialog.Run(os::OpenFileRequest(owner, {kProfileFilterName, kProfileFilterPatterns}));
-    if (!path) return {};
-    return ImportProfileFromFile(*path, list, macros);
-}
-
-bool ProfileStore::ExportProfile(os::FileDialog& dialog, os::WindowHandle owner,
-                                 const ProfileSettings& profile) {
-    const auto path = dialog.Run(os::SaveFileRequest(
-        owner, {kProfileFilterName, kProfileFilterPatterns}, kProfileExtension));
-    if (!path) return false;
-    return ExportProfileToFile(profile, *path);
-}
-
 }  // namespace model

@@ -29,7 +29,6 @@
 #include "macro/macro_store.h"
 #include "model/profile_settings.h"
 #include "os/atomic_file.h"
-#include "os/file_dialog.h"
 
 namespace model {
 
@@ -123,13 +122,6 @@ class ProfileStore {
                                               macro::MacroStore& macros);
     // Writes one record's 101540 bytes, all or nothing.
     static bool ExportProfileToFile(const ProfileSettings& profile, const std::string& path);
-
-    // The same behind the open and save dialogs (owned by `owner`). A cancelled dialog
-    // changes nothing.
-    static ImportResult ImportProfile(os::FileDialog& dialog, os::WindowHandle owner,
-                                      ProfileList& list, macro::MacroStore& macros);
-    static bool ExportProfile(os::FileDialog& dialog, os::WindowHandle owner,
-                              const ProfileSettings& profile);
 
   private:
     // Writes the header and the records into `file`.

@@ -6,10 +6,10 @@
 #include <cstddef>
 
 #include "macro/macro_store.h"
-#include "macro/rv_5_macro_wnd.h"
-#include "macro/select_macro_wnd.h"
-#include "macro/shortcut_wnd.h"
 #include "macro/unique_name.h"
+#include "macro_ui/rv_5_macro_wnd.h"
+#include "macro_ui/select_macro_wnd.h"
+#include "macro_ui/shortcut_wnd.h"
 #include "os/text.h"
 #include "os/trace.h"
 #include "page/button_functions.h"

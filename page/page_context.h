@@ -29,10 +29,7 @@ inline std::uint32_t OpaqueArgb(model::Colour colour) {
     return 0xFF000000u | model::RgbOf(colour);
 }
 
-// Binds a handler to the notifications of `type` from the control named `control`, in the
-// page's notification map (the sections bind through it, the page owns the map).
-using NotifyBinder = std::function<void(const std::string& type, const std::string& control,
-                                        ui::CNotifyPump::Handler handler)>;
+using NotifyBinder = ui::NotifyBinder;
 
 class PageContext {
   public:

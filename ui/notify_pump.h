@@ -50,4 +50,10 @@ class CNotifyPump {
     std::map<std::pair<std::string, std::string>, Handler> byControl_;
 };
 
+// Binds a handler to the notifications of `type` from the control named `control`, in a
+// pump's notification map: the parts of a window or page bind through it, the pump owns the
+// map.
+using NotifyBinder = std::function<void(const std::string& type, const std::string& control,
+                                        CNotifyPump::Handler handler)>;
+
 }  // namespace ui

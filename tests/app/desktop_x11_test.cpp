@@ -23,7 +23,7 @@
 #include "macro/key_code_table.h"
 #include "macro/macro_record.h"
 #include "macro/macro_store.h"
-#include "macro/select_macro_wnd.h"
+#include "macro_ui/select_macro_wnd.h"
 #include "model/profile_store.h"
 #include "os/keyboard_layout.h"
 #include "os/product.h"

@@ -369,36 +369,4 @@ TEST_F(MacroStoreTest, AnImportTakesWhatTheEditorMakesHoweverLarge) {
     EXPECT_GE(macro::macroUnits(store.At(0)), macro::kMacroUnitLimit);
 }
 
-TEST_F(MacroStoreTest, TheFileDialogsAskAsTheEditorDoes) {
-    os::ScriptedFileDialog dialog;
-    const MacroRecord record = Named(u"Export me", 2);
-    dialog.Answer(dir / "out");
-    ASSERT_TRUE(store.ExportMacroFile(dialog, 77, record));
-    ASSERT_TRUE(std::filesystem::exists(dir / "out.macro")) << "the default extension is added";
-    dialog.Answer(dir / "out.macro");
-    EXPECT_EQ(store.ImportMacroFile(dialog, 77), 0);
-    dialog.Cancel();
-    EXPECT_EQ(store.ImportMacroFile(dialog, 77), -1);
-    dialog.Cancel();
-    EXPECT_FALSE(store.ExportMacroFile(dialog, 77, record));
-    EXPECT_EQ(store.Size(), 1u);
-
-    ASSERT_EQ(dialog.Requests().size(), 4u);
-    const os::FileDialogRequest& save = dialog.Requests()[0];
-    EXPECT_EQ(save.kind, os::FileDialogRequest::Kind::kSave);
-    EXPECT_EQ(save.owner, 77u);
-    ASSERT_EQ(save.filters.size(), 1u);
-    EXPECT_EQ(save.filters[0].name, "Macro File");
-    EXPECT_EQ(save.filters[0].patterns, "*.macro;*.MACRO");
-    EXPECT_EQ(save.defaultExtension, "macro");
-    EXPECT_EQ(save.initialFolder, dir.Path());
-    EXPECT_TRUE(save.fileName.empty());
-    EXPECT_TRUE(save.pathMustExist && save.overwritePrompt && save.hideReadOnly);
-    const os::FileDialogRequest& open = dialog.Requests()[1];
-    EXPECT_EQ(open.kind, os::FileDialogRequest::Kind::kOpen);
-    EXPECT_EQ(open.initialFolder, dir.Path());
-    EXPECT_TRUE(open.fileMustExist && open.pathMustExist && open.hideReadOnly);
-    EXPECT_FALSE(open.overwritePrompt);
-}
-
 }  // namespace

@@ -523,33 +523,4 @@ TEST_F(ProfileStoreTest, DamagedAndForeignProfileFilesAreRefused) {
     EXPECT_TRUE(macros.Empty());
 }
 
-TEST_F(ProfileStoreTest, TheFileDialogsAskForProfileFiles) {
-    os::ScriptedFileDialog dialog;
-    list = Named({u"Mine"});
-    dialog.Answer(dir / "mine");
-    ASSERT_TRUE(ProfileStore::ExportProfile(dialog, 5, *list[0]));
-    dialog.Answer(dir / "mine.pro");
-    const auto result = ProfileStore::ImportProfile(dialog, 5, list, macros);
-    ASSERT_TRUE(result.imported);
-    EXPECT_EQ(list[1]->Name(), u"Mine_1");
-    dialog.Cancel();
-    EXPECT_FALSE(ProfileStore::ImportProfile(dialog, 5, list, macros).imported);
-    dialog.Cancel();
-    EXPECT_FALSE(ProfileStore::ExportProfile(dialog, 5, *list[0]));
-    EXPECT_EQ(list.size(), 2u);
-
-    ASSERT_EQ(dialog.Requests().size(), 4u);
-    const os::FileDialogRequest& save = dialog.Requests()[0];
-    EXPECT_EQ(save.kind, os::FileDialogRequest::Kind::kSave);
-    EXPECT_EQ(save.owner, 5u);
-    ASSERT_EQ(save.filters.size(), 1u);
-    EXPECT_EQ(save.filters[0].name, "Profile File");
-    EXPECT_EQ(save.filters[0].patterns, "*.pro;*.PRO");
-    EXPECT_EQ(save.defaultExtension, "pro");
-    EXPECT_TRUE(save.overwritePrompt && save.pathMustExist && save.hideReadOnly);
-    const os::FileDialogRequest& open = dialog.Requests()[1];
-    EXPECT_EQ(open.kind, os::FileDialogRequest::Kind::kOpen);
-    EXPECT_TRUE(open.fileMustExist && open.pathMustExist && open.hideReadOnly);
-}
-
 }  // namespace

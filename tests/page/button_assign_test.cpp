@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "macro/macro_store.h"
-#include "macro/rv_5_macro_wnd.h"
+#include "macro_ui/rv_5_macro_wnd.h"
 #include "os/clock.h"
 #include "os/keyboard_layout.h"
 #include "page/button_functions.h"

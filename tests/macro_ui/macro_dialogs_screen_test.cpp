@@ -17,12 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "macro/rv_5_macro_wnd.h"
-#include "macro/select_macro_wnd.h"
-#include "macro/shortcut_wnd.h"
+#include "macro_ui/rv_5_macro_wnd.h"
+#include "macro_ui/select_macro_wnd.h"
+#include "macro_ui/shortcut_wnd.h"
 #include "os/keyboard_layout.h"
 #include "os/text.h"
-#include "tests/macro/dialog_fixture.h"
+#include "tests/macro_ui/dialog_fixture.h"
 #include "tests/ui_qt/layout_problems.h"
 #include "ui/check_box_ui.h"
 #include "ui/edit_ui.h"

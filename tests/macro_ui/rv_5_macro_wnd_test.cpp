@@ -4,7 +4,7 @@
 // through a fake hook library whose installhook records the window, to which the test posts
 // HookEvent as the library would. The store lives in a temporary Data folder, so that what
 // every change saves can be read back.
-#include "macro/rv_5_macro_wnd.h"
+#include "macro_ui/rv_5_macro_wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "os/file_dialog.h"
 #include "os/text.h"
 #include "os/virtual_keys.h"
-#include "tests/macro/dialog_fixture.h"
+#include "tests/macro_ui/dialog_fixture.h"
 #include "ui/check_box_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/container_ui.h"

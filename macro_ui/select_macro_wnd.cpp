@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "macro/select_macro_wnd.h"
+#include "macro_ui/select_macro_wnd.h"
 
 #include <algorithm>
 #include <charconv>

@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "macro/rv_5_macro_wnd.h"
+#include "macro_ui/rv_5_macro_wnd.h"
 #include "platform/hook_library.h"
-#include "tests/macro/dialog_fixture.h"
+#include "tests/macro_ui/dialog_fixture.h"
 #include "tests/x11/private_x_server.h"
 #include "ui/check_box_ui.h"
 #include "ui/list_ui.h"

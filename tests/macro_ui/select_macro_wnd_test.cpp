@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The macro picker as the page runs it (PickMacro), worked through its controls the way a user
 // would, on a virtual clock.
-#include "macro/select_macro_wnd.h"
+#include "macro_ui/select_macro_wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "os/virtual_keys.h"
-#include "tests/macro/dialog_fixture.h"
+#include "tests/macro_ui/dialog_fixture.h"
 #include "ui/edit_ui.h"
 #include "ui/list_ui.h"
 #include "ui/option_ui.h"

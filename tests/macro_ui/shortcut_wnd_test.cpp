@@ -3,7 +3,7 @@
 // library: its installhook records the window, and the test posts HookEvent to that window as
 // the library would. Without a capturing library, keys reach the editor as the view sends
 // them (kMsgKeyDown / kMsgKeyUp).
-#include "macro/shortcut_wnd.h"
+#include "macro_ui/shortcut_wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "os/trace.h"
 #include "os/virtual_keys.h"
-#include "tests/macro/dialog_fixture.h"
+#include "tests/macro_ui/dialog_fixture.h"
 #include "ui/check_box_ui.h"
 #include "ui/edit_ui.h"
 

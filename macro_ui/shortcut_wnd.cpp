@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "macro/shortcut_wnd.h"
+#include "macro_ui/shortcut_wnd.h"
 
 #include <string_view>
 

@@ -21,7 +21,7 @@ namespace varokctl {
 namespace {
 
 int PrintSelected(std::size_t index, const std::string& name) {
-    std::printf("%zu\t%s\n", index, name.c_str());
+    std::printf("%zu\t%s\n", index, PlainText(name).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

@@ -153,7 +153,7 @@ bool ParseValue(const Row& row, const char* text, std::int32_t& out) {
 }
 
 int PrintChanged(std::size_t index, const std::string& name) {
-    std::printf("%zu\t%s\n", index, name.c_str());
+    std::printf("%zu\t%s\n", index, PlainText(name).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

@@ -70,6 +70,9 @@ CMainWnd::~CMainWnd() {
     // whole object and remove the hooks before the library goes.
     if (IsWindow()) DestroyWindow();
     RemoveVirtualWnd(page::kPageVirtualWnd);
+    // The worker's last apply hears the receiver's acknowledgements only while the listeners
+    // read: it ends first.
+    hub_.StopWorker();
     // No reader reads from here on, and all have been joined, before the page they report
     // to goes.
     hub_.StopListeners();
@@ -425,6 +428,9 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case os::kMsgEndSignal:
             // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
             os::Trace("end signal %d\r\n", static_cast<int>(wParam));
+            // A session manager kills a program that does not end soon: the apply under way
+            // stops, and what it did not write is written by the next one.
+            hub_.CutWorkShort();
             DestroyWindow();
             return 0;
         case device::kMsgLinkChanged:

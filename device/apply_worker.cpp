@@ -48,6 +48,7 @@ ApplyWorker::~ApplyWorker() {
 void ApplyWorker::Start() {
     if (thread_.joinable()) return;
     stopping_.Clear();
+    cut_.Clear();
     std::promise<os::QueueId> ready;
     auto id = ready.get_future();
     thread_ = std::thread([this, &ready] {
@@ -71,8 +72,13 @@ void ApplyWorker::Stop() {
     queue_ = 0;
 }
 
+void ApplyWorker::CutShort() {
+    cut_.Raise();
+    stopping_.Raise();
+}
+
 void ApplyWorker::HandleRequest(os::WParam wParam) {
-    if (!links_.AnyRouteUp()) return;
+    if (!links_.AnyRouteUp() || cut_.Raised()) return;
     if (wParam == 0) {
         Apply();
     } else if (!stopping_.Raised()) {
@@ -117,14 +123,16 @@ bool ApplyWorker::Apply() {
     // Sent without the lock, so the page stays responsive through a long write.
     model::SectionMarks unwritten;
     std::size_t failed = 0;
+    channel_.CutSleepsOn(&cut_);
     for (const SectionReport& r : reports) {
-        if (channel_.SendReport(r.report)) continue;
+        if (!cut_.Raised() && channel_.SendReport(r.report)) continue;
         unwritten |= r.section;
         // Bluetooth cannot carry the report rate, and the page offers no rate control over it:
         // the section waits for the cable or a receiver without making the apply a failure.
         if (r.report[0] == kCmdReportRate && OnlyBluetooth()) continue;
         ++failed;
     }
+    channel_.CutSleepsOn(nullptr);
     if (failed != 0) os::Trace("Apply: %zu of %zu reports not written\r\n", failed, reports.size());
     {
         std::lock_guard lock(state_.mutex);

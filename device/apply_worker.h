@@ -67,6 +67,10 @@ class ApplyWorker {
     // apply finishes; a running read-back (which writes nothing) ends at its next wait,
     // keeping the blocks it has read, and a read-back still queued does not start.
     void Stop();
+    // For an end that cannot wait (a logout's signal), before Stop; any thread. The apply under
+    // way stops after the report in flight, whose waits end at once, and no later request
+    // begins. What it did not write stays in the state's `unwritten` marks.
+    void CutShort();
     // The queue that takes thread message 1616; 0 before Start.
     os::QueueId Queue() const { return queue_; }
 
@@ -112,6 +116,8 @@ class ApplyWorker {
     os::QueueId queue_ = 0;
     // Raised by Stop: the read-back under way gives up, one not begun does not begin.
     os::StopSignal stopping_;
+    // Raised by CutShort: the apply under way gives up as well.
+    os::StopSignal cut_;
 };
 
 }  // namespace device

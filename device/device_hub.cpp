@@ -151,12 +151,20 @@ void DeviceHub::StartWorker(os::MessageQueue& uiQueue, os::Clock& clock) {
     worker_->Start();
 }
 
-void DeviceHub::Stop() {
+void DeviceHub::StopWorker() {
     // The worker may be writing through the driver library: it ends first, then its host,
     // whose window drops what the worker still posted.
     worker_.reset();
     workerHost_.reset();
     channel_.reset();
+}
+
+void DeviceHub::CutWorkShort() {
+    if (worker_) worker_->CutShort();
+}
+
+void DeviceHub::Stop() {
+    StopWorker();
     // Its subscription ends before the link state and the view it reports to go.
     ble_.reset();
     ownGatt_.reset();

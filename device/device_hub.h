@@ -132,6 +132,13 @@ class DeviceHub {
     void StartLinks();
     // Ends what Initialise started; idempotent.
     void Stop();
+    // The first step of Stop: the worker ends (a running apply finishes, unless CutWorkShort
+    // came first). The receiver listeners go on reading, so that the acknowledgements of the
+    // apply's last reports still arrive.
+    void StopWorker();
+    // At an end signal: the worker's apply stops after the report in flight (ApplyWorker::
+    // CutShort), so that StopWorker does not keep the program for the rest of it.
+    void CutWorkShort();
 
     // What the main window hands on: the driver library's event word, device-interface
     // arrival and removal, the link timers (592, 595-598; false for another id).

@@ -501,6 +501,55 @@ TEST_F(ApplyWorkerTest, ACablePulledMidApplyLeavesOnlyWhatItDidNotTake) {
     EXPECT_EQ(host.outcomes, (std::vector<bool>{false, true}));
 }
 
+// An end signal in the middle of a long apply, on each route (the receiver's mouse out of
+// reach, as when no acknowledgement can arrive any more): the apply stops at once, without
+// another wait, and what it did not write is what the next apply writes.
+TEST_F(ApplyWorkerTest, AnApplyCutShortStopsAtOnceAndLeavesTheRestDue) {
+    for (const Via via : {Via::kCable, Via::kReceiver, Via::kBluetooth}) {
+        SCOPED_TRACE(static_cast<int>(via));
+        profile.ResetToFactory();
+        for (std::size_t k = 1; k < 10; ++k) {
+            profile.buttons[k].function = model::kFunctionMacro;
+            profile.buttons[k].macroActionCount = 2;
+            profile.buttons[k].macroActions[0].kind = 1;
+            profile.buttons[k].macroActions[1].kind = 2;
+        }
+        state.deviceCopy = profile;
+        state.writeAll = true;
+        state.unwritten = {};
+        UpOnly(via);
+        if (via == Via::kReceiver) Refuse(via, true);
+        device::ApplyWorker cut{state, channel, links, ble, host, handle, clock};
+        std::uint64_t sleptAtCut = 0;
+        clock.SetSleepHook([&](std::uint32_t ms) {
+            // The wait in flight counts once it is over.
+            if (sleptAtCut == 0 && clock.SleptMs() >= 4000) {
+                sleptAtCut = clock.SleptMs() + ms;
+                cut.CutShort();
+            }
+        });
+        EXPECT_FALSE(cut.Apply());
+        ASSERT_NE(sleptAtCut, 0u);
+        EXPECT_EQ(clock.SleptMs(), sleptAtCut) << "no wait after the signal";
+        ASSERT_FALSE(Taken(via).empty());
+        cut.HandleRequest(0);
+        EXPECT_TRUE(Taken(via).empty()) << "no apply begins after the signal";
+
+        clock.SetSleepHook({});
+        if (via == Via::kReceiver) {
+            Refuse(via, false);
+            UpOnly(via);
+        }
+        device::ApplyWorker next{state, channel, links, ble, host, handle, clock};
+        EXPECT_TRUE(next.Apply());
+        const std::vector<int> rest = Taken(via);
+        ASSERT_FALSE(rest.empty());
+        EXPECT_EQ(rest.back(), 0x09) << "the macros' blocks are still due";
+        EXPECT_TRUE(next.Apply());
+        EXPECT_EQ(Taken(via), (std::vector<int>{0x0C})) << "nothing is left due";
+    }
+}
+
 // Bluetooth cannot carry the report rate: an apply that wrote everything else reached the
 // mouse, and the rate waits for a route that carries it.
 TEST_F(ApplyWorkerTest, OverBluetoothTheReportRateWaitsForAnotherRoute) {

@@ -13,6 +13,7 @@
 #include "device/link_messages.h"
 #include "device/mouse_interfaces.h"
 #include "device/mouse_probe.h"
+#include "device/store_request.h"
 #include "os/app_folders.h"
 #include "os/end_signals.h"
 #include "os/product.h"
@@ -473,14 +474,7 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case os::kMsgLocalRequest:
             // A store command needs the stores: in before it is served, however early.
             StartAfterFirstFrame();
-            os::SingleInstance::ServeRequest(wParam, [this](const os::LocalRequest& request) {
-                bool changed = false;
-                os::LocalReply reply = StoreRequestServer::Serve(hub_, request, changed);
-                // As after an import of the page's own: the new current profile is shown and
-                // written to the mouse.
-                if (changed) page_.ProfilesChanged();
-                return reply;
-            });
+            ServeLocalRequest(wParam);
             return 0;
         case os::kMsgDeviceChange:
             OnDeviceChange(wParam, lParam);
@@ -496,6 +490,24 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         return 0;
     handled = false;
     return 0;
+}
+
+void CMainWnd::ServeLocalRequest(os::WParam ticket) {
+    os::LocalRequest request;
+    if (!os::SingleInstance::TakeRequest(ticket, request)) return;
+    StoreRequestServer::Served served = StoreRequestServer::Serve(hub_, request);
+    if (served.afterApply) {
+        // Before the apply is asked for, so that it is the one waited for.
+        hub_.AfterNextApply([ticket, reply = std::move(served.reply)](bool reachedMouse) mutable {
+            if (!reachedMouse) reply.status = device::kStoreNotWritten;
+            os::SingleInstance::Answer(ticket, std::move(reply));
+        });
+    } else {
+        os::SingleInstance::Answer(ticket, std::move(served.reply));
+    }
+    // As after an import of the page's own: the new current profile is shown and written to
+    // the mouse.
+    if (served.changed) page_.ProfilesChanged();
 }
 
 os::LResult CMainWnd::OnDestroy(bool& handled) {

@@ -152,6 +152,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void OnTrayAvailability();
     // Tells the user once per run how to get access to a mouse that cannot be opened.
     void CheckDeviceAccess();
+    // A store command of varokctl (kMsgLocalRequest): answered at once, or once the apply that
+    // carries its change has ended.
+    void ServeLocalRequest(os::WParam ticket);
 
     Options options_;
     os::AppSettings settings_;

@@ -78,7 +78,19 @@ void ApplyWorker::CutShort() {
 }
 
 void ApplyWorker::HandleRequest(os::WParam wParam) {
-    if (!links_.AnyRouteUp() || cut_.Raised()) return;
+    if (!links_.AnyRouteUp() || cut_.Raised()) {
+        // Whoever waits for the apply that carries a change learns that it reached nothing.
+        if (wParam != 0) return;
+        std::uint64_t number = 0;
+        {
+            std::lock_guard lock(state_.mutex);
+            number = ++state_.appliesBegun;
+            state_.appliesEnded = number;
+            state_.lastApplyReached = false;
+        }
+        host_.ApplyEnded(number, false);
+        return;
+    }
     if (wParam == 0) {
         Apply();
     } else if (!stopping_.Raised()) {
@@ -109,8 +121,10 @@ bool ApplyWorker::Apply() {
     model::ProfileSettings snapshot;
     std::vector<SectionReport> reports;
     bool haveProfile = false;
+    std::uint64_t number = 0;
     {
         std::lock_guard lock(state_.mutex);
+        number = ++state_.appliesBegun;
         if (state_.current) {
             haveProfile = true;
             snapshot = *state_.current;
@@ -147,7 +161,13 @@ bool ApplyWorker::Apply() {
         }
         host_.SaveStore();
     }
+    {
+        std::lock_guard lock(state_.mutex);
+        state_.appliesEnded = number;
+        state_.lastApplyReached = failed == 0;
+    }
     host_.ShowApplyOutcome(failed == 0);
+    host_.ApplyEnded(number, failed == 0);
     host_.ShowBusy(BusyIndicator::kApply, false);
     return failed == 0;
 }

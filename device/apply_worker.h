@@ -35,6 +35,12 @@ class WorkerHost {
     virtual void SaveStore() = 0;
     // After each apply: false when some of its reports were not written.
     virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
+    // After each apply, and after an apply request dropped (no route, or cut short): its number
+    // (DeviceState::appliesBegun) and whether it wrote every report.
+    virtual void ApplyEnded(std::uint64_t number, bool reachedMouse) {
+        (void)number;
+        (void)reachedMouse;
+    }
     // After a read-back over reports, and when a Bluetooth read-back could not start: false
     // when the mouse answered nothing.
     virtual void ShowReadBackOutcome(bool answered) { (void)answered; }

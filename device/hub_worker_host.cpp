@@ -8,6 +8,7 @@ constexpr std::uint32_t kMsgShowBusy = os::kMsgUser + 1;  // wParam: indicator, 
 constexpr std::uint32_t kMsgRefresh = os::kMsgUser + 2;
 constexpr std::uint32_t kMsgApplyOutcome = os::kMsgUser + 3;     // wParam: reached the mouse
 constexpr std::uint32_t kMsgReadBackOutcome = os::kMsgUser + 4;  // wParam: answered
+constexpr std::uint32_t kMsgApplyEnded = os::kMsgUser + 5;       // wParam: number, lParam: reached
 }  // namespace
 
 HubWorkerHost::HubWorkerHost(os::MessageQueue& uiQueue, Handlers handlers)
@@ -33,6 +34,10 @@ void HubWorkerHost::ShowReadBackOutcome(bool answered) {
     os::PostMessage(window_, kMsgReadBackOutcome, answered ? 1 : 0, 0);
 }
 
+void HubWorkerHost::ApplyEnded(std::uint64_t number, bool reachedMouse) {
+    os::PostMessage(window_, kMsgApplyEnded, static_cast<os::WParam>(number), reachedMouse ? 1 : 0);
+}
+
 void HubWorkerHost::SaveStore() {
     if (handlers_.saveStore) handlers_.saveStore();
 }
@@ -47,6 +52,8 @@ os::LResult HubWorkerHost::HandleMessage(std::uint32_t message, os::WParam wPara
         handlers_.applyOutcome(wParam != 0);
     } else if (message == kMsgReadBackOutcome && handlers_.readBackOutcome) {
         handlers_.readBackOutcome(wParam != 0);
+    } else if (message == kMsgApplyEnded && handlers_.applyEnded) {
+        handlers_.applyEnded(static_cast<std::uint64_t>(wParam), lParam != 0);
     }
     return 0;
 }

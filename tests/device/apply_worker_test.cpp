@@ -108,6 +108,10 @@ struct Host : device::WorkerHost {
     void RefreshPage() override { ++refreshes; }
     void SaveStore() override { ++saves; }
     void ShowApplyOutcome(bool reachedMouse) override { outcomes.push_back(reachedMouse); }
+    void ApplyEnded(std::uint64_t number, bool reachedMouse) override {
+        ended.emplace_back(number, reachedMouse);
+    }
+    std::vector<std::pair<std::uint64_t, bool>> ended;
     void WaitForIdle(std::size_t events) {
         std::unique_lock lock(mutex);
         cv.wait(lock, [&] { return busy.size() >= events; });
@@ -548,6 +552,24 @@ TEST_F(ApplyWorkerTest, AnApplyCutShortStopsAtOnceAndLeavesTheRestDue) {
         EXPECT_TRUE(next.Apply());
         EXPECT_EQ(Taken(via), (std::vector<int>{0x0C})) << "nothing is left due";
     }
+}
+
+// Whoever waits for the apply that carries a change hears of it by its number: one written,
+// one that no route took, and a request dropped for want of a route each end one.
+TEST_F(ApplyWorkerTest, EveryApplyRequestEndsWithItsNumber) {
+    profile.lightColor = 0x00204060;
+    worker.HandleRequest(0);
+    links.wiredLink = device::kWiredDetached;
+    worker.HandleRequest(0);
+    worker.HandleRequest(1);  // a read-back is no apply
+    links.bleLink = 1;
+    ble.accept = false;
+    profile.lightColor = 0x00102030;
+    worker.HandleRequest(0);
+    EXPECT_EQ(host.ended,
+              (std::vector<std::pair<std::uint64_t, bool>>{{1, true}, {2, false}, {3, false}}));
+    EXPECT_EQ(state.appliesBegun, 3u);
+    EXPECT_EQ(state.appliesEnded, 3u);
 }
 
 // Bluetooth cannot carry the report rate: an apply that wrote everything else reached the

@@ -9,6 +9,7 @@
 #include "os/data_folder_lock.h"
 #include "os/product.h"
 #include "tools/varokctl/cli_util.h"
+#include "tools/varokctl/mouse_session.h"
 
 namespace varokctl {
 
@@ -22,9 +23,9 @@ constexpr auto kFolderRetry = std::chrono::milliseconds(20);
 }  // namespace
 
 std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
-                              const char* noAnswer, os::LocalReply& reply) {
+                              const char* noAnswer, os::LocalReply& reply, int timeoutMs) {
     os::SingleInstance program(os::kProductString);
-    switch (program.SendRequest(request, reply, kProgramAnswerMs)) {
+    switch (program.SendRequest(request, reply, timeoutMs)) {
         case os::SendResult::kNoProgram:
             return kNotTaken;
         case os::SendResult::kNoAnswer:
@@ -43,9 +44,42 @@ std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& r
                          "leaves them as they are\n",
                          data.c_str());
             return kExitFailed;
+        case os::kLocalUnfinished:
+            std::fprintf(stderr,
+                         "varokctl: the running program ended before it was done; see what the "
+                         "store holds\n");
+            return kExitFailed;
         default:
             return std::nullopt;
     }
+}
+
+std::optional<int> ChangeByProgram(const os::LocalReply& reply, const std::string& data,
+                                   const std::function<void(std::size_t index)>& notOnMouse,
+                                   device::StoreRequest::Imported& done) {
+    switch (reply.status) {
+        case os::kLocalOk:
+        case device::kStoreNoRoute:
+        case device::kStoreNotWritten:
+            break;
+        case device::kStoreNotSaved:
+            std::fprintf(stderr,
+                         "varokctl: the running program could not save the stores of %s; the "
+                         "change is not kept\n",
+                         data.c_str());
+            return kExitFailed;
+        default:
+            return std::nullopt;
+    }
+    if (!device::StoreRequest::ParseImportedPayload(reply, done)) return std::nullopt;
+    if (reply.status == os::kLocalOk) return kExitOk;
+    if (reply.status == device::kStoreNoRoute) {
+        PrintNoRoute();
+    } else {
+        std::fprintf(stderr, "varokctl: the mouse did not take every report\n");
+    }
+    notOnMouse(done.profileIndex);
+    return kExitFailed;
 }
 
 int WithDataFolder(const std::string& data, const std::function<int()>& underLock,

@@ -70,10 +70,14 @@ bool MouseSession::Open() {
         }
     }
     if (links.AnyRouteUp()) return true;
+    PrintNoRoute();
+    return false;
+}
+
+void PrintNoRoute() {
     std::fprintf(stderr,
                  "varokctl: no route reaches the mouse: no cable, receiver or Bluetooth link (or "
                  "its device cannot be opened: see varokctl status)\n");
-    return false;
 }
 
 const char* MouseSession::RouteName() const {

@@ -65,4 +65,7 @@ class MouseSession final : public device::SilentHubView, public os::MessageTarge
     std::optional<bool> readBackOutcome_;  // this thread only
 };
 
+// The line on standard error for a mouse that no route reaches.
+void PrintNoRoute();
+
 }  // namespace varokctl

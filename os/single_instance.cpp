@@ -351,7 +351,8 @@ void SingleInstance::Listen() {
             Client& c = clients[i];
             const short revents = polled[i + 2].revents;
             if (c.phase == Client::Phase::kReading && revents != 0) {
-                const ssize_t n = ::recv(c.fd, buffer.data(), c.frame.Wanted(), MSG_DONTWAIT);
+                const ssize_t n = ::recv(c.fd, buffer.data(),
+                                         std::min(c.frame.Wanted(), buffer.size()), MSG_DONTWAIT);
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
                     c.out.clear();
                     c.phase = Client::Phase::kWriting;  // closed below

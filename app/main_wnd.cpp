@@ -16,6 +16,7 @@
 #include "device/store_request.h"
 #include "os/app_folders.h"
 #include "os/end_signals.h"
+#include "os/file_dialog.h"
 #include "os/product.h"
 #include "os/single_instance.h"
 #include "os/text.h"
@@ -397,6 +398,8 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
         hub_.OpenReceiver4kListeners();
     } else if (id == kTimerStartAfterShow) {
         StartAfterFirstFrame();
+    } else if (id == kTimerEndInOrder) {
+        EndInOrder();
     } else if (id == kTimerCheckAccess) {
         m_pm.KillTimer(id);
         CheckDeviceAccess();
@@ -432,7 +435,10 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             // A session manager kills a program that does not end soon: the apply under way
             // stops, and what it did not write is written by the next one.
             hub_.CutWorkShort();
-            DestroyWindow();
+            if (endRounds_ < 0) {
+                endRounds_ = 0;
+                EndInOrder();
+            }
             return 0;
         case device::kMsgLinkChanged:
             SwitchDeviceTab();
@@ -490,6 +496,28 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         return 0;
     handled = false;
     return 0;
+}
+
+void CMainWnd::EndInOrder() {
+    // A window destroyed under a dialog's loop takes the dialog's owner with it while the
+    // dialog still runs; each loop returns first, the innermost first.
+    bool open = os::CurrentFileDialog().CancelOpen();
+    if (!open) {
+        if (ui::CWindowWnd* modal = ui::CWindowWnd::CurrentModal();
+            modal != nullptr && modal != this) {
+            modal->Close(0);
+            open = true;
+        }
+    }
+    const ui::IEventLoop* loop = ui::GetEventLoop();
+    if (loop != nullptr && loop->ModalDepth() > 0) open = true;
+    if (open && ++endRounds_ <= kEndInOrderTries) {
+        m_pm.SetTimer(kTimerEndInOrder, kEndInOrderMs);
+        return;
+    }
+    if (open) os::Trace("a dialog did not close at the end signal\r\n");
+    m_pm.KillTimer(kTimerEndInOrder);
+    DestroyWindow();
 }
 
 void CMainWnd::ServeLocalRequest(os::WParam ticket) {

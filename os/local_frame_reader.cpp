@@ -43,6 +43,17 @@ std::vector<std::uint8_t> EncodeLocalFrame(bool reply, std::uint16_t kindOrStatu
     return frame;
 }
 
+bool ReadLocalReplyHead(std::span<const std::uint8_t, kLocalFrameHeadSize> head,
+                        std::uint16_t& status, std::uint32_t& length) {
+    if (GetLe32(head, kHeadMagic) != kReplyMagic ||
+        GetLe16(head, kHeadVersion) != kLocalRequestVersion ||
+        GetLe32(head, kHeadLength) > kMaxReplyPayload)
+        return false;
+    status = GetLe16(head, kHeadKindOrStatus);
+    length = GetLe32(head, kHeadLength);
+    return true;
+}
+
 std::size_t LocalFrameReader::Wanted() const {
     if (outcome_ != Outcome::kNeedMore) return 0;
     if (inPayload_) return payloadLength_ - request_.payload.size();

@@ -26,6 +26,11 @@ inline constexpr std::size_t kLocalFrameHeadSize = 16;
 std::vector<std::uint8_t> EncodeLocalFrame(bool reply, std::uint16_t kindOrStatus,
                                            std::span<const std::uint8_t> payload);
 
+// The status and payload length of an answer frame's head; false unless it is an answer of the
+// current version within kMaxReplyPayload.
+bool ReadLocalReplyHead(std::span<const std::uint8_t, kLocalFrameHeadSize> head,
+                        std::uint16_t& status, std::uint32_t& length);
+
 class LocalFrameReader {
   public:
     enum class Outcome {

@@ -43,12 +43,6 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 using Steady = std::chrono::steady_clock;
 
-constexpr std::size_t kHeadMagic = 0;
-constexpr std::size_t kHeadVersion = 4;
-constexpr std::size_t kHeadKindOrStatus = 6;
-constexpr std::size_t kHeadLength = 8;
-constexpr std::uint32_t kReplyMagic = 0x414B5256;  // "VRKA"
-
 std::string WithSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path.push_back('/');
     return path;
@@ -448,16 +442,14 @@ SendResult SingleInstance::SendRequest(const LocalRequest& request, LocalReply& 
         ::close(fd);
         return SendResult::kNoProgram;
     }
+    std::uint32_t length = 0;
     const auto frame = EncodeLocalFrame(false, request.kind, request.payload);
     std::array<std::uint8_t, kLocalFrameHeadSize> head{};
     bool ok = WriteAll(fd, frame.data(), frame.size()) &&
               ReadAll(fd, head.data(), head.size(), timeoutMs) &&
-              GetLe32(head, kHeadMagic) == kReplyMagic &&
-              GetLe16(head, kHeadVersion) == kLocalRequestVersion &&
-              GetLe32(head, kHeadLength) <= kMaxReplyPayload;
+              ReadLocalReplyHead(head, reply.status, length);
     if (ok) {
-        reply.status = GetLe16(head, kHeadKindOrStatus);
-        reply.payload.resize(GetLe32(head, kHeadLength));
+        reply.payload.resize(length);
         ok = ReadAll(fd, reply.payload.data(), reply.payload.size(), timeoutMs);
     }
     ::close(fd);

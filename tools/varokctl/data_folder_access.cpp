@@ -65,7 +65,7 @@ std::optional<int> ChangeByProgram(const os::LocalReply& reply, const std::strin
         case device::kStoreNotSaved:
             std::fprintf(stderr,
                          "varokctl: the running program could not save the stores of %s; the "
-                         "change is not kept\n",
+                         "change is in the program but not in the store\n",
                          data.c_str());
             return kExitFailed;
         default:

@@ -10,8 +10,10 @@
 #include "device/link_messages.h"
 #include "device/mouse_interfaces.h"
 #include "device/mouse_probe.h"
+#include "device/store_request.h"
 #include "os/app_folders.h"
 #include "os/end_signals.h"
+#include "os/file_dialog.h"
 #include "os/product.h"
 #include "os/shell.h"
 #include "os/single_instance.h"
@@ -53,6 +55,9 @@ CMainWnd::~CMainWnd() {
     // whole object and remove the hooks before the library goes.
     if (IsWindow()) DestroyWindow();
     RemoveVirtualWnd(page::kPageVirtualWnd);
+    // The worker's last apply hears the receiver's acknowledgements only while the listeners
+    // read: it ends first.
+    hub_.StopWorker();
     // No reader reads from here on, and all have been joined, before the page they report
     // to goes.
     hub_.StopListeners();
@@ -381,6 +386,8 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
         hub_.OpenReceiver4kListeners();
     } else if (id == kTimerStartAfterShow) {
         StartAfterFirstFrame();
+    } else if (id == kTimerEndInOrder) {
+        EndInOrder();
     } else if (id == kTimerCheckAccess) {
         m_pm.KillTimer(id);
         CheckDeviceAccess();
@@ -413,7 +420,13 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case os::kMsgEndSignal:
             // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
             os::Trace("end signal %d\r\n", static_cast<int>(wParam));
-            DestroyWindow();
+            // A session manager kills a program that does not end soon: the apply under way
+            // stops, and what it did not write is written by the next one.
+            hub_.CutWorkShort();
+            if (endRounds_ < 0) {
+                endRounds_ = 0;
+                EndInOrder();
+            }
             return 0;
         case device::kMsgLinkChanged:
             SwitchDeviceTab();
@@ -455,14 +468,7 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case os::kMsgLocalRequest:
             // A store command needs the stores: in before it is served, however early.
             StartAfterFirstFrame();
-            os::SingleInstance::ServeRequest(wParam, [this](const os::LocalRequest& request) {
-                bool changed = false;
-                os::LocalReply reply = StoreRequestServer::Serve(hub_, request, changed);
-                // As after an import of the page's own: the new current profile is shown and
-                // written to the mouse.
-                if (changed) page_.ProfilesChanged();
-                return reply;
-            });
+            ServeLocalRequest(wParam);
             return 0;
         case os::kMsgDeviceChange:
             OnDeviceChange(wParam, lParam);
@@ -478,6 +484,46 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         return 0;
     handled = false;
     return 0;
+}
+
+void CMainWnd::EndInOrder() {
+    // A window destroyed under a dialog's loop takes the dialog's owner with it while the
+    // dialog still runs; each loop returns first, the innermost first.
+    bool open = os::CurrentFileDialog().CancelOpen();
+    if (!open) {
+        if (ui::CWindowWnd* modal = ui::CWindowWnd::CurrentModal();
+            modal != nullptr && modal != this) {
+            modal->Close(0);
+            open = true;
+        }
+    }
+    const ui::IEventLoop* loop = ui::GetEventLoop();
+    if (loop != nullptr && loop->ModalDepth() > 0) open = true;
+    if (open && ++endRounds_ <= kEndInOrderTries) {
+        m_pm.SetTimer(kTimerEndInOrder, kEndInOrderMs);
+        return;
+    }
+    if (open) os::Trace("a dialog did not close at the end signal\r\n");
+    m_pm.KillTimer(kTimerEndInOrder);
+    DestroyWindow();
+}
+
+void CMainWnd::ServeLocalRequest(os::WParam ticket) {
+    os::LocalRequest request;
+    if (!os::SingleInstance::TakeRequest(ticket, request)) return;
+    StoreRequestServer::Served served = StoreRequestServer::Serve(hub_, request);
+    if (served.afterApply) {
+        // Before the apply is asked for, so that it is the one waited for.
+        hub_.AfterNextApply([ticket, reply = std::move(served.reply)](bool reachedMouse) mutable {
+            if (!reachedMouse) reply.status = device::kStoreNotWritten;
+            os::SingleInstance::Answer(ticket, std::move(reply));
+        });
+    } else {
+        os::SingleInstance::Answer(ticket, std::move(served.reply));
+    }
+    // As after an import of the page's own: the new current profile is shown and written to
+    // the mouse.
+    if (served.changed) page_.ProfilesChanged();
 }
 
 os::LResult CMainWnd::OnDestroy(bool& handled) {

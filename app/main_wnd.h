@@ -57,6 +57,11 @@ inline constexpr std::uint32_t kMsgCheckAccess = ui::kMsgUser + 0x300;
 // starts it all the same when no frame is reported.
 inline constexpr std::uintptr_t kTimerStartAfterShow = 57;
 inline constexpr std::uint32_t kStartAfterShowMs = 1000;
+// At an end signal the open dialogs close first, innermost first; this timer checks that their
+// loops have returned, and ends the program without them after kEndInOrderTries rounds.
+inline constexpr std::uintptr_t kTimerEndInOrder = 58;
+inline constexpr std::uint32_t kEndInOrderMs = 10;
+inline constexpr int kEndInOrderTries = 30;
 // Tells the user, once the loop runs, that a store cannot be read and is not saved over.
 inline constexpr std::uint32_t kMsgStoreUnreadable = ui::kMsgUser + 0x301;
 // Tells the user, once the loop runs, that the Data folder beside the program could not be
@@ -162,6 +167,12 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void OnTrayAvailability();
     // Tells the user once per run how to get access to a mouse that cannot be opened.
     void CheckDeviceAccess();
+    // A store command of varokctl (kMsgLocalRequest): answered at once, or once the apply that
+    // carries its change has ended.
+    void ServeLocalRequest(os::WParam ticket);
+    // The end of an end signal: the innermost open dialog is cancelled, and the window goes
+    // once no dialog's loop runs any more (or after kEndInOrderTries rounds).
+    void EndInOrder();
 
     Options options_;
     os::AppSettings settings_;
@@ -180,6 +191,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     CDPIMsg* dpiOsd_ = nullptr;
     bool accessNoticeShown_ = false;
     bool startedAfterFrame_ = false;
+    int endRounds_ = -1;  // rounds of EndInOrder; -1 before an end signal
 
     ui::CControlUI* exitBtn_ = nullptr;
     ui::CControlUI* minBtn_ = nullptr;

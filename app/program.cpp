@@ -141,8 +141,10 @@ int CProgram::Run(const std::string& arguments) {
 
     ui::CPaintManagerUI::MessageLoop();
 
-    instance.StopListening();
+    // The window first: its worker's end answers the requests that wait for an apply, and the
+    // listener sends those answers before it stops.
     window.reset();
+    instance.StopListening();
     // Only now: a repeated signal must not cut short the worker's last apply or a save.
     endSignals.Stop();
     ui::CPaintManagerUI::Term();

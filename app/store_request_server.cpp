@@ -28,71 +28,81 @@ os::LocalReply StoreRequestServer::ServeStatus(const device::DeviceHub& hub,
     return device::StoreRequest::StatusReply(status);
 }
 
-os::LocalReply StoreRequestServer::ServeSet(device::DeviceHub& hub, const os::LocalRequest& request,
-                                            bool& changed) {
+StoreRequestServer::Served StoreRequestServer::Saved(device::DeviceHub& hub, std::size_t index) {
+    Served served;
+    served.changed = true;
+    served.reply = device::StoreRequest::ImportedReply(
+        {index, 0, os::Utf16ToUtf8(hub.Profiles()[index]->Name())});
+    // The caller is told it is done only once a kill can no longer lose it.
+    if (!hub.SaveProfiles()) {
+        served.reply.status = device::kStoreNotSaved;
+    } else if (!hub.Links().AnyRouteUp()) {
+        served.reply.status = device::kStoreNoRoute;
+    } else {
+        served.afterApply = true;
+    }
+    return served;
+}
+
+StoreRequestServer::Served StoreRequestServer::ServeSet(device::DeviceHub& hub,
+                                                        const os::LocalRequest& request) {
     std::string folder;
     device::SettingChange change;
     if (!device::StoreRequest::ParseSetSetting(request, folder, change))
-        return {device::kStoreBadRequest, {}};
+        return {{device::kStoreBadRequest, {}}};
     if (!device::StoreRequest::SameFolder(folder, hub.DataFolder()))
-        return {device::kStoreOtherDataFolder, {}};
-    if (hub.LastLoad().AnyUnreadable()) return {device::kStoreUnreadable, {}};
+        return {{device::kStoreOtherDataFolder, {}}};
+    if (hub.LastLoad().AnyUnreadable()) return {{device::kStoreUnreadable, {}}};
     device::DeviceState& state = hub.State();
     {
         std::lock_guard lock(state.mutex);
         if (state.current == nullptr || !change.FitsIn(*state.current))
-            return {device::kStoreBadValue, {}};
+            return {{device::kStoreBadValue, {}}};
         // The apply that the page asks for next finds the change against the device copy,
         // as after an edit of its own.
         change.ApplyTo(*state.current);
     }
-    changed = true;
     os::Trace("setting changed through the socket\r\n");
-    const std::size_t index = hub.CurrentIndex();
-    return device::StoreRequest::ImportedReply(
-        {index, 0, os::Utf16ToUtf8(hub.Profiles()[index]->Name())});
+    return Saved(hub, hub.CurrentIndex());
 }
 
-os::LocalReply StoreRequestServer::ServeSelect(device::DeviceHub& hub,
-                                               const os::LocalRequest& request, bool& changed) {
+StoreRequestServer::Served StoreRequestServer::ServeSelect(device::DeviceHub& hub,
+                                                           const os::LocalRequest& request) {
     std::string folder;
     std::size_t index = 0;
     if (!device::StoreRequest::ParseSelect(request, folder, index))
-        return {device::kStoreBadRequest, {}};
+        return {{device::kStoreBadRequest, {}}};
     if (!device::StoreRequest::SameFolder(folder, hub.DataFolder()))
-        return {device::kStoreOtherDataFolder, {}};
-    if (hub.LastLoad().AnyUnreadable()) return {device::kStoreUnreadable, {}};
-    if (!hub.SelectProfile(index)) return {device::kStoreNoSuchProfile, {}};
+        return {{device::kStoreOtherDataFolder, {}}};
+    if (hub.LastLoad().AnyUnreadable()) return {{device::kStoreUnreadable, {}}};
+    if (!hub.SelectProfile(index)) return {{device::kStoreNoSuchProfile, {}}};
     // As a click in the page's list: the page shows it, and the apply it asks for writes it
-    // to the mouse and saves the new current index.
-    changed = true;
+    // to the mouse.
     os::Trace("profile selected through the socket\r\n");
-    return device::StoreRequest::ImportedReply(
-        {index, 0, os::Utf16ToUtf8(hub.Profiles()[index]->Name())});
+    return Saved(hub, index);
 }
 
-os::LocalReply StoreRequestServer::Serve(device::DeviceHub& hub, const os::LocalRequest& request,
-                                         bool& changed) {
-    changed = false;
-    if (request.kind == device::kRequestSelectProfile) return ServeSelect(hub, request, changed);
-    if (request.kind == device::kRequestStatus) return ServeStatus(hub, request);
-    if (request.kind == device::kRequestSetSetting) return ServeSet(hub, request, changed);
-    if (request.kind != device::kRequestImportProfile) return {os::kLocalUnsupported, {}};
+StoreRequestServer::Served StoreRequestServer::Serve(device::DeviceHub& hub,
+                                                     const os::LocalRequest& request) {
+    if (request.kind == device::kRequestSelectProfile) return ServeSelect(hub, request);
+    if (request.kind == device::kRequestStatus) return {ServeStatus(hub, request)};
+    if (request.kind == device::kRequestSetSetting) return ServeSet(hub, request);
+    if (request.kind != device::kRequestImportProfile) return {{os::kLocalUnsupported, {}}};
     std::string folder;
     model::ProfileSettings profile;
     if (!device::StoreRequest::ParseImport(request, folder, profile))
-        return {device::kStoreBadRequest, {}};
+        return {{device::kStoreBadRequest, {}}};
     if (!device::StoreRequest::SameFolder(folder, hub.DataFolder()))
-        return {device::kStoreOtherDataFolder, {}};
-    if (hub.LastLoad().AnyUnreadable()) return {device::kStoreUnreadable, {}};
+        return {{device::kStoreOtherDataFolder, {}}};
+    if (hub.LastLoad().AnyUnreadable()) return {{device::kStoreUnreadable, {}}};
     const model::ProfileStore::ImportResult result = hub.ImportProfileRecord(profile);
-    if (!result.refused.empty()) return {device::kStoreBadValue, {}};
-    if (!result.imported) return {device::kStoreNotSaved, {}};
-    changed = true;
+    if (!result.refused.empty()) return {{device::kStoreBadValue, {}}};
+    if (!result.imported) return {{device::kStoreNotSaved, {}}};
     os::Trace("profile imported through the socket\r\n");
-    return device::StoreRequest::ImportedReply(
-        {result.profileIndex, result.macrosAdded,
-         os::Utf16ToUtf8(hub.Profiles()[result.profileIndex]->Name())});
+    return {device::StoreRequest::ImportedReply(
+                {result.profileIndex, result.macrosAdded,
+                 os::Utf16ToUtf8(hub.Profiles()[result.profileIndex]->Name())}),
+            true};
 }
 
 }  // namespace app

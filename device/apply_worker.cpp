@@ -49,6 +49,7 @@ ApplyWorker::~ApplyWorker() {
 void ApplyWorker::Start() {
     if (thread_.joinable()) return;
     stopping_.Clear();
+    cut_.Clear();
     std::promise<os::QueueId> ready;
     auto id = ready.get_future();
     thread_ = std::thread([this, &ready] {
@@ -72,8 +73,25 @@ void ApplyWorker::Stop() {
     queue_ = 0;
 }
 
+void ApplyWorker::CutShort() {
+    cut_.Raise();
+    stopping_.Raise();
+}
+
 void ApplyWorker::HandleRequest(os::WParam wParam) {
-    if (!links_.AnyRouteUp()) return;
+    if (!links_.AnyRouteUp() || cut_.Raised()) {
+        // Whoever waits for the apply that carries a change learns that it reached nothing.
+        if (wParam != 0) return;
+        std::uint64_t number = 0;
+        {
+            std::lock_guard lock(state_.mutex);
+            number = ++state_.appliesBegun;
+            state_.appliesEnded = number;
+            state_.lastApplyReached = false;
+        }
+        host_.ApplyEnded(number, false);
+        return;
+    }
     if (wParam == 0) {
         Apply();
     } else if (!stopping_.Raised()) {
@@ -95,8 +113,10 @@ bool ApplyWorker::Apply(std::size_t* sent) {
     model::ProfileSettings snapshot;
     std::vector<SectionReport> reports;
     bool haveProfile = false;
+    std::uint64_t number = 0;
     {
         std::lock_guard lock(state_.mutex);
+        number = ++state_.appliesBegun;
         if (state_.current) {
             haveProfile = true;
             snapshot = *state_.current;
@@ -110,9 +130,10 @@ bool ApplyWorker::Apply(std::size_t* sent) {
     model::SectionMarks unwritten;
     std::size_t failed = 0;
     std::size_t taken = 0;
+    channel_.CutSleepsOn(&cut_);
     for (const SectionReport& r : reports) {
         const std::optional<Route> route = channel_.ReportRoute();
-        if (channel_.SendReport(r.report)) {
+        if (!cut_.Raised() && channel_.SendReport(r.report)) {
             ++taken;
             continue;
         }
@@ -122,6 +143,7 @@ bool ApplyWorker::Apply(std::size_t* sent) {
         if (route && !RouteCarries(*route, r.report[0])) continue;
         ++failed;
     }
+    channel_.CutSleepsOn(nullptr);
     if (sent != nullptr) *sent = taken;
     if (failed != 0) os::Trace("Apply: %zu of %zu reports not written\r\n", failed, reports.size());
     {
@@ -137,7 +159,13 @@ bool ApplyWorker::Apply(std::size_t* sent) {
         }
         host_.SaveStore();
     }
+    {
+        std::lock_guard lock(state_.mutex);
+        state_.appliesEnded = number;
+        state_.lastApplyReached = failed == 0;
+    }
     host_.ShowApplyOutcome(failed == 0);
+    host_.ApplyEnded(number, failed == 0);
     host_.ShowBusy(BusyIndicator::kApply, false);
     return failed == 0;
 }

@@ -44,6 +44,12 @@ class WorkerHost {
     virtual void SaveStore() = 0;
     // After each apply: false when some of its reports were not written.
     virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
+    // After each apply, and after an apply request dropped (no route, or cut short): its number
+    // (DeviceState::appliesBegun) and whether it wrote every report.
+    virtual void ApplyEnded(std::uint64_t number, bool reachedMouse) {
+        (void)number;
+        (void)reachedMouse;
+    }
     // After each read-back over reports, after the Bluetooth answer (on the UI thread), and
     // when a Bluetooth read-back could not start.
     virtual void ShowReadBackOutcome(const ReadBackOutcome& outcome) { (void)outcome; }
@@ -65,6 +71,10 @@ class ApplyWorker {
     // apply finishes; a running read-back (which writes nothing) ends at its next wait,
     // keeping the blocks it has read, and a read-back still queued does not start.
     void Stop();
+    // For an end that cannot wait (a logout's signal), before Stop; any thread. The apply under
+    // way stops after the report in flight, whose waits end at once, and no later request
+    // begins. What it did not write stays in the state's `unwritten` marks.
+    void CutShort();
     // The queue that takes thread message 1616; 0 before Start.
     os::QueueId Queue() const { return queue_; }
 
@@ -113,6 +123,8 @@ class ApplyWorker {
     os::QueueId queue_ = 0;
     // Raised by Stop: the read-back under way gives up, one not begun does not begin.
     os::StopSignal stopping_;
+    // Raised by CutShort: the apply under way gives up as well.
+    os::StopSignal cut_;
 };
 
 }  // namespace device

@@ -2,6 +2,7 @@
 #include "device/device_hub.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "device/link_messages.h"
 #include "device/mouse_probe.h"
@@ -145,18 +146,63 @@ void DeviceHub::StartWorker(os::MessageQueue& uiQueue, os::Clock& clock) {
                                              if (view_ != nullptr) {
                                                  view_->ShowReadBackOutcome(outcome);
                                              }
+                                         },
+                                         [this](std::uint64_t number, bool reachedMouse) {
+                                             OnApplyEnded(number, reachedMouse);
                                          }});
     worker_ = std::make_unique<ApplyWorker>(state_, *channel_, links_, ble, *workerHost_,
                                             mainWindow_, clock);
     worker_->Start();
 }
 
-void DeviceHub::Stop() {
+void DeviceHub::StopWorker() {
     // The worker may be writing through the driver library: it ends first, then its host,
     // whose window drops what the worker still posted.
     worker_.reset();
     workerHost_.reset();
     channel_.reset();
+    // The worker has ended: what its last apply did is known, though its message was dropped.
+    std::uint64_t ended = 0;
+    bool reached = false;
+    {
+        std::lock_guard lock(state_.mutex);
+        ended = state_.appliesEnded;
+        reached = state_.lastApplyReached;
+    }
+    for (ApplyWait& wait : std::exchange(applyWaits_, {}))
+        wait.done(wait.apply == ended && reached);
+}
+
+void DeviceHub::AfterNextApply(std::function<void(bool reachedMouse)> done) {
+    if (!worker_) {
+        done(false);
+        return;
+    }
+    std::uint64_t next = 0;
+    {
+        std::lock_guard lock(state_.mutex);
+        next = state_.appliesBegun + 1;
+    }
+    applyWaits_.push_back({next, std::move(done)});
+}
+
+void DeviceHub::OnApplyEnded(std::uint64_t number, bool reachedMouse) {
+    std::vector<ApplyWait> settled;
+    std::erase_if(applyWaits_, [&](ApplyWait& wait) {
+        if (wait.apply > number) return false;
+        settled.push_back(std::move(wait));
+        return true;
+    });
+    // An earlier apply's end is no word on a later one: only the one it waits for answers.
+    for (ApplyWait& wait : settled) wait.done(wait.apply == number && reachedMouse);
+}
+
+void DeviceHub::CutWorkShort() {
+    if (worker_) worker_->CutShort();
+}
+
+void DeviceHub::Stop() {
+    StopWorker();
     // Its subscription ends before the link state and the view it reports to go.
     ble_.reset();
     ownGatt_.reset();

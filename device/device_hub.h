@@ -134,6 +134,13 @@ class DeviceHub {
     void StartLinks();
     // Ends what Initialise started; idempotent.
     void Stop();
+    // The first step of Stop: the worker ends (a running apply finishes, unless CutWorkShort
+    // came first). The receiver listeners go on reading, so that the acknowledgements of the
+    // apply's last reports still arrive.
+    void StopWorker();
+    // At an end signal: the worker's apply stops after the report in flight (ApplyWorker::
+    // CutShort), so that StopWorker does not keep the program for the rest of it.
+    void CutWorkShort();
 
     // What the main window hands on: the driver library's event word, device-interface
     // arrival and removal, the link timers (592, 595-598; false for another id).
@@ -174,6 +181,11 @@ class DeviceHub {
     // Hands an apply (kRequestApply) or read-back request to the worker; dropped while no
     // worker runs. Any thread.
     void RequestWorker(os::WParam request, os::LParam lParam = 0);
+    // Calls `done` on the UI thread once the apply that carries the changes made so far has
+    // ended (the next apply to begin), with whether it wrote every report. With false: at once
+    // while no worker runs, and at StopWorker when that apply had not ended or its end was not
+    // handed over yet. A request the worker drops (no route) ends it as well.
+    void AfterNextApply(std::function<void(bool reachedMouse)> done);
     // The worker thread's queue for thread message 1616; 0 while no worker runs.
     os::QueueId WorkerQueue() const { return worker_ ? worker_->Queue() : 0; }
     // The worker, on the hub's routes; nullptr while none runs. A caller that hands the worker
@@ -280,6 +292,8 @@ class DeviceHub {
     void MakeBluetoothLink(os::MessageQueue& uiQueue);
     BleWrite& BluetoothRoute();
     void MakeListeners(os::MessageQueue& uiQueue);
+    // An apply ended (HubWorkerHost): the waits it settles are told.
+    void OnApplyEnded(std::uint64_t number, bool reachedMouse);
 
     // A save's copy of the list: shared copies of the records, each made only when its
     // profile may have changed since the last save.
@@ -336,6 +350,12 @@ class DeviceHub {
     // One flag for all listeners: set at shut-down, after which no reader reads.
     std::atomic<bool> listenersStopping_{false};
     std::function<void()> receiverTab_;
+    // Waits for an apply: the number of the apply that settles each (AfterNextApply).
+    struct ApplyWait {
+        std::uint64_t apply = 0;
+        std::function<void(bool reachedMouse)> done;
+    };
+    std::vector<ApplyWait> applyWaits_;
     std::unique_ptr<ReceiverListener> wirelessListener_;
     std::unique_ptr<ReceiverListener> wireless4kListenerA_;
     std::unique_ptr<ReceiverListener> wireless4kListenerB_;

@@ -4,6 +4,7 @@
 // them all (and, in the device hub, the profile list they come from).
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "model/profile_settings.h"
@@ -24,6 +25,11 @@ struct DeviceState {
     // Sections that an apply sent but the mouse did not take (a report not written). The
     // device copy may equal the profile in them, so the next apply writes them regardless.
     model::SectionMarks unwritten;
+    // Applies counted as they begin (taking their snapshot), and the last one that ended with
+    // whether it wrote every report: a change made now is carried by apply appliesBegun + 1.
+    std::uint64_t appliesBegun = 0;
+    std::uint64_t appliesEnded = 0;
+    bool lastApplyReached = false;
 };
 
 }  // namespace device

@@ -11,6 +11,7 @@ constexpr std::uint32_t kMsgRefresh = os::kMsgUser + 2;
 constexpr std::uint32_t kMsgApplyOutcome = os::kMsgUser + 3;  // wParam: reached the mouse
 // wParam: the route, lParam: the blocks answered, one bit each in the order of kReadBackBlocks.
 constexpr std::uint32_t kMsgReadBackOutcome = os::kMsgUser + 4;
+constexpr std::uint32_t kMsgApplyEnded = os::kMsgUser + 5;  // wParam: number, lParam: reached
 }  // namespace
 
 HubWorkerHost::HubWorkerHost(os::MessageQueue& uiQueue, Handlers handlers)
@@ -39,6 +40,10 @@ void HubWorkerHost::ShowReadBackOutcome(const ReadBackOutcome& outcome) {
     os::PostMessage(window_, kMsgReadBackOutcome, static_cast<os::WParam>(outcome.route), blocks);
 }
 
+void HubWorkerHost::ApplyEnded(std::uint64_t number, bool reachedMouse) {
+    os::PostMessage(window_, kMsgApplyEnded, static_cast<os::WParam>(number), reachedMouse ? 1 : 0);
+}
+
 void HubWorkerHost::SaveStore() {
     if (handlers_.saveStore) handlers_.saveStore();
 }
@@ -56,6 +61,8 @@ os::LResult HubWorkerHost::HandleMessage(std::uint32_t message, os::WParam wPara
         for (std::size_t i = 0; i < std::size(kReadBackBlocks); ++i)
             if ((lParam >> i) & 1) outcome.answered.Set(kReadBackBlocks[i]);
         handlers_.readBackOutcome(outcome);
+    } else if (message == kMsgApplyEnded && handlers_.applyEnded) {
+        handlers_.applyEnded(static_cast<std::uint64_t>(wParam), lParam != 0);
     }
     return 0;
 }

@@ -22,6 +22,7 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
         std::function<void()> saveStore;                              // worker thread, no lock held
         std::function<void(bool reachedMouse)> applyOutcome;          // UI thread
         std::function<void(const ReadBackOutcome&)> readBackOutcome;  // UI thread
+        std::function<void(std::uint64_t number, bool reachedMouse)> applyEnded;  // UI thread
     };
 
     // Makes the message window on `uiQueue`, which must be the calling (UI) thread's. Messages
@@ -37,6 +38,7 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
     void SaveStore() override;
     void ShowApplyOutcome(bool reachedMouse) override;
     void ShowReadBackOutcome(const ReadBackOutcome& outcome) override;
+    void ApplyEnded(std::uint64_t number, bool reachedMouse) override;
 
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 

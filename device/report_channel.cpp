@@ -113,8 +113,7 @@ bool ReportChannel::SendReport(std::span<const std::uint8_t> report) {
 bool ReportChannel::SendBluetooth(std::span<const std::uint8_t> report) {
     if (!RouteCarries(Route::kBluetooth, report[0])) return false;
     const bool written = ble_.WriteValue(report);
-    clock_.SleepMs(kBleSleepMs);
-    return written;
+    return Pause(kBleSleepMs) && written;
 }
 
 bool ReportChannel::SendCable(std::span<const std::uint8_t> report) {
@@ -125,15 +124,15 @@ bool ReportChannel::SendCable(std::span<const std::uint8_t> report) {
         for (const Chunk& c : CutLongReport(report)) {
             const bool written =
                 driver_.SetFeature(c.data(), static_cast<std::int32_t>(c.size())) != 0;
-            clock_.SleepMs(kCableSleepMs);
-            if (!written) return false;
+            if (!Pause(kCableSleepMs) || !written) return false;
         }
         return true;
     }
     for (int i = 0; i < kSendTries; ++i) {
         const bool written =
             driver_.SetFeature(report.data(), static_cast<std::int32_t>(report.size())) != 0;
-        clock_.SleepMs(kCableSleepMs);
+        // A wait cut short leaves the firmware without its pace: the report is not counted.
+        if (!Pause(kCableSleepMs)) return false;
         if (written) return true;
     }
     return false;
@@ -148,7 +147,7 @@ bool ReportChannel::SendWireless(std::span<const std::uint8_t> report, hid_devic
         for (int group = 0; group < kSendTries; ++group) {
             for (const Chunk& c : chunks) {
                 hid_send_feature_report(config, c.data(), c.size());
-                clock_.SleepMs(kWirelessSleepMs);
+                if (!Pause(kWirelessSleepMs)) return links_.ackReceived.load();
             }
             if (links_.ackReceived.load()) return true;
         }
@@ -157,7 +156,7 @@ bool ReportChannel::SendWireless(std::span<const std::uint8_t> report, hid_devic
     for (int i = 0; i < kSendTries; ++i) {
         if (links_.ackReceived.load()) return true;
         hid_send_feature_report(config, report.data(), report.size());
-        clock_.SleepMs(kWirelessSleepMs);
+        if (!Pause(kWirelessSleepMs)) return links_.ackReceived.load();
     }
     return links_.ackReceived.load();
 }

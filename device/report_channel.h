@@ -71,9 +71,10 @@ class ReportChannel {
                    bool* sent = nullptr);
 
     // While `stop` is set (nullptr: none), every sleep of the channel ends as soon as it is
-    // raised, and a query then ends unsent. For work that may be abandoned, such as a
-    // read-back; never for an apply, whose reports need the firmware's pace to the end. Set
-    // and cleared by the thread that calls the channel.
+    // raised, and a query then ends unsent. For work that may be abandoned: a read-back, and an
+    // apply only when the program must end at once, as a report whose waits are cut short is
+    // not counted as written (unless the mouse acknowledged it already). Set and cleared by the
+    // thread that calls the channel.
     void CutSleepsOn(const os::StopSignal* stop) { cut_.store(stop); }
 
     // The route a query takes now: the cable, else the 2.4 GHz receiver, else a 4K receiver's

@@ -141,7 +141,11 @@ os::LocalReply StoreRequest::ImportedReply(const Imported& imported) {
 }
 
 bool StoreRequest::ParseImported(const os::LocalReply& reply, Imported& out) {
-    if (reply.status != os::kLocalOk || reply.payload.size() < kReplyName) return false;
+    return reply.status == os::kLocalOk && ParseImportedPayload(reply, out);
+}
+
+bool StoreRequest::ParseImportedPayload(const os::LocalReply& reply, Imported& out) {
+    if (reply.payload.size() < kReplyName) return false;
     out.profileIndex = os::GetLe32(reply.payload, kReplyIndex);
     out.macrosAdded = static_cast<int>(os::GetLe32(reply.payload, kReplyMacros));
     out.name.assign(reply.payload.begin() + kReplyName, reply.payload.end());

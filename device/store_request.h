@@ -19,6 +19,12 @@
 // its name in UTF-8; kStoreBadValue, with nothing changed, when the change does not fit the
 // current profile.
 //
+// A select or a set is answered once the store is saved and, while a route reaches the mouse,
+// once the apply that carries it has ended: kLocalOk when it wrote every report,
+// kStoreNoRoute when no route reached the mouse, kStoreNotWritten when the mouse did not take
+// every report, both with the payload of a success (the change is in the store either way);
+// kStoreNotSaved when the store could not be saved (the change is in the program only).
+//
 // Status (kind kRequestStatus), payload: the Data folder as for an import, nothing after it.
 // Its answer: one byte each for the cable, the 2.4 GHz receiver, the 4K receiver and Bluetooth
 // (1: the route reaches the mouse), the battery level (32 bits), the current profile's index
@@ -49,6 +55,8 @@ inline constexpr std::uint16_t kStoreNotSaved = os::kLocalFirstOwnStatus + 2;
 inline constexpr std::uint16_t kStoreBadRequest = os::kLocalFirstOwnStatus + 3;
 inline constexpr std::uint16_t kStoreNoSuchProfile = os::kLocalFirstOwnStatus + 4;
 inline constexpr std::uint16_t kStoreBadValue = os::kLocalFirstOwnStatus + 5;
+inline constexpr std::uint16_t kStoreNoRoute = os::kLocalFirstOwnStatus + 6;
+inline constexpr std::uint16_t kStoreNotWritten = os::kLocalFirstOwnStatus + 7;
 
 class StoreRequest {
   public:
@@ -92,9 +100,12 @@ class StoreRequest {
     // outside 1-100 reads as 0.
     static os::LocalReply StatusReply(const Status& status);
     static bool ParseStatus(const os::LocalReply& reply, Status& out);
-    // The answer of a successful import, and reading it back; false when it is malformed.
+    // The answer of a successful import, and reading it back; false when it is malformed or
+    // another status.
     static os::LocalReply ImportedReply(const Imported& imported);
     static bool ParseImported(const os::LocalReply& reply, Imported& out);
+    // The same payload whatever the status (a select or set saved but not on the mouse).
+    static bool ParseImportedPayload(const os::LocalReply& reply, Imported& out);
     // Whether two spellings (a trailing '/', a link, "..") name the same Data folder.
     static bool SameFolder(const std::string& a, const std::string& b);
 };

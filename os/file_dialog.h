@@ -45,6 +45,9 @@ class FileDialog {
     virtual ~FileDialog() = default;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<std::string> Run(const FileDialogRequest& request) = 0;
+    // Cancels the dialog that Run shows, as the user would (an end that closes every dialog
+    // first). True while a Run has not returned yet, also once it was cancelled.
+    virtual bool CancelOpen() { return false; }
 };
 
 // The dialog the program's code uses. Without one set every dialog is cancelled (a program

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -17,43 +18,30 @@
 #include <map>
 
 #include "os/byte_order.h"
+#include "os/local_frame_reader.h"
 #include "os/trace.h"
 
 namespace os {
 
 namespace {
 
-// What travels on the socket: the message and its two parameters, 32-bit little-endian
-// each; the first copy answers with one byte once it has posted the message.
+// What a later copy sends: the message and its two parameters, 32-bit little-endian each; the
+// first copy answers with one byte once it has posted the message.
 constexpr std::size_t kFrameSize = 12;
 constexpr std::size_t kFrameMessage = 0;
 constexpr std::size_t kFrameWParam = 4;
 constexpr std::size_t kFrameLParam = 8;
 static_assert(kFrameLParam + 4 == kFrameSize);
 constexpr std::uint8_t kAck = 1;
-// A later copy that connects and then stalls must not hold up the listener for long.
-constexpr int kClientReadTimeoutMs = 1000;
-
-// Request and answer frames (see the header).
-constexpr std::uint32_t Magic(const char (&tag)[5]) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[0])) |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[3])) << 24;
-}
-constexpr std::uint32_t kRequestMagic = Magic("VRKQ");
-constexpr std::uint32_t kReplyMagic = Magic("VRKA");
-static_assert(kRequestMagic != kMsgShowRunningCopy);
-constexpr std::size_t kHeadMagic = 0;
-constexpr std::size_t kHeadVersion = 4;
-constexpr std::size_t kHeadKindOrStatus = 6;
-constexpr std::size_t kHeadLength = 8;
-constexpr std::size_t kHeadReserved = 12;
-constexpr std::size_t kHeadSize = 16;
-static_assert(kHeadReserved + 4 == kHeadSize);
+// How long a client may take to send its whole frame, and to take its whole answer: one that
+// connects and then stalls or drips must not keep its connection, nor the program's end.
+constexpr auto kClientDeadline = std::chrono::seconds(5);
 // How long a request may wait for the window's thread to take it (a modal dialog still
 // dispatches, so this is only reached when the program hangs).
 constexpr auto kServeTimeout = std::chrono::seconds(30);
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+using Steady = std::chrono::steady_clock;
 
 std::string WithSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path.push_back('/');
@@ -95,36 +83,30 @@ bool WriteAll(int fd, const std::uint8_t* in, std::size_t size) {
     return true;
 }
 
-std::vector<std::uint8_t> Frame(std::uint32_t magic, std::uint16_t kindOrStatus,
-                                const std::vector<std::uint8_t>& payload) {
-    std::vector<std::uint8_t> frame(kHeadSize + payload.size());
-    PutLe32(frame, kHeadMagic, magic);
-    PutLe16(frame, kHeadVersion, kLocalRequestVersion);
-    PutLe16(frame, kHeadKindOrStatus, kindOrStatus);
-    PutLe32(frame, kHeadLength, static_cast<std::uint32_t>(payload.size()));
-    PutLe32(frame, kHeadReserved, 0);
-    std::copy(payload.begin(), payload.end(), frame.begin() + kHeadSize);
-    return frame;
-}
-
 bool SameUser(int fd) {
     ucred peer{};
     socklen_t len = sizeof peer;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == ::getuid();
 }
 
-// Requests waiting for the window's thread, by ticket. One mutex and one condition for all:
-// there is one listener per process and it serves one request at a time.
+// Requests of the listener, by ticket: those waiting for the window's thread to take them,
+// and those taken and not answered yet. There is one listener per process.
 struct Registry {
     std::mutex mutex;
-    std::condition_variable changed;
     std::map<WParam, std::shared_ptr<SingleInstance::Pending>> waiting;
+    std::map<WParam, std::shared_ptr<SingleInstance::Pending>> taken;
     WParam lastTicket = 0;
+    int wake = -1;  // the listener's wake pipe, written when an answer is given
 };
 
 Registry& Requests() {
     static Registry registry;
     return registry;
+}
+
+void Wake(int fd) {
+    const std::uint8_t byte = 1;
+    if (fd >= 0) (void)!::write(fd, &byte, 1);
 }
 
 }  // namespace
@@ -133,6 +115,45 @@ struct SingleInstance::Pending {
     LocalRequest request;
     LocalReply reply;
     bool answered = false;
+};
+
+struct SingleInstance::Client {
+    int fd = -1;
+    Steady::time_point deadline;
+    LocalFrameReader frame;
+    enum class Phase { kReading, kWaiting, kWriting } phase = Phase::kReading;
+    WParam ticket = 0;
+    std::shared_ptr<Pending> pending;
+    Steady::time_point takeBy;
+    bool taken = false;  // by the window's thread: no time limit from then on
+    std::vector<std::uint8_t> out;
+    std::size_t sent = 0;
+
+    void Send(std::vector<std::uint8_t> bytes) {
+        out = std::move(bytes);
+        sent = 0;
+        phase = Phase::kWriting;
+        deadline = Steady::now() + kClientDeadline;
+    }
+    void SendReply(LocalReply reply) {
+        if (reply.payload.size() > kMaxReplyPayload) {
+            Trace("SingleInstance: reply of %zu bytes not sent\n", reply.payload.size());
+            reply = LocalReply{kLocalNotServed, {}};
+        }
+        Send(EncodeLocalFrame(true, reply.status, reply.payload));
+    }
+    // False once the answer has gone, or cannot go.
+    bool Flush() {
+        while (sent < out.size()) {
+            const ssize_t n =
+                ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return false;
+    }
 };
 
 std::string SingleInstance::DefaultFolder(std::string_view name, std::string fallback) {
@@ -198,7 +219,7 @@ bool SingleInstance::StartListening(WindowHandle target) {
     if (lockFd_ < 0) return false;  // only the holder of the lock may own the socket
     sockaddr_un addr{};
     if (!FillAddress(socketPath_, addr)) return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     // A socket left by a copy that crashed: we hold the lock, so nobody else is using it.
     ::unlink(socketPath_.c_str());
@@ -206,12 +227,16 @@ bool SingleInstance::StartListening(WindowHandle target) {
     // other users from even connecting. (No umask change: it is process-wide.)
     const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
                        ::chmod(socketPath_.c_str(), 0600) == 0;
-    if (!bound || ::listen(fd, 4) != 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
+    if (!bound || ::listen(fd, SOMAXCONN) != 0 || ::pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }
     listenFd_ = fd;
     target_ = target;
+    {
+        std::lock_guard lock(Requests().mutex);
+        Requests().wake = stopPipe_[1];
+    }
     listener_ = std::thread([this] { Listen(); });
     return true;
 }
@@ -222,13 +247,12 @@ void SingleInstance::StopListening() {
         std::lock_guard lock(Requests().mutex);
         stopping_ = true;
     }
-    Requests().changed.notify_all();
-    const std::uint8_t stop = 1;
-    (void)!::write(stopPipe_[1], &stop, 1);
+    Wake(stopPipe_[1]);
     listener_.join();
     {
         std::lock_guard lock(Requests().mutex);
         stopping_ = false;
+        Requests().wake = -1;
     }
     ::close(listenFd_);
     ::close(stopPipe_[0]);
@@ -237,106 +261,185 @@ void SingleInstance::StopListening() {
     ::unlink(socketPath_.c_str());
 }
 
-void SingleInstance::Listen() {
-    for (;;) {
-        std::array<pollfd, 2> p{{{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}}};
-        if (::poll(p.data(), p.size(), -1) < 0) {
-            if (errno == EINTR) continue;
+void SingleInstance::FrameRead(Client& client) {
+    switch (client.frame.Result()) {
+        case LocalFrameReader::Outcome::kNeedMore:
             return;
-        }
-        if (p[1].revents) return;
-        if (!(p[0].revents & POLLIN)) continue;
-        const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        // Only a program or tool run by the same user may bring this one to the front or
-        // change its stores.
-        if (SameUser(client)) ServeClient(client);
-        ::close(client);
+        case LocalFrameReader::Outcome::kShowRunningCopy:
+            PostMessage(target_, kMsgShowRunningCopy, 0, 0);
+            client.Send({kAck});
+            return;
+        case LocalFrameReader::Outcome::kOtherVersion:
+            client.SendReply({kLocalUnsupported, {}});
+            return;
+        case LocalFrameReader::Outcome::kRejected:
+            client.out.clear();
+            client.phase = Client::Phase::kWriting;
+            return;
+        case LocalFrameReader::Outcome::kRequest:
+            break;
     }
-}
-
-void SingleInstance::ServeClient(int client) {
-    // Both frames are at least as long as a later copy's, which is read whole either way, so
-    // that closing on an unknown one resets nothing the peer still waits to read.
-    static_assert(kFrameSize <= kHeadSize);
-    std::array<std::uint8_t, kHeadSize> head{};
-    if (!ReadAll(client, head.data(), kFrameSize, kClientReadTimeoutMs)) return;
-    const std::uint32_t magic = GetLe32(head, kHeadMagic);
-    if (magic == kMsgShowRunningCopy) {
-        // The later copy's frame: the message and its two parameters (ignored).
-        PostMessage(target_, kMsgShowRunningCopy, 0, 0);
-        WriteAll(client, &kAck, 1);
-        return;
-    }
-    if (magic != kRequestMagic ||
-        !ReadAll(client, head.data() + kFrameSize, kHeadSize - kFrameSize, kClientReadTimeoutMs))
-        return;
-    const std::uint32_t length = GetLe32(head, kHeadLength);
-    if (GetLe16(head, kHeadVersion) != kLocalRequestVersion) {
-        // The payload of an unknown version is left unread: its limits may differ.
-        const auto reply = Frame(kReplyMagic, kLocalUnsupported, {});
-        WriteAll(client, reply.data(), reply.size());
-        return;
-    }
-    if (length > kMaxRequestPayload) return;
-    LocalRequest request;
-    request.kind = GetLe16(head, kHeadKindOrStatus);
-    request.payload.resize(length);
-    if (!ReadAll(client, request.payload.data(), length, kClientReadTimeoutMs)) return;
-    AnswerRequest(client, request);
-}
-
-void SingleInstance::AnswerRequest(int client, const LocalRequest& request) {
     Registry& r = Requests();
-    auto pending = std::make_shared<Pending>();
-    pending->request = request;
-    WParam ticket = 0;
+    client.pending = std::make_shared<Pending>();
+    client.pending->request = client.frame.TakeRequest();
     {
         std::lock_guard lock(r.mutex);
-        ticket = ++r.lastTicket;
-        r.waiting[ticket] = pending;
+        client.ticket = ++r.lastTicket;
+        r.waiting[client.ticket] = client.pending;
     }
-    LocalReply reply;
-    reply.status = kLocalNotServed;
-    if (!PostMessage(target_, kMsgLocalRequest, ticket, 0)) {
+    client.phase = Client::Phase::kWaiting;
+    client.takeBy = Steady::now() + kServeTimeout;
+    if (!PostMessage(target_, kMsgLocalRequest, client.ticket, 0)) {
         std::lock_guard lock(r.mutex);
-        r.waiting.erase(ticket);
-    } else {
-        std::unique_lock lock(r.mutex);
-        r.changed.wait_for(lock, kServeTimeout, [&] { return pending->answered || stopping_; });
-        while (!pending->answered) {
+        r.waiting.erase(client.ticket);
+        client.pending.reset();
+        client.SendReply({kLocalNotServed, {}});
+    }
+}
+
+void SingleInstance::CheckAnswer(Client& client, bool ending) {
+    Registry& r = Requests();
+    LocalReply reply;
+    {
+        std::lock_guard lock(r.mutex);
+        if (client.pending->answered) {
+            reply = std::move(client.pending->reply);
+        } else if (r.waiting.count(client.ticket) != 0) {
             // Not taken yet: withdrawn, and the caller learns that nothing was done.
-            if (r.waiting.erase(ticket) != 0) break;
-            // Taken: the handler is running on the window's thread; its answer follows.
-            r.changed.wait(lock, [&] { return pending->answered; });
+            if (!ending && Steady::now() < client.takeBy) return;
+            r.waiting.erase(client.ticket);
+            reply = {kLocalNotServed, {}};
+        } else {
+            client.taken = true;
+            if (!ending) return;  // its answer follows
+            r.taken.erase(client.ticket);
+            reply = {kLocalUnfinished, {}};
         }
-        if (pending->answered) reply = std::move(pending->reply);
     }
-    if (reply.payload.size() > kMaxReplyPayload) {
-        Trace("SingleInstance: reply of %zu bytes not sent\n", reply.payload.size());
-        reply = LocalReply{kLocalNotServed, {}};
+    client.pending.reset();
+    client.SendReply(std::move(reply));
+}
+
+void SingleInstance::Listen() {
+    std::vector<Client> clients;
+    std::vector<pollfd> polled;
+    std::vector<std::uint8_t> buffer(kReadChunk);
+    bool ending = false;
+    while (!ending) {
+        polled.clear();
+        polled.push_back({listenFd_, POLLIN, 0});
+        polled.push_back({stopPipe_[0], POLLIN, 0});
+        auto next = Steady::time_point::max();
+        for (const Client& c : clients) {
+            const short events = c.phase == Client::Phase::kReading   ? POLLIN
+                                 : c.phase == Client::Phase::kWriting ? POLLOUT
+                                                                      : 0;
+            // A client waiting for its answer is not watched: its hang-up would wake the poll
+            // again and again. The answer's send finds it gone.
+            const bool waiting = c.phase == Client::Phase::kWaiting;
+            polled.push_back({waiting ? -1 : c.fd, events, 0});
+            if (!waiting) next = std::min(next, c.deadline);
+            if (waiting && !c.taken) next = std::min(next, c.takeBy);
+        }
+        int timeoutMs = -1;
+        if (next != Steady::time_point::max()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(next - Steady::now());
+            timeoutMs = static_cast<int>(std::max<std::int64_t>(0, left.count()) + 1);
+        }
+        if (::poll(polled.data(), polled.size(), timeoutMs) < 0 && errno != EINTR) return;
+
+        if (polled[1].revents != 0) {
+            while (::read(stopPipe_[0], buffer.data(), buffer.size()) > 0) {
+            }
+            std::lock_guard lock(Requests().mutex);
+            ending = stopping_;
+        }
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            const short revents = polled[i + 2].revents;
+            if (c.phase == Client::Phase::kReading && revents != 0) {
+                const ssize_t n = ::recv(c.fd, buffer.data(),
+                                         std::min(c.frame.Wanted(), buffer.size()), MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                    c.out.clear();
+                    c.phase = Client::Phase::kWriting;  // closed below
+                } else if (n > 0) {
+                    c.frame.Feed(std::span(buffer).first(static_cast<std::size_t>(n)));
+                    FrameRead(c);
+                }
+            }
+            if (c.phase == Client::Phase::kWaiting) CheckAnswer(c, ending);
+        }
+        // Answers go out as far as the socket takes them; a client that is done, gone, or past
+        // its deadline is closed.
+        const auto now = Steady::now();
+        std::erase_if(clients, [&](Client& c) {
+            if (c.phase == Client::Phase::kWaiting) return false;
+            const bool keep = c.phase == Client::Phase::kReading
+                                  ? now < c.deadline && !ending
+                                  : c.Flush() && now < c.deadline && !ending;
+            if (!keep) ::close(c.fd);
+            return !keep;
+        });
+
+        if (ending || (polled[0].revents & POLLIN) == 0) continue;
+        for (;;) {
+            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) break;
+            // Only a program or tool run by the same user may bring this one to the front or
+            // change its stores.
+            if (!SameUser(fd)) {
+                ::close(fd);
+                continue;
+            }
+            // At the bound the oldest client that has not sent its frame yet makes room: idle
+            // connections keep out no request. Requests that wait for the window are kept.
+            if (clients.size() >= kMaxLocalClients) {
+                const auto idle = std::find_if(clients.begin(), clients.end(), [](const Client& c) {
+                    return c.phase == Client::Phase::kReading;
+                });
+                if (idle == clients.end()) {
+                    ::close(fd);
+                    continue;
+                }
+                ::close(idle->fd);
+                clients.erase(idle);
+            }
+            Client c;
+            c.fd = fd;
+            c.deadline = Steady::now() + kClientDeadline;
+            clients.push_back(std::move(c));
+        }
     }
-    const auto frame = Frame(kReplyMagic, reply.status, reply.payload);
-    WriteAll(client, frame.data(), frame.size());
+}
+
+bool SingleInstance::TakeRequest(WParam ticket, LocalRequest& request) {
+    Registry& r = Requests();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.waiting.find(ticket);
+    if (it == r.waiting.end()) return false;
+    request = it->second->request;
+    r.taken.insert(*it);
+    r.waiting.erase(it);
+    return true;
+}
+
+void SingleInstance::Answer(WParam ticket, LocalReply reply) {
+    Registry& r = Requests();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.taken.find(ticket);
+    if (it == r.taken.end()) return;
+    it->second->reply = std::move(reply);
+    it->second->answered = true;
+    r.taken.erase(it);
+    Wake(r.wake);
 }
 
 bool SingleInstance::ServeRequest(WParam ticket, const RequestHandler& handler) {
-    Registry& r = Requests();
-    std::shared_ptr<Pending> pending;
-    {
-        std::lock_guard lock(r.mutex);
-        const auto it = r.waiting.find(ticket);
-        if (it == r.waiting.end()) return false;
-        pending = it->second;
-        r.waiting.erase(it);
-    }
-    LocalReply reply = handler ? handler(pending->request) : LocalReply{kLocalUnsupported, {}};
-    {
-        std::lock_guard lock(r.mutex);
-        pending->reply = std::move(reply);
-        pending->answered = true;
-    }
-    r.changed.notify_all();
+    LocalRequest request;
+    if (!TakeRequest(ticket, request)) return false;
+    Answer(ticket, handler ? handler(request) : LocalReply{kLocalUnsupported, {}});
     return true;
 }
 
@@ -353,16 +456,14 @@ SendResult SingleInstance::SendRequest(const LocalRequest& request, LocalReply& 
         ::close(fd);
         return SendResult::kNoProgram;
     }
-    const auto frame = Frame(kRequestMagic, request.kind, request.payload);
-    std::array<std::uint8_t, kHeadSize> head{};
+    std::uint32_t length = 0;
+    const auto frame = EncodeLocalFrame(false, request.kind, request.payload);
+    std::array<std::uint8_t, kLocalFrameHeadSize> head{};
     bool ok = WriteAll(fd, frame.data(), frame.size()) &&
               ReadAll(fd, head.data(), head.size(), timeoutMs) &&
-              GetLe32(head, kHeadMagic) == kReplyMagic &&
-              GetLe16(head, kHeadVersion) == kLocalRequestVersion &&
-              GetLe32(head, kHeadLength) <= kMaxReplyPayload;
+              ReadLocalReplyHead(head, reply.status, length);
     if (ok) {
-        reply.status = GetLe16(head, kHeadKindOrStatus);
-        reply.payload.resize(GetLe32(head, kHeadLength));
+        reply.payload.resize(length);
         ok = ReadAll(fd, reply.payload.data(), reply.payload.size(), timeoutMs);
     }
     ::close(fd);

@@ -12,9 +12,15 @@
 // kLocalUnsupported or closed unanswered, so that a frame of a later version never does
 // harm here.
 //
+// The listener serves its clients side by side: one that sends slowly or not at all holds up
+// nobody else. A frame must arrive whole within a few seconds of the connection, and an answer
+// leave within as long. At most kMaxLocalClients connections are served at once: beyond them
+// the oldest that has not sent its frame yet is closed, or, when all wait for answers, the new
+// one.
+//
 // Threads: Acquire, SignalFirstCopy and SendRequest on any one thread; the listener runs its
-// own thread and only posts to the window it was given; requests are served on that window's
-// thread (ServeRequest), one at a time.
+// own thread and only posts to the window it was given; requests are taken on that window's
+// thread (TakeRequest, ServeRequest) and answered there at once or later (Answer).
 #pragma once
 
 #include <condition_variable>
@@ -38,11 +44,14 @@ inline constexpr std::uint32_t kMsgLocalRequest = kMsgUser + 0x310;
 inline constexpr std::uint16_t kLocalRequestVersion = 1;
 inline constexpr std::size_t kMaxRequestPayload = 1 << 20;
 inline constexpr std::size_t kMaxReplyPayload = 1 << 16;
+inline constexpr std::size_t kMaxLocalClients = 16;
 
 // Statuses of every answer; the request's own meanings start at kLocalFirstOwnStatus.
 inline constexpr std::uint16_t kLocalOk = 0;
 inline constexpr std::uint16_t kLocalUnsupported = 1;  // unknown version or kind
 inline constexpr std::uint16_t kLocalNotServed = 2;  // nothing was done: the window did not take it
+// Taken, but the program ended before it answered: part of it may have been done.
+inline constexpr std::uint16_t kLocalUnfinished = 3;
 inline constexpr std::uint16_t kLocalFirstOwnStatus = 16;
 
 struct LocalRequest {
@@ -82,8 +91,8 @@ class SingleInstance {
     // (wParam 0, lParam 0) to `target` for each, and kMsgLocalRequest for each request. False
     // when the socket cannot be made.
     bool StartListening(WindowHandle target);
-    // Answers a request that is still waiting with kLocalNotServed, then stops. On the
-    // target's thread.
+    // Answers a request that is still waiting with kLocalNotServed (kLocalUnfinished when it
+    // was taken and not answered), sends the answers given, then stops. On the target's thread.
     void StopListening();
 
     // Second copy: delivers 1281 to the first copy and waits (at most `timeoutMs`) until it
@@ -94,9 +103,13 @@ class SingleInstance {
     // `timeoutMs` for its answer.
     SendResult SendRequest(const LocalRequest& request, LocalReply& reply, int timeoutMs);
 
-    // On the thread of the listener's window, for kMsgLocalRequest: runs `handler` on the
-    // request of `ticket` and sends its reply. False when the ticket is unknown (the request
-    // was answered already, or the listener stopped).
+    // On the thread of the listener's window, for kMsgLocalRequest: the request of `ticket`,
+    // which from now on waits for Answer without a time limit. False when the ticket is unknown
+    // (the request was withdrawn, or the listener stopped).
+    static bool TakeRequest(WParam ticket, LocalRequest& request);
+    // The answer to a request taken; sent by the listener. Nothing when it is not waiting.
+    static void Answer(WParam ticket, LocalReply reply);
+    // TakeRequest, then Answer with what `handler` returns. False when the ticket is unknown.
     using RequestHandler = std::function<LocalReply(const LocalRequest&)>;
     static bool ServeRequest(WParam ticket, const RequestHandler& handler);
 
@@ -111,10 +124,14 @@ class SingleInstance {
 
     struct Pending;
 
+    struct Client;
+
   private:
     void Listen();
-    void ServeClient(int client);
-    void AnswerRequest(int client, const LocalRequest& request);
+    // A client's frame arrived whole: its answer or its request for the window.
+    void FrameRead(Client& client);
+    // What a client waits for: the window's answer, a withdrawal, or nothing yet.
+    void CheckAnswer(Client& client, bool ending);
 
     std::string lockPath_;
     std::string socketPath_;
@@ -123,10 +140,7 @@ class SingleInstance {
     int stopPipe_[2] = {-1, -1};
     WindowHandle target_ = 0;
     std::thread listener_;
-    // The request the listener waits on, so that StopListening can end the wait.
-    std::mutex pendingMutex_;
-    std::shared_ptr<Pending> pending_;
-    bool stopping_ = false;
+    bool stopping_ = false;  // under the registry's lock
 };
 
 }  // namespace os

@@ -33,6 +33,8 @@ class IEventLoop {
     virtual bool RunModal(const std::function<bool()>& done) = 0;
     // Posts the quit message with `code`.
     virtual void Quit(int code) = 0;
+    // How many RunModal calls have not returned yet.
+    virtual int ModalDepth() const { return 0; }
 };
 
 // The installed loop; nullptr when none.

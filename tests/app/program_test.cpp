@@ -4,6 +4,8 @@
 
 #include "app/program.h"
 #include "os/data_folder_lock.h"
+#include "os/end_signals.h"
+#include "os/file_dialog.h"
 #include "tests/app/app_fixture.h"
 
 namespace app_test {
@@ -155,6 +157,64 @@ TEST_F(ProgramTest, AProgramWithoutASocketSaysSo) {
     });
     EXPECT_EQ(app::CProgram(options).Run({}), 0);
     EXPECT_EQ(CountTraces("no socket: " + options.instanceFolder), 1);
+}
+
+// A file dialog that runs a loop of its own, as Qt's does, until it is cancelled.
+class LoopingFileDialog final : public os::FileDialog {
+  public:
+    std::optional<std::string> Run(const os::FileDialogRequest&) override {
+        cancelled_ = false;
+        ++running_;
+        if (onOpen) onOpen();
+        ui::GetEventLoop()->RunModal([this] { return cancelled_; });
+        --running_;
+        if (onReturn) onReturn();
+        return std::nullopt;
+    }
+    bool CancelOpen() override {
+        cancelled_ = true;
+        return running_ > 0;
+    }
+    std::function<void()> onOpen, onReturn;
+
+  private:
+    bool cancelled_ = false;
+    int running_ = 0;
+};
+
+// An end signal while a dialog runs its loop (a file dialog, the About window) closes the
+// dialog first: the main window goes only once that loop has returned, then the program ends.
+TEST_F(ProgramTest, AnEndSignalClosesTheOpenDialogsFirst) {
+    for (const bool about : {false, true}) {
+        SCOPED_TRACE(about ? "About window" : "file dialog");
+        LoopingFileDialog files;
+        os::SetFileDialog(&files);
+        app::CProgram::Options options = ProgramOptions();
+        app::CMainWnd* wnd = nullptr;
+        options.started = [&](app::CMainWnd& w) { wnd = &w; };
+        bool opened = false;
+        bool windowAtReturn = false;
+        files.onOpen = [&] { os::PostMessage(wnd->GetHWND(), os::kMsgEndSignal, 15, 0); };
+        files.onReturn = [&] { windowAtReturn = wnd->IsWindow(); };
+        loop_->SetIdleHandler([&](int) {
+            if (opened) return false;
+            opened = true;
+            if (about) {
+                os::PostMessage(wnd->GetHWND(), os::kMsgEndSignal, 15, 0);
+                ui::CControlUI* button = wnd->GetPaintManager()->FindControl("about_btn");
+                EXPECT_NE(button, nullptr);
+                if (button != nullptr) button->Activate();
+                windowAtReturn = wnd->IsWindow();
+            } else {
+                os::CurrentFileDialog().Run(os::OpenFileRequest(wnd->GetHWND(), {}));
+            }
+            return true;
+        });
+        EXPECT_EQ(app::CProgram(options).Run({}), 0);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(windowAtReturn) << "the window outlived the dialog's loop";
+        os::SetFileDialog(nullptr);
+    }
 }
 
 TEST_F(ProgramTest, MissingSkinsEndTheProgramInsteadOfRunningUnseen) {

@@ -93,6 +93,17 @@ class StoreOwnerTest : public AppFixture {
         if (watcher_.joinable()) watcher_.join();
         AppFixture::TearDown();
     }
+    // The header of the profile store on disk, and its list when asked for.
+    model::StoreHeader OnDisk(model::ProfileList* list = nullptr) {
+        model::ProfileList read;
+        model::StoreHeader header;
+        EXPECT_TRUE(model::ProfileStore(folder_ / "Data/").ReadStore(read, header));
+        if (list != nullptr) *list = std::move(read);
+        return header;
+    }
+    static constexpr char kNoRoute[] =
+        "varokctl: no route reaches the mouse: no cable, receiver or Bluetooth link (or its "
+        "device cannot be opened: see varokctl status)\n";
 
     std::thread watcher_;
     std::atomic<bool> childEnded_{false};
@@ -206,9 +217,13 @@ TEST_F(StoreOwnerTest, ASelectionTheStatusAndASettingByVarokctlAreTheProgramsOwn
             return true;
         }
         if (round == 2) {
-            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 0)
-                << testing_support::ReadText(folder_ / "err");
-            EXPECT_EQ(testing_support::ReadText(folder_ / "out"), "1\tB\n");
+            // No mouse: saved before the answer, which ends as it does without the program.
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 1);
+            EXPECT_EQ(testing_support::ReadText(folder_ / "err"),
+                      std::string(kNoRoute) +
+                          "varokctl: profile 1 is current in the store but not on the mouse\n");
+            EXPECT_EQ(testing_support::ReadText(folder_ / "out"), "");
+            EXPECT_EQ(OnDisk().SelectedIndex(2), 1u);
             EXPECT_EQ(wnd->Hub().CurrentIndex(), 1u);
             EXPECT_EQ(list->GetCurSel(), 1);
             StartVarokctl({"status", "--json"});
@@ -225,10 +240,17 @@ TEST_F(StoreOwnerTest, ASelectionTheStatusAndASettingByVarokctlAreTheProgramsOwn
             return true;
         }
         if (round == 4) {
-            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 0)
-                << testing_support::ReadText(folder_ / "err");
-            EXPECT_EQ(testing_support::ReadText(folder_ / "out"), "1\tB\n");
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 1);
+            EXPECT_EQ(testing_support::ReadText(folder_ / "err"),
+                      std::string(kNoRoute) +
+                          "varokctl: the change is saved in profile 1 but not on the mouse\n");
             EXPECT_EQ(wnd->Hub().Profiles()[1]->lightBrightness, 4);
+            model::ProfileList onDisk;
+            OnDisk(&onDisk);
+            EXPECT_EQ(onDisk.size(), 2u);
+            if (onDisk.size() == 2u) {
+                EXPECT_EQ(onDisk[1]->lightBrightness, 4) << "saved before the answer";
+            }
             // The factory's stages are 1-6: the program refuses stage 8 and changes nothing.
             StartVarokctl({"set", "stage", "8"});
             return true;
@@ -242,7 +264,7 @@ TEST_F(StoreOwnerTest, ASelectionTheStatusAndASettingByVarokctlAreTheProgramsOwn
             return true;
         }
         if (round == 6) {
-            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 0)
+            EXPECT_TRUE(WIFEXITED(childStatus_) && WEXITSTATUS(childStatus_) == 1)
                 << testing_support::ReadText(folder_ / "err");
             const model::ButtonSlot& slot = wnd->Hub().Profiles()[1]->buttons[1];
             EXPECT_EQ(slot.function, model::kFunctionKeyCombo);

@@ -110,6 +110,10 @@ struct Host : device::WorkerHost {
     void SaveStore() override { ++saves; }
     void ShowApplyOutcome(bool reachedMouse) override { outcomes.push_back(reachedMouse); }
     void ShowReadBackOutcome(const device::ReadBackOutcome& o) override { readBacks.push_back(o); }
+    void ApplyEnded(std::uint64_t number, bool reachedMouse) override {
+        ended.emplace_back(number, reachedMouse);
+    }
+    std::vector<std::pair<std::uint64_t, bool>> ended;
     void WaitForIdle(std::size_t events) {
         std::unique_lock lock(mutex);
         cv.wait(lock, [&] { return busy.size() >= events; });
@@ -558,6 +562,73 @@ TEST_F(ApplyWorkerTest, ACablePulledMidApplyLeavesOnlyWhatItDidNotTake) {
     ASSERT_EQ(FakeCable::Commands(), (std::vector<int>{0x0C, 0x09, 0x09, 0x09}));
     EXPECT_EQ(FakeCable::writes[1][2], device::FirstMacroBlockNumber(9));
     EXPECT_EQ(host.outcomes, (std::vector<bool>{false, true}));
+}
+
+// An end signal in the middle of a long apply, on each route (the receiver's mouse out of
+// reach, as when no acknowledgement can arrive any more): the apply stops at once, without
+// another wait, and what it did not write is what the next apply writes.
+TEST_F(ApplyWorkerTest, AnApplyCutShortStopsAtOnceAndLeavesTheRestDue) {
+    for (const Via via : {Via::kCable, Via::kReceiver, Via::kBluetooth}) {
+        SCOPED_TRACE(static_cast<int>(via));
+        profile.ResetToFactory();
+        for (std::size_t k = 1; k < 10; ++k) {
+            profile.buttons[k].function = model::kFunctionMacro;
+            profile.buttons[k].macroActionCount = 2;
+            profile.buttons[k].macroActions[0].kind = 1;
+            profile.buttons[k].macroActions[1].kind = 2;
+        }
+        state.deviceCopy = profile;
+        state.writeAll = true;
+        state.unwritten = {};
+        UpOnly(via);
+        if (via == Via::kReceiver) Refuse(via, true);
+        device::ApplyWorker cut{state, channel, links, ble, host, handle, clock};
+        std::uint64_t sleptAtCut = 0;
+        clock.SetSleepHook([&](std::uint32_t ms) {
+            // The wait in flight counts once it is over.
+            if (sleptAtCut == 0 && clock.SleptMs() >= 4000) {
+                sleptAtCut = clock.SleptMs() + ms;
+                cut.CutShort();
+            }
+        });
+        EXPECT_FALSE(cut.Apply());
+        ASSERT_NE(sleptAtCut, 0u);
+        EXPECT_EQ(clock.SleptMs(), sleptAtCut) << "no wait after the signal";
+        ASSERT_FALSE(Taken(via).empty());
+        cut.HandleRequest(0);
+        EXPECT_TRUE(Taken(via).empty()) << "no apply begins after the signal";
+
+        clock.SetSleepHook({});
+        if (via == Via::kReceiver) {
+            Refuse(via, false);
+            UpOnly(via);
+        }
+        device::ApplyWorker next{state, channel, links, ble, host, handle, clock};
+        EXPECT_TRUE(next.Apply());
+        const std::vector<int> rest = Taken(via);
+        ASSERT_FALSE(rest.empty());
+        EXPECT_EQ(rest.back(), 0x09) << "the macros' blocks are still due";
+        EXPECT_TRUE(next.Apply());
+        EXPECT_EQ(Taken(via), (std::vector<int>{0x0C})) << "nothing is left due";
+    }
+}
+
+// Whoever waits for the apply that carries a change hears of it by its number: one written,
+// one that no route took, and a request dropped for want of a route each end one.
+TEST_F(ApplyWorkerTest, EveryApplyRequestEndsWithItsNumber) {
+    profile.lightColor = 0x00204060;
+    worker.HandleRequest(0);
+    links.wiredLink = device::kWiredDetached;
+    worker.HandleRequest(0);
+    worker.HandleRequest(1);  // a read-back is no apply
+    links.bleLink = 1;
+    ble.accept = false;
+    profile.lightColor = 0x00102030;
+    worker.HandleRequest(0);
+    EXPECT_EQ(host.ended,
+              (std::vector<std::pair<std::uint64_t, bool>>{{1, true}, {2, false}, {3, false}}));
+    EXPECT_EQ(state.appliesBegun, 3u);
+    EXPECT_EQ(state.appliesEnded, 3u);
 }
 
 // Bluetooth cannot carry the report rate: an apply that wrote everything else reached the

@@ -221,6 +221,84 @@ TEST_F(LocalRequestTest, FramesOfAnotherVersionOrBeyondTheLimitsAreNotServed) {
     EXPECT_TRUE(server.seen.empty());
 }
 
+// A connection of the test's own to the first copy's socket.
+int Connect(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+}
+
+// A client that stalls part-way through its frame, and one whose request the window has not
+// answered yet, hold up no other: a later request is handed to the window and answered first.
+TEST_F(LocalRequestTest, ClientsAreServedSideBySide) {
+    const int dripping = Connect(first.SocketPath());
+    ASSERT_EQ(::write(dripping, "VRK", 3), 3);
+
+    SendInBackground({7, {1, 2}});
+    const os::Message firstRequest = pending;
+    std::thread firstClient = std::move(client);
+    os::LocalReply secondReply;
+    os::SendResult secondResult = os::SendResult::kNoProgram;
+    std::thread secondClient([&] {
+        os::SingleInstance tool("app", dir.Path());
+        secondResult = tool.SendRequest({8, {3}}, secondReply, 5000);
+    });
+    os::Message secondRequest;
+    ASSERT_TRUE(queue.Get(secondRequest));
+    ASSERT_EQ(secondRequest.message, os::kMsgLocalRequest);
+    os::DispatchMessage(secondRequest);
+    secondClient.join();
+    ASSERT_EQ(secondResult, os::SendResult::kAnswered);
+    EXPECT_EQ(secondReply.payload, (std::vector<std::uint8_t>{3}));
+
+    os::DispatchMessage(firstRequest);
+    firstClient.join();
+    ASSERT_EQ(result, os::SendResult::kAnswered);
+    EXPECT_EQ(reply.status, os::kLocalFirstOwnStatus);
+    EXPECT_EQ(reply.payload, (std::vector<std::uint8_t>{2, 1}));
+    ::close(dripping);
+}
+
+// Idle connections beyond the bound make room for a request, oldest first.
+TEST_F(LocalRequestTest, IdleConnectionsBeyondTheBoundKeepNoRequestOut) {
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < os::kMaxLocalClients + 4; ++i)
+        idle.push_back(Connect(first.SocketPath()));
+    SendInBackground({7, {5}});
+    os::DispatchMessage(pending);
+    client.join();
+    ASSERT_EQ(result, os::SendResult::kAnswered);
+    EXPECT_EQ(reply.payload, (std::vector<std::uint8_t>{5}));
+    std::uint8_t byte = 0;
+    EXPECT_EQ(::read(idle.front(), &byte, 1), 0) << "the oldest idle connection was closed";
+    for (const int fd : idle) ::close(fd);
+}
+
+// A request taken by the window may be answered later, from the window's thread; one still
+// unanswered when the listener stops is answered as unfinished, not as never done.
+TEST_F(LocalRequestTest, ARequestTakenIsAnsweredLaterOrAsUnfinished) {
+    SendInBackground({7, {1}});
+    os::LocalRequest taken;
+    ASSERT_TRUE(os::SingleInstance::TakeRequest(pending.wParam, taken));
+    EXPECT_EQ(taken.kind, 7);
+    EXPECT_FALSE(os::SingleInstance::TakeRequest(pending.wParam, taken));
+    os::SingleInstance::Answer(pending.wParam, {os::kLocalFirstOwnStatus + 1, {9}});
+    client.join();
+    ASSERT_EQ(result, os::SendResult::kAnswered);
+    EXPECT_EQ(reply.status, os::kLocalFirstOwnStatus + 1);
+    EXPECT_EQ(reply.payload, (std::vector<std::uint8_t>{9}));
+
+    SendInBackground({7, {2}});
+    ASSERT_TRUE(os::SingleInstance::TakeRequest(pending.wParam, taken));
+    first.StopListening();
+    client.join();
+    ASSERT_EQ(result, os::SendResult::kAnswered);
+    EXPECT_EQ(reply.status, os::kLocalUnfinished);
+}
+
 TEST_F(SingleInstanceTest, ARequestWithNoProgramListeningIsNotSent) {
     os::SingleInstance tool("app", dir.Path());
     os::LocalReply reply;

@@ -254,6 +254,58 @@ TEST_F(VarokctlStores, BadArgumentsAndFilesExitWithTwo) {
     EXPECT_FALSE(r.err.empty());
 }
 
+TEST_F(VarokctlStores, NamesWithControlCharactersAreEscapedInPlainOutput) {
+    // A title, a screen clear, a line break, a C1 introducer and a backslash of their own.
+    const std::string file =
+        WriteProfile("odd.pro", u"\x1b]0;pwned\x07\x1b[2J\nB\\\u009b", u"M\r\x7f");
+    Result r = Run("import '" + file + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1\t\\x1b]0;pwned\\x07\\x1b[2J\\x0aB\\\\\\u009b\t1 macros\n");
+    r = Run("profiles");
+    EXPECT_EQ(r.out, "0\tProfile 1\n1\t\\x1b]0;pwned\\x07\\x1b[2J\\x0aB\\\\\\u009b\tcurrent\n");
+    r = Run("macros");
+    EXPECT_EQ(r.out, "0\tM\\x0d\\x7f\t2\t3\n");
+    r = Run("status");
+    EXPECT_NE(r.out.find("profile\t1\t\\x1b]0;pwned\\x07\\x1b[2J\\x0aB\\\\\\u009b\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(VarokctlStores, ExportAndReadbackWriteOnlyNewOrRegularFiles) {
+    ASSERT_EQ(Run("import '" + WriteProfile("a.pro", u"A", u"MacroA") + "'").code, 0);
+    const std::string target = work / "target";
+    testing_support::WriteText(target, "kept");
+    std::filesystem::create_symlink(target, work / "link.pro");
+    ASSERT_EQ(::mkfifo((work / "fifo.pro").c_str(), 0600), 0);
+    std::filesystem::create_directory(work / "folder.pro");
+    for (const std::string name : {"link.pro", "fifo.pro", "folder.pro"}) {
+        for (const std::string command : {"export 1", "readback"}) {
+            const Result r = Run(command + " '" + (work / name) + "'");
+            EXPECT_NE(r.code, 0) << command << " " << name;
+            EXPECT_NE(r.err.find("is not a regular file"), std::string::npos)
+                << command << " " << name << ": " << r.err;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(work / "link.pro"));
+    EXPECT_TRUE(std::filesystem::is_fifo(work / "fifo.pro"));
+    EXPECT_EQ(ReadText(target), "kept");
+
+    model::ProfileList list;
+    model::StoreHeader header;
+    ASSERT_TRUE(model::ProfileStore(data.Path()).ReadStore(list, header));
+    const auto record = list[1]->ToBytes();
+    const std::string expected(record.begin(), record.end());
+    testing_support::WriteText(work / "old.pro", "an older export");
+    for (const std::string name : {"old.pro", "new.pro"}) {
+        const Result r = Run("export 1 '" + (work / name) + "'");
+        ASSERT_EQ(r.code, 0) << name << ": " << r.err;
+        EXPECT_EQ(ReadText(work / name), expected) << name;
+    }
+    const Result r = Run("export 1 -");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(VarokctlStores, ImportsRunAtOnceLoseNoProfileAndNoMacro) {
     constexpr int kImports = 8;
     std::string script;

@@ -1072,3 +1072,25 @@ TEST_F(QtViewTest, FileDialogsAnswerWithTheChosenPath) {
         EXPECT_EQ(seenParent, view_.WindowWidgetOf(&owner));
     }
 }
+
+// The owner's window goes while the dialog runs (its widget deletes the dialog with itself), or
+// CancelOpen closes the dialog as the user's Cancel would: either way no answer.
+TEST_F(QtViewTest, AFileDialogEndsWithItsOwnerOrWhenCancelled) {
+    ui::qt::CQtFileDialog files(view_);
+    for (const bool ownerGoes : {true, false}) {
+        SCOPED_TRACE(ownerGoes ? "owner destroyed" : "cancelled");
+        SkinWindow owner("main.xml", "Varok Pro Gaming mouse");
+        ASSERT_NE(owner.Create(0, "", ui::kWsPopup | ui::kWsVisible, 0, 0, 0, 800, 572), 0u);
+        bool running = false;
+        QTimer::singleShot(0, [&] {
+            if (ownerGoes) {
+                owner.DestroyWindow();
+            } else {
+                running = files.CancelOpen();
+            }
+        });
+        EXPECT_EQ(files.Run(os::OpenFileRequest(owner, {"Profile File", "*.pro"})), std::nullopt);
+        EXPECT_EQ(running, !ownerGoes);
+        EXPECT_FALSE(files.CancelOpen()) << "nothing runs any more";
+    }
+}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/varokctl/cli_util.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -74,6 +76,56 @@ std::string JsonString(std::string_view text) {
     }
     out.push_back('"');
     return out;
+}
+
+std::string PlainText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        char escaped[8];
+        if (u < 0x20 || u == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+            out += escaped;
+        } else if (u == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080-U+009F: a terminal in UTF-8 takes U+009B as the start of a sequence too.
+            std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                          static_cast<unsigned char>(text[++i]));
+            out += escaped;
+        } else {
+            if (text[i] == '\\') out.push_back('\\');
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool OutputRefused(const std::string& path) {
+    if (path == "-") return false;
+    // The file is replaced by a rename, which would put a regular file in place of a device
+    // node or of a link as well: only a regular file (not a link to one) is written over.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    std::fprintf(stderr, "varokctl: %s is not a regular file; nothing written\n", path.c_str());
+    return true;
+}
+
+bool WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (path == "-") {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+            std::fflush(stdout) == 0)
+            return true;
+        std::fprintf(stderr, "varokctl: cannot write to standard output\n");
+        return false;
+    }
+    if (OutputRefused(path)) return false;
+    if (!os::SaveFileAtomically(path, bytes)) {
+        std::fprintf(stderr, "varokctl: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string HexLine(std::span<const std::uint8_t> bytes) {

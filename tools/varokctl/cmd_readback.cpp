@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "device/apply_worker.h"
-#include "os/atomic_file.h"
 #include "os/text.h"
 #include "tools/varokctl/cli_util.h"
 #include "tools/varokctl/commands.h"
@@ -36,6 +35,7 @@ void Print(const model::ProfileSettings& p) {
 }  // namespace
 
 int ReadBackToFile(const std::string& file, const std::string& driverFolder) {
+    if (!file.empty() && OutputRefused(file)) return kExitBadInput;
     MouseSession mouse(driverFolder);
     if (!mouse.Open()) return kExitFailed;
 
@@ -76,16 +76,12 @@ int ReadBackToFile(const std::string& file, const std::string& driverFolder) {
                      blocks.c_str());
         return kExitFailed;
     }
-    Print(profile);
+    // The record itself on standard output: the settings go nowhere else.
+    if (file != "-") Print(profile);
     if (file.empty()) return kExitOk;
 
-    profile.SetName(os::Utf8ToUtf16(std::filesystem::path(file).stem().string()));
-    const auto bytes = profile.ToBytes();
-    if (!os::SaveFileAtomically(file, bytes)) {
-        std::fprintf(stderr, "varokctl: cannot write %s\n", file.c_str());
-        return kExitBadInput;
-    }
-    return kExitOk;
+    if (file != "-") profile.SetName(os::Utf8ToUtf16(std::filesystem::path(file).stem().string()));
+    return WriteOutputFile(file, profile.ToBytes()) ? kExitOk : kExitBadInput;
 }
 
 int CmdReadback(int argc, char** argv) {

@@ -19,8 +19,13 @@ namespace varokctl {
 namespace {
 
 int PrintSelected(std::size_t index, const std::string& name) {
-    std::printf("%zu\t%s\n", index, name.c_str());
+    std::printf("%zu\t%s\n", index, PlainText(name).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+void NotOnMouse(std::size_t index) {
+    std::fprintf(stderr, "varokctl: profile %zu is current in the store but not on the mouse\n",
+                 index);
 }
 
 int NoSuchProfile(std::size_t index, std::size_t count) {
@@ -50,12 +55,12 @@ int SelectUnderLock(const std::string& data, std::size_t index, model::ProfileSe
 
 int SelectThroughProgram(const std::string& data, std::size_t index) {
     os::LocalReply reply;
-    if (const auto settled =
-            AskProgram(data, device::StoreRequest::SelectProfile(data, index), "", reply))
+    if (const auto settled = AskProgram(data, device::StoreRequest::SelectProfile(data, index),
+                                        "; see what the store holds", reply, kProgramApplyMs))
         return *settled;
     device::StoreRequest::Imported selected;
-    if (device::StoreRequest::ParseImported(reply, selected))
-        return PrintSelected(selected.profileIndex, selected.name);
+    if (const auto code = ChangeByProgram(reply, data, NotOnMouse, selected))
+        return *code == kExitOk ? PrintSelected(selected.profileIndex, selected.name) : *code;
     switch (reply.status) {
         case device::kStoreNoSuchProfile:
             std::fprintf(stderr, "varokctl: the running program has no profile %zu\n", index);
@@ -86,8 +91,7 @@ int SelectProfile(std::size_t index, const std::string& driverFolder) {
     // Saved first: the store is the record of which profile is current, whether or not the
     // mouse is there to take it now.
     if (ApplyProfile(chosen, driverFolder) != kExitOk) {
-        std::fprintf(stderr, "varokctl: profile %zu is current in the store but not on the mouse\n",
-                     index);
+        NotOnMouse(index);
         return kExitFailed;
     }
     return PrintSelected(index, name);

@@ -151,8 +151,13 @@ bool ParseValue(const Row& row, const char* text, std::int32_t& out) {
 }
 
 int PrintChanged(std::size_t index, const std::string& name) {
-    std::printf("%zu\t%s\n", index, name.c_str());
+    std::printf("%zu\t%s\n", index, PlainText(name).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+void NotOnMouse(std::size_t index) {
+    std::fprintf(stderr, "varokctl: the change is saved in profile %zu but not on the mouse\n",
+                 index);
 }
 
 int NotFitting(const device::SettingChange& change) {
@@ -194,12 +199,12 @@ int SetUnderLock(const std::string& data, const device::SettingChange& change,
 
 int SetThroughProgram(const std::string& data, const device::SettingChange& change) {
     os::LocalReply reply;
-    if (const auto settled =
-            AskProgram(data, device::StoreRequest::SetSetting(data, change), "", reply))
+    if (const auto settled = AskProgram(data, device::StoreRequest::SetSetting(data, change),
+                                        "; see what the store holds", reply, kProgramApplyMs))
         return *settled;
     device::StoreRequest::Imported done;
-    if (device::StoreRequest::ParseImported(reply, done))
-        return PrintChanged(done.profileIndex, done.name);
+    if (const auto code = ChangeByProgram(reply, data, NotOnMouse, done))
+        return *code == kExitOk ? PrintChanged(done.profileIndex, done.name) : *code;
     switch (reply.status) {
         case device::kStoreBadValue:
             return NotFitting(change);
@@ -262,8 +267,7 @@ int SetSetting(const device::SettingChange& change, const std::string& driverFol
         [&] { return SetThroughProgram(data, change); });
     if (!saved) return code;
     if (ApplySections(changed, sections, driverFolder) != kExitOk) {
-        std::fprintf(stderr, "varokctl: the change is saved in profile %zu but not on the mouse\n",
-                     index);
+        NotOnMouse(index);
         return kExitFailed;
     }
     return PrintChanged(index, os::Utf16ToUtf8(changed.Name()));

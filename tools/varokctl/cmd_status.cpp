@@ -70,7 +70,7 @@ int Print(const Shown& s, bool json) {
             std::printf("battery\tunknown\n");
         }
         if (s.hasProfile) {
-            std::printf("profile\t%zu\t%s\n", s.profileIndex, s.profileName.c_str());
+            std::printf("profile\t%zu\t%s\n", s.profileIndex, PlainText(s.profileName).c_str());
         } else {
             std::printf("profile\tnone\n");
         }

@@ -45,7 +45,7 @@ bool ReadExistingStore(const model::ProfileStore& store, model::ProfileList& lis
 }
 
 int PrintImported(std::size_t index, const std::string& name, int macros) {
-    std::printf("%zu\t%s\t%d macros\n", index, name.c_str(), macros);
+    std::printf("%zu\t%s\t%d macros\n", index, PlainText(name).c_str(), macros);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
@@ -123,7 +123,7 @@ int CmdProfiles(int argc, char** argv) {
             std::printf("%s{\"index\": %zu, \"name\": %s, \"current\": %s}", i ? ", " : "", i,
                         JsonString(Utf8(list[i]->Name())).c_str(), i == current ? "true" : "false");
         } else {
-            std::printf("%zu\t%s%s\n", i, Utf8(list[i]->Name()).c_str(),
+            std::printf("%zu\t%s%s\n", i, PlainText(Utf8(list[i]->Name())).c_str(),
                         i == current ? "\tcurrent" : "");
         }
     }
@@ -146,11 +146,7 @@ int CmdExport(int argc, char** argv) {
                      list.size());
         return kExitBadInput;
     }
-    if (!model::ProfileStore::ExportProfileToFile(*list[index], argv[1])) {
-        std::fprintf(stderr, "varokctl: cannot write %s\n", argv[1]);
-        return kExitFailed;
-    }
-    return kExitOk;
+    return WriteOutputFile(argv[1], list[index]->ToBytes()) ? kExitOk : kExitFailed;
 }
 
 int CmdImport(int argc, char** argv) {
@@ -184,8 +180,8 @@ int CmdMacros(int argc, char** argv) {
                         i ? ", " : "", i, JsonString(Utf8(m.Name())).c_str(), m.ValidActionCount(),
                         macro::macroUnits(m));
         } else {
-            std::printf("%zu\t%s\t%zu\t%d\n", i, Utf8(m.Name()).c_str(), m.ValidActionCount(),
-                        macro::macroUnits(m));
+            std::printf("%zu\t%s\t%zu\t%d\n", i, PlainText(Utf8(m.Name())).c_str(),
+                        m.ValidActionCount(), macro::macroUnits(m));
         }
     }
     if (json) std::printf("]\n");

@@ -11,6 +11,7 @@
 #include "os/file_transaction.h"
 #include "os/product.h"
 #include "tools/varokctl/cli_util.h"
+#include "tools/varokctl/mouse_session.h"
 
 namespace varokctl {
 
@@ -27,16 +28,16 @@ constexpr std::u16string_view kAddProfileText = u"Profile ";
 }  // namespace
 
 std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
-                              const char* noAnswer, os::LocalReply& reply) {
+                              const char* noAnswer, os::LocalReply& reply, int timeoutMs) {
     os::SingleInstance program(os::kProductString);
-    os::SendResult sent = program.SendRequest(request, reply, kProgramAnswerMs);
+    os::SendResult sent = program.SendRequest(request, reply, timeoutMs);
     // A program started with another runtime folder (another session, su, cron) is found
     // through what it wrote into the Data folder's lock.
     std::string runtime;
     if (sent == os::SendResult::kNoProgram && os::DataFolderLock(data).HeldByProgram(runtime) &&
         !runtime.empty() && runtime + os::kProductString + ".sock" != program.SocketPath())
-        sent = os::SingleInstance(os::kProductString, runtime)
-                   .SendRequest(request, reply, kProgramAnswerMs);
+        sent =
+            os::SingleInstance(os::kProductString, runtime).SendRequest(request, reply, timeoutMs);
     switch (sent) {
         case os::SendResult::kNoProgram:
             return kNotTaken;
@@ -55,6 +56,11 @@ std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& r
                          "varokctl: the running program cannot read the stores of %s and "
                          "leaves them as they are\n",
                          data.c_str());
+            return kExitFailed;
+        case os::kLocalUnfinished:
+            std::fprintf(stderr,
+                         "varokctl: the running program ended before it was done; see what the "
+                         "store holds\n");
             return kExitFailed;
         default:
             return std::nullopt;
@@ -84,6 +90,34 @@ void SayWhatStopsSaves(const std::string& data) {
     if (!journal.empty())
         std::fprintf(stderr, "varokctl: %s is not a file and stops every save; remove it\n",
                      journal.c_str());
+}
+
+std::optional<int> ChangeByProgram(const os::LocalReply& reply, const std::string& data,
+                                   const std::function<void(std::size_t index)>& notOnMouse,
+                                   device::StoreRequest::Imported& done) {
+    switch (reply.status) {
+        case os::kLocalOk:
+        case device::kStoreNoRoute:
+        case device::kStoreNotWritten:
+            break;
+        case device::kStoreNotSaved:
+            std::fprintf(stderr,
+                         "varokctl: the running program could not save the stores of %s; the "
+                         "change is in the program but not in the store\n",
+                         data.c_str());
+            return kExitFailed;
+        default:
+            return std::nullopt;
+    }
+    if (!device::StoreRequest::ParseImportedPayload(reply, done)) return std::nullopt;
+    if (reply.status == os::kLocalOk) return kExitOk;
+    if (reply.status == device::kStoreNoRoute) {
+        PrintNoRoute();
+    } else {
+        std::fprintf(stderr, "varokctl: the mouse did not take every report\n");
+    }
+    notOnMouse(done.profileIndex);
+    return kExitFailed;
 }
 
 int WithDataFolder(const std::string& data, const std::function<int()>& underLock,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "device/store_request.h"
 #include "model/profile_store.h"
 #include "os/single_instance.h"
 
@@ -17,8 +18,10 @@ namespace varokctl {
 // that nothing was done.
 inline constexpr int kNotTaken = -1;
 
-// How long a command waits for the running program to answer.
+// How long a command waits for the running program to answer; a select or set waits for the
+// apply that writes it as well, which takes minutes for a whole profile over a receiver.
 inline constexpr int kProgramAnswerMs = 30000;
+inline constexpr int kProgramApplyMs = 15 * 60 * 1000;
 
 // Sends a store request for `data` to the running program (the one of this runtime folder,
 // else the one the folder's lock names) and settles the answers every store
@@ -26,7 +29,18 @@ inline constexpr int kProgramAnswerMs = 30000;
 // on standard error, when it took it and did not answer (`noAnswer` is that line's end) or cannot
 // read the folder's stores. Otherwise nothing, and `reply` holds the answer for the command.
 std::optional<int> AskProgram(const std::string& data, const os::LocalRequest& request,
-                              const char* noAnswer, os::LocalReply& reply);
+                              const char* noAnswer, os::LocalReply& reply,
+                              int timeoutMs = kProgramAnswerMs);
+
+// The answer to a select or set that the running program carried out, as the command ends
+// without the program: kExitOk when the store is saved and the mouse took it (`done` then
+// holds the profile); kExitFailed, with the lines on standard error, when the store could not
+// be saved, or when it is saved and no route reached the mouse or the mouse did not take it
+// (`notOnMouse` is then called with the profile's index for the last line). Nothing for the
+// other answers, which are the command's own.
+std::optional<int> ChangeByProgram(const os::LocalReply& reply, const std::string& data,
+                                   const std::function<void(std::size_t index)>& notOnMouse,
+                                   device::StoreRequest::Imported& done);
 
 // The profile store of `data` as the program's start loads it, for a command that holds the
 // folder's lock (WithDataFolder's `underLock`): what a killed save left is finished or undone,

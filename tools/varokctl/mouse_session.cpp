@@ -69,10 +69,14 @@ bool MouseSession::Open() {
         }
     }
     if (links.AnyRouteUp()) return true;
+    PrintNoRoute();
+    return false;
+}
+
+void PrintNoRoute() {
     std::fprintf(stderr,
                  "varokctl: no route reaches the mouse: no cable, receiver or Bluetooth link (or "
                  "its device cannot be opened: see varokctl status)\n");
-    return false;
 }
 
 void MouseSession::Serve(const std::function<bool()>& until) {

@@ -68,4 +68,7 @@ class MouseSession final : public device::SilentHubView, public os::MessageTarge
     std::optional<device::ReadBackBlocks> readBackOutcome_;  // this thread only
 };
 
+// The line on standard error for a mouse that no route reaches.
+void PrintNoRoute();
+
 }  // namespace varokctl

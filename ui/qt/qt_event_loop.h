@@ -34,6 +34,7 @@ class CQtEventLoop final : public ui::IEventLoop {
     int Run() override;
     bool RunModal(const std::function<bool()>& done) override;
     void Quit(int code) override;
+    int ModalDepth() const override { return static_cast<int>(nested_.size()); }
 
     // Dispatches everything that is due now and re-arms the timer. The view calls it after user
     // input so that a modal run notices at once that its window was closed.

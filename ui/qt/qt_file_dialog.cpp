@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include <utility>
+
 #include "ui/window_wnd.h"
 
 namespace ui::qt {
@@ -22,7 +24,10 @@ QString QtFilter(const os::FileFilter& filter) {
 
 std::optional<std::string> CQtFileDialog::Run(const os::FileDialogRequest& request) {
     QWidget* owner = view_.WindowWidgetOf(ui::CWindowWnd::FromHandle(request.owner));
-    QFileDialog dialog(owner);
+    // On the heap and watched: its owner's widget deletes it with itself when the owner's
+    // window goes while the dialog runs, and a dialog on the stack would then be freed twice.
+    QPointer<QFileDialog> guard(new QFileDialog(owner));
+    QFileDialog& dialog = *guard;
     const bool save = request.kind == os::FileDialogRequest::Kind::kSave;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !request.fileMustExist ? QFileDialog::AnyFile
@@ -41,10 +46,22 @@ std::optional<std::string> CQtFileDialog::Run(const os::FileDialogRequest& reque
     QFileDialog::Options options;
     if (!request.overwritePrompt) options |= QFileDialog::DontConfirmOverwrite;
     dialog.setOptions(options);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
+    const QPointer<QFileDialog> outer = std::exchange(open_, guard);
+    ++running_;
+    const int result = dialog.exec();
+    --running_;
+    open_ = outer;
+    if (guard.isNull()) return std::nullopt;
+    const QStringList chosen = guard->selectedFiles();
+    delete guard.data();
+    if (result != QDialog::Accepted) return std::nullopt;
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     return chosen.front().toStdString();
+}
+
+bool CQtFileDialog::CancelOpen() {
+    if (open_) open_->reject();
+    return running_ > 0;
 }
 
 }  // namespace ui::qt

@@ -7,6 +7,9 @@
 // blocks in Qt's modal loop, which keeps the program's messages flowing.
 #pragma once
 
+#include <QFileDialog>
+#include <QPointer>
+
 #include <optional>
 #include <string>
 
@@ -20,9 +23,13 @@ class CQtFileDialog final : public os::FileDialog {
     explicit CQtFileDialog(CQtView& view) : view_(view) {}
 
     std::optional<std::string> Run(const os::FileDialogRequest& request) override;
+    bool CancelOpen() override;
 
   private:
     CQtView& view_;
+    // The dialog shown, and how many Runs have not returned (a dialog may open over another).
+    QPointer<QFileDialog> open_;
+    int running_ = 0;
 };
 
 }  // namespace ui::qt

@@ -157,6 +157,28 @@ write("skin", "extremes.xml",
       '<Control float="true" pos="-2147483648,-2147483648,2147483647,2147483647"/>\n'
       '</VerticalLayout></Window>\n')
 
+# What clients send on the single-instance socket; the first byte is the size of the pieces
+# the target feeds, the rest the bytes sent.
+def frame(kind, payload, version=1, length=None):
+    return struct.pack("<4sHHII", b"VRKQ", version, kind, len(payload) if length is None else length, 0) + payload
+
+
+def folder(path=b"/tmp/Data/"):
+    return struct.pack("<I", len(path)) + path
+
+
+write("socket_request", "later_copy.bin", bytes([1]) + struct.pack("<III", 1281, 0, 0))
+write("socket_request", "status.bin", bytes([32]) + frame(3, folder()))
+write("socket_request", "select.bin", bytes([3]) + frame(2, folder() + struct.pack("<I", 1)))
+write("socket_request", "set.bin", bytes([7]) + frame(4, folder() + struct.pack("<BBi", 0, 1, 32)))
+write("socket_request", "set_extremes.bin",
+      bytes([5]) + frame(4, folder() + struct.pack("<BBi", 255, 255, INT_MIN)))
+write("socket_request", "import.bin", bytes([32]) + frame(1, folder() + profile()))
+write("socket_request", "later_version.bin", bytes([16]) + frame(1, b"", version=2, length=4))
+write("socket_request", "too_long.bin", bytes([16]) + frame(1, b"", length=2 ** 20 + 1))
+write("socket_request", "folder_overflow.bin",
+      bytes([9]) + frame(2, struct.pack("<I", 0xFFFFFFFF) + b"/x" + struct.pack("<I", 0)))
+
 # Language files.
 copy("language", "res/lan/EN.xml")
 copy("language", "res/lan/CN.xml")

@@ -104,7 +104,6 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     ~CMainWnd() override;
 
     const char* GetWindowClassName() const override;
-    std::uint32_t GetClassStyle() const override;
 
     // The language of lanId: loaded, shown in every window and in "combo_lan" (without a
     // notification), the page's captions rebuilt, and lanId stored in CONFIG.ini.

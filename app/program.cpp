@@ -27,7 +27,7 @@ void TakeDataFolder(os::DataFolderLock& lock) {
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(kDataFolderRetry);
     }
-    if (!lock.IsLocked()) os::Trace("Data folder not locked: %s\r\n", lock.LockPath().c_str());
+    if (!lock.IsLocked()) os::Trace("Data folder not locked: %s\n", lock.LockPath().c_str());
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ bool CProgram::IsLaterCopy() {
 int CProgram::Run(const std::string& arguments) {
     if (IsLaterCopy()) return 1;
     os::SingleInstance& instance = *instance_;
-    os::Trace("ilen = %d\r\n", static_cast<int>(arguments.size()));
+    os::Trace("ilen = %d\n", static_cast<int>(arguments.size()));
     // The program owns its stores while it runs; varokctl goes through its socket meanwhile.
     const std::string& dataFolder = options_.main.device.dataFolder;
     os::DataFolderLock dataLock(dataFolder.empty() ? os::GetDataFolder() : dataFolder);
@@ -64,7 +64,7 @@ int CProgram::Run(const std::string& arguments) {
     window->Create(0, {}, kMainWindowStyle, 0, 0, 0, kMainWindowWidth, kMainWindowHeight);
     if (!window->IsWindow() || !window->IsSkinLoaded()) {
         // Without its skin the window would be an invisible process nobody can end.
-        os::Trace("main window not created (skin folder %s)\r\n",
+        os::Trace("main window not created (skin folder %s)\n",
                   ui::CPaintManagerUI::GetResourcePath().c_str());
         window.reset();
         ui::CPaintManagerUI::Term();
@@ -73,7 +73,7 @@ int CProgram::Run(const std::string& arguments) {
     window->CenterWindow();
     // Before the socket exists, so that a signal never leaves it behind.
     os::EndSignals endSignals;
-    if (!endSignals.Start(window->GetHWND())) os::Trace("SIGTERM and SIGINT not handled\r\n");
+    if (!endSignals.Start(window->GetHWND())) os::Trace("SIGTERM and SIGINT not handled\n");
     instance.StartListening(window->GetHWND());
     if (options_.started) options_.started(*window);
 

@@ -47,7 +47,7 @@ os::LocalReply StoreRequestServer::ServeSet(device::DeviceHub& hub, const os::Lo
         change.ApplyTo(*state.current);
     }
     changed = true;
-    os::Trace("setting changed through the socket\r\n");
+    os::Trace("setting changed through the socket\n");
     const std::size_t index = hub.CurrentIndex();
     return device::StoreRequest::ImportedReply(
         {index, 0, os::Utf16ToUtf8(hub.Profiles()[index]->Name())});
@@ -66,7 +66,7 @@ os::LocalReply StoreRequestServer::ServeSelect(device::DeviceHub& hub,
     // As a click in the page's list: the page shows it, and the apply it asks for writes it
     // to the mouse and saves the new current index.
     changed = true;
-    os::Trace("profile selected through the socket\r\n");
+    os::Trace("profile selected through the socket\n");
     return device::StoreRequest::ImportedReply(
         {index, 0, os::Utf16ToUtf8(hub.Profiles()[index]->Name())});
 }
@@ -89,7 +89,7 @@ os::LocalReply StoreRequestServer::Serve(device::DeviceHub& hub, const os::Local
     if (!result.refused.empty()) return {device::kStoreBadValue, {}};
     if (!result.imported) return {device::kStoreNotSaved, {}};
     changed = true;
-    os::Trace("profile imported through the socket\r\n");
+    os::Trace("profile imported through the socket\n");
     return device::StoreRequest::ImportedReply(
         {result.profileIndex, result.macrosAdded,
          os::Utf16ToUtf8(hub.Profiles()[result.profileIndex]->Name())});

@@ -45,20 +45,12 @@ void CShortcutWnd::SetModifiers(std::uint8_t modifiers) {
     for (int i = 0; i < kFlags; ++i) flags_[static_cast<std::size_t>(i)] = (modifiers >> i) & 1;
 }
 
-void CShortcutWnd::SetFlag(int index, bool on) {
-    if (index >= 0 && index < kFlags) flags_[static_cast<std::size_t>(index)] = on;
-}
-
 std::uint8_t CShortcutWnd::GetModifiers() const {
     std::uint8_t bits = 0;
     for (int i = 0; i < kFlags; ++i) {
         if (flags_[static_cast<std::size_t>(i)]) bits |= static_cast<std::uint8_t>(1u << i);
     }
     return bits;
-}
-
-bool CShortcutWnd::GetFlag(int index) const {
-    return index >= 0 && index < kFlags && flags_[static_cast<std::size_t>(index)];
 }
 
 void CShortcutWnd::InitWindow() {

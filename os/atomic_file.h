@@ -44,7 +44,6 @@ class AtomicFile {
     void Discard();
 
     bool IsOpen() const { return fd_ >= 0; }
-    const std::string& TargetPath() const { return target_; }
     // Empty once committed or discarded.
     const std::string& TempPath() const { return temp_; }
 

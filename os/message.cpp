@@ -109,11 +109,6 @@ bool IsWindowHandle(WindowHandle window) {
     return Lookup(window, e);
 }
 
-QueueId WindowQueue(WindowHandle window) {
-    WindowEntry e;
-    return Lookup(window, e) ? e.queue->Id() : 0;
-}
-
 bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);  // held so that the queue cannot go away meanwhile

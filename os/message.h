@@ -44,8 +44,6 @@ WindowHandle CreateWindowHandle(MessageTarget* target, MessageQueue& queue);
 // Removes the window: its timers stop and messages still queued for it are dropped.
 void DestroyWindowHandle(WindowHandle window);
 bool IsWindowHandle(WindowHandle window);
-// The queue that owns the window, or its id 0 when the handle is not a window.
-QueueId WindowQueue(WindowHandle window);
 
 // Queues a message for the window's thread; false when `window` is not a window.
 bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);

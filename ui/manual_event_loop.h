@@ -45,7 +45,6 @@ class CManualEventLoop final : public IEventLoop {
     // (clicked, posted, closed). `depth` is the number of nested modal runs, 1 for the first.
     using IdleHandler = std::function<bool(int depth)>;
     void SetIdleHandler(IdleHandler handler);
-    int ModalDepth() const { return depth_; }
     // Whether the quit message was seen, and its code.
     bool QuitSeen() const { return quitSeen_; }
     int QuitCode() const { return quitCode_; }

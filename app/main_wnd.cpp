@@ -30,9 +30,6 @@ constexpr char kIcon[] = "icon.png";
 constexpr std::uint32_t kTrayMenuAlignment = ui::eMenuAlignment_Left | ui::eMenuAlignment_Top;
 constexpr int kTrayMenuLift = 50;
 
-// Messages that end here with no effect.
-constexpr std::uint32_t kConsumed[] = {platform::kMsgHookEvent, 1292, 1617, 1618, 1623, 5121};
-
 }  // namespace
 
 std::string HomePage() {
@@ -469,7 +466,8 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         default:
             break;
     }
-    if (std::find(std::begin(kConsumed), std::end(kConsumed), message) != std::end(kConsumed))
+    if (std::find(std::begin(kConsumedMessages), std::end(kConsumedMessages), message) !=
+        std::end(kConsumedMessages))
         return 0;
     handled = false;
     return 0;

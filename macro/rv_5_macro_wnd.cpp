@@ -39,18 +39,6 @@ constexpr char kMoveImage[] = "res='skins/move.png' dest='2,2,28,28'";
 constexpr char kReleaseImage[] = "res='skins/macro_key_up.png' dest='5,6,21,24'";
 constexpr char kPressImage[] = "res='skins/macro_key_down.png' dest='5,6,21,24'";
 
-// The hook library's mouse-button messages.
-constexpr os::WParam kLeftDown = 0x201;
-constexpr os::WParam kLeftUp = 0x202;
-constexpr os::WParam kRightDown = 0x204;
-constexpr os::WParam kRightUp = 0x205;
-constexpr os::WParam kMiddleDown = 0x207;
-constexpr os::WParam kMiddleUp = 0x208;
-constexpr os::WParam kSideDown = 0x20B;
-constexpr os::WParam kSideUp = 0x20C;
-// Virtual keys are below this; the mouse-button messages are no key.
-constexpr os::WParam kVirtualKeyEnd = 0x100;
-
 // The buttons of the click buttons and of the combo, in their order.
 constexpr std::array<std::uint8_t, 5> kButtonCodes = {
     kLeftButtonCode, kRightButtonCode, kMiddleButtonCode, kForwardButtonCode, kBackwardButtonCode};
@@ -89,25 +77,25 @@ struct RecordedEvent {
 // mouse's buttons (an unknown key is code 0, an empty caption).
 std::optional<RecordedEvent> EventOf(os::WParam wParam, os::LParam lParam) {
     switch (wParam) {
-        case kLeftDown:
+        case platform::kHookLeftDown:
             return RecordedEvent{kLeftButtonCode, true};
-        case kLeftUp:
+        case platform::kHookLeftUp:
             return RecordedEvent{kLeftButtonCode, false};
-        case kRightDown:
+        case platform::kHookRightDown:
             return RecordedEvent{kRightButtonCode, true};
-        case kRightUp:
+        case platform::kHookRightUp:
             return RecordedEvent{kRightButtonCode, false};
-        case kMiddleDown:
+        case platform::kHookMiddleDown:
             return RecordedEvent{kMiddleButtonCode, true};
-        case kMiddleUp:
+        case platform::kHookMiddleUp:
             return RecordedEvent{kMiddleButtonCode, false};
-        case kSideDown:
-        case kSideUp:
+        case platform::kHookSideDown:
+        case platform::kHookSideUp:
             if (lParam != 1 && lParam != 2) return std::nullopt;
             return RecordedEvent{lParam == 2 ? kBackwardButtonCode : kForwardButtonCode,
-                                 wParam == kSideDown};
+                                 wParam == platform::kHookSideDown};
         default:
-            if (wParam >= kVirtualKeyEnd) return std::nullopt;
+            if (wParam >= platform::kHookVirtualKeyEnd) return std::nullopt;
             return RecordedEvent{VirtualKeyToUsage(static_cast<std::uint32_t>(wParam)).usage,
                                  lParam == 0};
     }
@@ -723,8 +711,9 @@ void CRV_5_Macro::ImportMacro() {
     std::string refused;
     const int index = store_->ImportMacroFromFile(*path, &refused);
     if (index < 0) {
-        ui::CMsgWnd::Ask(GetHWND(), "warning_title_text",
-                         refused.empty() ? "macro_file_read_error_text" : "macro_file_invalid_text");
+        ui::CMsgWnd::Ask(
+            GetHWND(), "warning_title_text",
+            refused.empty() ? "macro_file_read_error_text" : "macro_file_invalid_text");
         return;
     }
     AddMacroRow(store_->At(static_cast<std::size_t>(index)).Name(), kAddedRowHeight);
@@ -919,7 +908,7 @@ os::LResult CRV_5_Macro::HandleCustomMessage(std::uint32_t message, os::WParam w
         // An event still queued when its route ended is nothing the user gave the editor.
         if (route_ == Route::kRecorder) {
             Record(wParam, lParam);
-        } else if (route_ == Route::kKeyCapture && wParam < kVirtualKeyEnd) {
+        } else if (route_ == Route::kKeyCapture && wParam < platform::kHookVirtualKeyEnd) {
             CaptureKey(static_cast<std::uint32_t>(wParam));
         }
         return 0;
@@ -931,8 +920,8 @@ os::LResult CRV_5_Macro::HandleCustomMessage(std::uint32_t message, os::WParam w
         handled = true;
         return 0;
     }
-    if ((message == ui::kMsgKeyDown || message == ui::kMsgKeyUp) && wParam < kVirtualKeyEnd &&
-        captureLimited_) {
+    if ((message == ui::kMsgKeyDown || message == ui::kMsgKeyUp) &&
+        wParam < platform::kHookVirtualKeyEnd && captureLimited_) {
         // Where the library cannot capture, the keys that reach this window stand in for it.
         if (route_ == Route::kKeyCapture) {
             handled = true;

@@ -11,6 +11,9 @@
 
 namespace os {
 
+// The check that every table of messages leans on.
+static_assert(AllDistinct({1, 2, 3}) && !AllDistinct({1, 2, 1}));
+
 namespace {
 
 struct WindowEntry {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/main_wnd.h"
+#include "app/about_wnd_messages.h"
 #include "os/app_settings.h"
 #include "ui/resource_manager.h"
 

@@ -35,8 +35,6 @@ class CAboutWnd : public ui::WindowImplBase {
     static VersionInfo ProgramVersion();
     // "%d.%d.%d.%d" of the four parts, each modulo 256 (the version resource's rule).
     static std::string FormatVersion(std::uint32_t ms, std::uint32_t ls);
-    // Replaces the version shown (before Create); tests.
-    void SetVersion(VersionInfo version) { version_ = version; }
 
   protected:
     std::string GetSkinFile() override { return "about.xml"; }

@@ -29,12 +29,8 @@ namespace app {
 namespace {
 
 constexpr char kIcon[] = "icon.png";
-constexpr std::uint32_t kCsDblClks = 0x0008;
 constexpr std::uint32_t kTrayMenuAlignment = ui::eMenuAlignment_Left | ui::eMenuAlignment_Top;
 constexpr int kTrayMenuLift = 50;
-
-// Messages that end here with no effect.
-constexpr std::uint32_t kConsumed[] = {platform::kMsgHookEvent, 1292, 1617, 1618, 1623, 5121};
 
 }  // namespace
 
@@ -72,10 +68,6 @@ CMainWnd::~CMainWnd() {
 
 const char* CMainWnd::GetWindowClassName() const {
     return os::kProductString;
-}
-
-std::uint32_t CMainWnd::GetClassStyle() const {
-    return kCsDblClks;
 }
 
 const char* CMainWnd::QueryControlText(const std::string&, const std::string&) {
@@ -140,7 +132,7 @@ void CMainWnd::StartAfterFirstFrame() {
         PostMessage(kMsgDataFolderFellBack, 0, 0);
 
     if (options_.deviceNotices && !notifier_.Start(GetHWND()))
-        os::Trace("no device notifications\r\n");
+        os::Trace("no device notifications\n");
 
     hub_.SetReceiverTabHook([this] {
         if (ui::COptionUI* tab = tabButtons_[kDeviceTab - 1]) tab->SetVisible(true);
@@ -158,7 +150,7 @@ void CMainWnd::CheckDeviceAccess() {
         options_.deviceBlocked ? options_.deviceBlocked() : device::AnyDeviceBlocked();
     if (!blocked) return;
     accessNoticeShown_ = true;
-    os::Trace("device found but not opened\r\n");
+    os::Trace("device found but not opened\n");
     ui::CMsgWnd::Ask(GetHWND(), "warning_title_text", "device_access_text");
 }
 
@@ -359,11 +351,11 @@ void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
     const std::string name = isInterface ? os::UpperCase(broadcast->name) : std::string();
     hub_.OnDeviceInterfaceChange(static_cast<std::uint32_t>(event), name);
     if (event == os::kDbtDevNodesChanged) {
-        os::Trace("Succuss\r\n");
+        os::Trace("Succuss\n");
     } else if (event == os::kDbtDeviceArrival) {
         os::Trace("DBT_DEVICEARRIVAL.\n");
         if (!isInterface) return;
-        os::Trace("%s\r\n", name.c_str());
+        os::Trace("%s\n", name.c_str());
         if (name.empty()) return;
         const device::InterfaceMatch match = device::MatchInterfaceName(name);
         if (match.maker && !accessNoticeShown_) m_pm.SetTimer(kTimerCheckAccess, kReopenDelayMs);
@@ -419,7 +411,7 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             return 0;
         case os::kMsgEndSignal:
             // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
-            os::Trace("end signal %d\r\n", static_cast<int>(wParam));
+            os::Trace("end signal %d\n", static_cast<int>(wParam));
             // A session manager kills a program that does not end soon: the apply under way
             // stops, and what it did not write is written by the next one.
             hub_.CutWorkShort();
@@ -480,7 +472,8 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         default:
             break;
     }
-    if (std::find(std::begin(kConsumed), std::end(kConsumed), message) != std::end(kConsumed))
+    if (std::find(std::begin(kConsumedMessages), std::end(kConsumedMessages), message) !=
+        std::end(kConsumedMessages))
         return 0;
     handled = false;
     return 0;
@@ -503,7 +496,7 @@ void CMainWnd::EndInOrder() {
         m_pm.SetTimer(kTimerEndInOrder, kEndInOrderMs);
         return;
     }
-    if (open) os::Trace("a dialog did not close at the end signal\r\n");
+    if (open) os::Trace("a dialog did not close at the end signal\n");
     m_pm.KillTimer(kTimerEndInOrder);
     DestroyWindow();
 }

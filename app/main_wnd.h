@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/dpi_msg.h"
+#include "app/main_wnd_messages.h"
 #include "device/device_hub.h"
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
@@ -43,35 +44,6 @@ namespace app {
 
 inline constexpr int kDeviceTabCount = 20;
 inline constexpr int kDeviceTab = 5;  // the tab button and page of this mouse
-
-// Main window timers: the DPI display and the re-opening of the receiver listeners.
-inline constexpr std::uintptr_t kTimerDpiDisplay = 52;
-inline constexpr std::uintptr_t kTimerReopenReceiver = 54;
-inline constexpr std::uintptr_t kTimerReopenReceiver4k = 55;
-inline constexpr std::uint32_t kReopenDelayMs = 1000;
-// The check that the mouse's devices can be opened (after an arrival, once udev has given
-// the node its permissions), and the message that runs it once the loop runs.
-inline constexpr std::uintptr_t kTimerCheckAccess = 56;
-inline constexpr std::uint32_t kMsgCheckAccess = ui::kMsgUser + 0x300;
-// What the first frame does not need starts after it (StartAfterFirstFrame); this timer
-// starts it all the same when no frame is reported.
-inline constexpr std::uintptr_t kTimerStartAfterShow = 57;
-inline constexpr std::uint32_t kStartAfterShowMs = 1000;
-// At an end signal the open dialogs close first, innermost first; this timer checks that their
-// loops have returned, and ends the program without them after kEndInOrderTries rounds.
-inline constexpr std::uintptr_t kTimerEndInOrder = 58;
-inline constexpr std::uint32_t kEndInOrderMs = 10;
-inline constexpr int kEndInOrderTries = 30;
-// Tells the user, once the loop runs, that a store cannot be read and is not saved over.
-inline constexpr std::uint32_t kMsgStoreUnreadable = ui::kMsgUser + 0x301;
-// Tells the user, once the loop runs, that the Data folder beside the program could not be
-// written and the XDG data folder is used instead.
-inline constexpr std::uint32_t kMsgDataFolderFellBack = ui::kMsgUser + 0x302;
-
-// Messages of the About window.
-inline constexpr std::uint32_t kMsgApplyLanguage = 1293;
-inline constexpr std::uint32_t kMsgStartupChoice = 1294;
-inline constexpr std::uint32_t kMsgFeedbackChoice = 1295;
 
 // The project's home page as the build was configured (VAROK_HOMEPAGE); empty when it has
 // none.
@@ -109,7 +81,6 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     ~CMainWnd() override;
 
     const char* GetWindowClassName() const override;
-    std::uint32_t GetClassStyle() const override;
 
     // The language of lanId: loaded, shown in every window and in "combo_lan" (without a
     // notification), the page's captions rebuilt, and lanId stored in CONFIG.ini.

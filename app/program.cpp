@@ -64,7 +64,7 @@ void CProgram::TakeDataFolder() {
         const os::DataFolderLock::Result result = dataLock_->TryLock();
         if (result == os::DataFolderLock::Result::kLocked) {
             if (!dataLock_->RecordProgram(FolderOf(instance_->SocketPath())))
-                os::Trace("Data folder lock not written: %s\r\n", dataLock_->LockPath().c_str());
+                os::Trace("Data folder lock not written: %s\n", dataLock_->LockPath().c_str());
             return;
         }
         if (result == os::DataFolderLock::Result::kFailed) break;
@@ -82,7 +82,7 @@ void CProgram::TakeDataFolder() {
         if (late) break;
         clock.SleepMs(kDataFolderRetryMs);
     }
-    os::Trace("Data folder not locked: %s\r\n", dataLock_->LockPath().c_str());
+    os::Trace("Data folder not locked: %s\n", dataLock_->LockPath().c_str());
     dataRefused_ = true;
     dataLock_.reset();
     const std::string shown = folder.empty() ? os::GetDataFolder() : folder;
@@ -109,7 +109,7 @@ int CProgram::Run(const std::string& arguments) {
         return 3;
     }
     os::SingleInstance& instance = *instance_;
-    os::Trace("ilen = %d\r\n", static_cast<int>(arguments.size()));
+    os::Trace("ilen = %d\n", static_cast<int>(arguments.size()));
 
     SetUpResources(options_.skinFolder);
 
@@ -117,7 +117,7 @@ int CProgram::Run(const std::string& arguments) {
     window->Create(0, {}, kMainWindowStyle, 0, 0, 0, kMainWindowWidth, kMainWindowHeight);
     if (!window->IsWindow() || !window->IsSkinLoaded()) {
         // Without its skin the window would be an invisible process nobody can end.
-        os::Trace("main window not created (skin folder %s)\r\n",
+        os::Trace("main window not created (skin folder %s)\n",
                   ui::CPaintManagerUI::GetResourcePath().c_str());
         window.reset();
         ui::CPaintManagerUI::Term();
@@ -126,12 +126,12 @@ int CProgram::Run(const std::string& arguments) {
     window->CenterWindow();
     // Before the socket exists, so that a signal never leaves it behind.
     os::EndSignals endSignals;
-    if (!endSignals.Start(window->GetHWND())) os::Trace("end signals not handled\r\n");
+    if (!endSignals.Start(window->GetHWND())) os::Trace("end signals not handled\n");
     if (!instance.StartListening(window->GetHWND())) {
         // Nothing is lost (the Data folder's lock still keeps other writers out), but a second
         // start cannot bring this copy to the front, nor varokctl hand it its store commands.
         const std::string& socket = instance.SocketPath();
-        os::Trace("no socket: %s\r\n", socket.c_str());
+        os::Trace("no socket: %s\n", socket.c_str());
         std::fprintf(stderr,
                      "varok: no socket at %s; a later start and varokctl cannot reach this "
                      "copy\n",

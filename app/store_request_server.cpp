@@ -62,7 +62,7 @@ StoreRequestServer::Served StoreRequestServer::ServeSet(device::DeviceHub& hub,
         // as after an edit of its own.
         change.ApplyTo(*state.current);
     }
-    os::Trace("setting changed through the socket\r\n");
+    os::Trace("setting changed through the socket\n");
     return Saved(hub, hub.CurrentIndex());
 }
 
@@ -78,7 +78,7 @@ StoreRequestServer::Served StoreRequestServer::ServeSelect(device::DeviceHub& hu
     if (!hub.SelectProfile(index)) return {{device::kStoreNoSuchProfile, {}}};
     // As a click in the page's list: the page shows it, and the apply it asks for writes it
     // to the mouse.
-    os::Trace("profile selected through the socket\r\n");
+    os::Trace("profile selected through the socket\n");
     return Saved(hub, index);
 }
 
@@ -98,7 +98,7 @@ StoreRequestServer::Served StoreRequestServer::Serve(device::DeviceHub& hub,
     const model::ProfileStore::ImportResult result = hub.ImportProfileRecord(profile);
     if (!result.refused.empty()) return {{device::kStoreBadValue, {}}};
     if (!result.imported) return {{device::kStoreNotSaved, {}}};
-    os::Trace("profile imported through the socket\r\n");
+    os::Trace("profile imported through the socket\n");
     return {device::StoreRequest::ImportedReply(
                 {result.profileIndex, result.macrosAdded,
                  os::Utf16ToUtf8(hub.Profiles()[result.profileIndex]->Name())}),

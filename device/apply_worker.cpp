@@ -145,7 +145,7 @@ bool ApplyWorker::Apply(std::size_t* sent) {
     }
     channel_.CutSleepsOn(nullptr);
     if (sent != nullptr) *sent = taken;
-    if (failed != 0) os::Trace("Apply: %zu of %zu reports not written\r\n", failed, reports.size());
+    if (failed != 0) os::Trace("Apply: %zu of %zu reports not written\n", failed, reports.size());
     {
         std::lock_guard lock(state_.mutex);
         state_.writeAll = false;
@@ -213,7 +213,7 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         // A reply of another block (a stale or status report) is no answer to this one.
         const bool read =
             ok && channel_.ReadReply(reply, kReportRateLength) && reply[0] == kCmdReportRate;
-        os::Trace("QueryPollRateSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
+        os::Trace("QueryPollRateSettingFrFW i= %d j = %d\n", i, read ? 1 : 0);
         if (read) {
             std::lock_guard lock(state_.mutex);
             TakeBlockLocked(ReadBackBlock::kReportRate, [&reply](model::ProfileSettings& p) {
@@ -233,7 +233,7 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         clock_.SleepMsUnless(kDpiReadSleepMs, stopping_);
         if (!read) break;
         const bool good = reply[0] == kCmdDpi && reply[1] >= kDpiLength;
-        os::Trace("QueryDPISetting i= %d j = %d\r\n", i, good ? 1 : 0);
+        os::Trace("QueryDPISetting i= %d j = %d\n", i, good ? 1 : 0);
         if (!good) continue;
         std::lock_guard lock(state_.mutex);
         const auto payload = std::span(reply).subspan(kReplyPayloadOffset);
@@ -249,7 +249,7 @@ ReadBackBlocks ApplyWorker::ReadBackOverReports() {
         prepare(kCmdLighting);
         const bool read =
             ok && channel_.ReadReply(reply, kLightingLength) && reply[0] == kCmdLighting;
-        os::Trace("QueryLightSettingFrFW i= %d j = %d\r\n", i, read ? 1 : 0);
+        os::Trace("QueryLightSettingFrFW i= %d j = %d\n", i, read ? 1 : 0);
         if (read) {
             std::lock_guard lock(state_.mutex);
             const auto payload = std::span(reply).subspan(kReplyPayloadOffset);
@@ -284,7 +284,7 @@ void ApplyWorker::TakeBlockLocked(ReadBackBlock block,
 void ApplyWorker::FinishReadBack(const ReadBackOutcome& outcome) {
     const ReadBackBlocks& answered = outcome.answered;
     if (!answered.All()) {
-        os::Trace("ReadBack: unanswered%s%s%s\r\n", answered.reportRate ? "" : " rate",
+        os::Trace("ReadBack: unanswered%s%s%s\n", answered.reportRate ? "" : " rate",
                   answered.dpi ? "" : " dpi", answered.lighting ? "" : " lighting");
     }
     host_.RefreshPage();

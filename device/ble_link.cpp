@@ -72,7 +72,7 @@ void BleLink::LinkChanged(bool up) {
         awaitingAnswer_ = false;
         pendingQuery_.clear();
     }
-    if (subscribed && client_.Unsubscribe()) os::Trace("BluetoothGATTUnregisterEvent Success\r\n");
+    if (subscribed && client_.Unsubscribe()) os::Trace("BluetoothGATTUnregisterEvent Success\n");
     os::KillTimer(window_, kTimerAnswer);
     if (waiting) EndWithoutAnswer();
 }
@@ -85,14 +85,9 @@ bool BleLink::Registered() const {
 void BleLink::RefreshDevices() {
     std::vector<os::GattDevice> found = client_.PresentDevices();
     if (found.size() > kBleDeviceLimit) found.resize(kBleDeviceLimit);
-    os::Trace("m_iBleNum = %d\r\n", static_cast<int>(found.size()));
+    os::Trace("m_iBleNum = %d\n", static_cast<int>(found.size()));
     std::lock_guard lock(mutex_);
     devices_ = std::move(found);
-}
-
-std::vector<os::GattDevice> BleLink::Devices() const {
-    std::lock_guard lock(mutex_);
-    return devices_;
 }
 
 os::GattDevice BleLink::Target() {
@@ -150,8 +145,8 @@ bool BleLink::WriteValue(std::span<const std::uint8_t> value) {
     const os::GattDevice target = Target();
     if (target.id.empty()) return false;
     const bool written = client_.Write(target.id, kBleWriteUuid, value);
-    os::Trace(written ? "Write Success!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n"
-                      : "Write fail!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n");
+    os::Trace(written ? "Write Success!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
+                      : "Write fail!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n");
     return written;
 }
 
@@ -213,7 +208,7 @@ os::LResult BleLink::HandleMessage(std::uint32_t message, os::WParam wParam, os:
             pendingQuery_.clear();
         }
         if (waiting) {
-            os::Trace("ReadBack: no answer over Bluetooth in %u ms\r\n", kBleAnswerTimeoutMs);
+            os::Trace("ReadBack: no answer over Bluetooth in %u ms\n", kBleAnswerTimeoutMs);
             EndWithoutAnswer();
         }
     }
@@ -248,8 +243,8 @@ void BleLink::OnValue(const std::vector<std::uint8_t>& value) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    os::Trace("dwLeft = %04x, dwRight = %04x, %d:%d:%d\r\n", event, word, local.tm_hour,
-              local.tm_min, local.tm_sec);
+    os::Trace("dwLeft = %04x, dwRight = %04x, %d:%d:%d\n", event, word, local.tm_hour, local.tm_min,
+              local.tm_sec);
     if (sink_.notification) sink_.notification(event, word);
 }
 

@@ -70,9 +70,6 @@ class BleLink final : public BleWrite, public os::MessageTarget {
     bool WriteValue(std::span<const std::uint8_t> value) override;
     bool StartReadBack(std::span<const std::uint8_t> query) override;
 
-    // The present devices of the last refresh (at most kBleDeviceLimit).
-    std::vector<os::GattDevice> Devices() const;
-
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
 
   private:

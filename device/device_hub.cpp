@@ -306,12 +306,12 @@ void DeviceHub::SetBleHooks(LinkState::BleHooks hooks) {
 }
 
 void DeviceHub::OpenReceiverListener() {
-    os::Trace("OpenListener 2.4G\r\n");
+    os::Trace("OpenListener 2.4G\n");
     if (wirelessListener_ && !listenersStopping_) wirelessListener_->OpenListener();
 }
 
 void DeviceHub::OpenReceiver4kListeners() {
-    os::Trace("OpenListener 4K\r\n");
+    os::Trace("OpenListener 4K\n");
     if (!wireless4kListenerA_ || listenersStopping_) return;
     wireless4kListenerA_->OpenListener();
     wireless4kListenerB_->OpenListener();

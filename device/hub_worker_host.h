@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The device hub's side of its worker thread. The worker calls in on its own thread; what
 // touches controls (the busy indicators, the refresh after a read-back, an apply's outcome)
-// is posted to a message window of the UI thread and handed to the hub's view there; the
-// store is saved on the worker itself, without the state's lock (the save takes it only for
-// its snapshot).
+// is posted to the UI thread as a call and handed to the hub's view there; the store is saved
+// on the worker itself, without the state's lock (the save takes it only for its snapshot).
 #pragma once
 
 #include <functional>
 
 #include "device/apply_worker.h"
-#include "os/message.h"
+#include "os/call_window.h"
 #include "os/message_queue.h"
 
 namespace device {
 
-class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
+class HubWorkerHost final : public WorkerHost {
   public:
     struct Handlers {
         std::function<void(BusyIndicator, bool shown)> showBusy;      // UI thread
@@ -25,10 +24,9 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
         std::function<void(std::uint64_t number, bool reachedMouse)> applyEnded;  // UI thread
     };
 
-    // Makes the message window on `uiQueue`, which must be the calling (UI) thread's. Messages
-    // still queued when the host is destroyed are dropped with its window.
+    // Posts its calls to `uiQueue`, which must be the calling (UI) thread's. Calls still queued
+    // when the host is destroyed are dropped, never run.
     HubWorkerHost(os::MessageQueue& uiQueue, Handlers handlers);
-    ~HubWorkerHost() override;
     HubWorkerHost(const HubWorkerHost&) = delete;
     HubWorkerHost& operator=(const HubWorkerHost&) = delete;
 
@@ -40,11 +38,9 @@ class HubWorkerHost final : public WorkerHost, public os::MessageTarget {
     void ShowReadBackOutcome(const ReadBackOutcome& outcome) override;
     void ApplyEnded(std::uint64_t number, bool reachedMouse) override;
 
-    os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;
-
   private:
     Handlers handlers_;
-    os::WindowHandle window_ = 0;
+    os::CallWindow ui_;
 };
 
 }  // namespace device

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "os/message.h"
+
 namespace device {
 
 inline constexpr std::uint32_t kMsgLinkChanged = 1290;    // 0 / 0: switch the device tab
@@ -13,6 +15,10 @@ inline constexpr std::uint32_t kMsgDriverAttach = 1620;   // 1 attached, 0 detac
 inline constexpr std::uint32_t kMsgRequestApply = 1621;   // 0 apply, other read back
 inline constexpr std::uint32_t kMsgLinkReady = 1622;      // 1 / 0
 inline constexpr std::uint32_t kMsgWorkerRequest = 1616;  // thread message of the worker
+// All but the worker's end at the main window, whose table (app/main_wnd_messages.h) also
+// holds them apart from the other messages it takes.
+static_assert(os::AllDistinct({kMsgLinkChanged, kMsgDpiDisplay, kMsgDriverEvent, kMsgDriverAttach,
+                               kMsgRequestApply, kMsgLinkReady, kMsgWorkerRequest}));
 
 inline constexpr std::uint32_t kDpiDisplayStep = 4;  // wParam of kMsgDpiDisplay
 inline constexpr std::uintptr_t kRequestApply = 0;   // wParam of kMsgRequestApply / 1616
@@ -27,6 +33,10 @@ inline constexpr std::uint32_t kTimerReceiver4kBWatchdog = 597;
 inline constexpr std::uint32_t kTimerBleRegister = 598;
 // The cable's settle wait after an attach: a timer, so that the UI thread goes on meanwhile.
 inline constexpr std::uint32_t kTimerCableSettle = 599;
+
+static_assert(os::AllDistinct({kTimerReceiverWatchdog, kTimerApplyDebounce, kTimerScrollSettings,
+                               kTimerChargeAnimation, kTimerReceiver4kAWatchdog,
+                               kTimerReceiver4kBWatchdog, kTimerBleRegister, kTimerCableSettle}));
 
 inline constexpr std::uint32_t kWatchdogMs = 6000;
 inline constexpr std::uint32_t kChargeAnimationMs = 30;

@@ -137,7 +137,7 @@ void LinkState::CableSettled() {
     // every report and query would fail slowly while the page looked linked. The main window
     // tells the user how to get access; a later attach tries again.
     if (!(driver_ && driver_->Open_FeatureDevice && driver_->Open_FeatureDevice() != 0)) {
-        os::Trace("cable attached but not opened\r\n");
+        os::Trace("cable attached but not opened\n");
         return;
     }
     flags_.cableOpen = true;

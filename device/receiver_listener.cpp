@@ -263,7 +263,7 @@ void ReceiverListener::OnStatusReport(std::size_t slot, std::span<const std::uin
         break;
     }
 
-    os::Trace("iNum = %d\r\n", static_cast<int>(slot));
+    os::Trace("iNum = %d\n", static_cast<int>(slot));
     if (!accepted_[slot] || report[0] != kStatusReportId) return;
     if (report[1] == kStatusTag) {
         os::SetTimer(main_, config_.watchdogTimer, kWatchdogMs);

@@ -127,7 +127,6 @@ class ReceiverListener final : public os::MessageTarget {
     // watchdog, the handler. Called by the listener's window; public for tests.
     void OnStatusReport(std::size_t slot, std::span<const std::uint8_t> report);
 
-    const ListenerConfig& Config() const { return config_; }
     std::size_t CommandCount() const { return commandCount_; }
     std::size_t StatusCount() const { return statusCount_; }
     const HidInterfaceSlot& CommandSlot(std::size_t i) const { return commandSlots_[i]; }

@@ -101,11 +101,6 @@ class Bluez final : public FakeBluez {
         });
     }
 
-    bool Notifying() const override {
-        std::lock_guard lock(stateMutex_);
-        return notifying_;
-    }
-
     void SetMtu(std::size_t mtu) override {
         std::lock_guard lock(stateMutex_);
         mtu_ = mtu;

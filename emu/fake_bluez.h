@@ -34,7 +34,6 @@ class FakeBluez {
     virtual void SetPresent(bool present) = 0;
     // A new value of 0xFEE4, sent as a notification while the program is subscribed.
     virtual void Notify(std::vector<std::uint8_t> value) = 0;
-    virtual bool Notifying() const = 0;
     // The link's MTU: a notification carries at most `mtu` - 3 bytes, and a longer value
     // arrives cut to that (20 bytes at the LE default of 23). 0, the start: no limit.
     virtual void SetMtu(std::size_t mtu) = 0;

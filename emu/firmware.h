@@ -34,7 +34,6 @@ struct MacroStep {
     std::int16_t x = 0;          // moves only
     std::int16_t y = 0;
 
-    bool IsMove() const { return code == 0xF6; }
     // The delay the step stands for: hundreds from the long-delay word plus the delay byte.
     int DelayMs() const { return longDelay * 100 + delayByte; }
     bool operator==(const MacroStep&) const = default;

@@ -87,7 +87,7 @@ int macroUnits(std::span<const MacroAction> actions, std::size_t count) {
         total += actions[i].kind == kKindMove ? 3 : 1;
         if (actions[i].delay > 127) ++total;
     }
-    os::Trace("iTotalNum = %d\r\n", total);
+    os::Trace("iTotalNum = %d\n", total);
     return total;
 }
 

@@ -78,7 +78,7 @@ std::string StepsProblem(std::span<const MacroAction> steps, std::int64_t count)
 
 // The size of steps in the macro report's 2-byte words: 3 for a cursor move, 1 for any
 // other step, one more for each delay above 127 ms. Counts the first `count` steps (bounded
-// by the span). Traced as "iTotalNum = %d\r\n".
+// by the span). Traced as "iTotalNum = %d\n".
 int macroUnits(std::span<const MacroAction> actions, std::size_t count);
 int macroUnits(const MacroRecord& record);
 // Whether steps of that size can be stored (below 192 words).

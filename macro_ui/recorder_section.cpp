@@ -6,6 +6,7 @@
 
 #include "macro/key_code_table.h"
 #include "os/text.h"
+#include "platform/hook_entry_points.h"
 #include "ui/container_ui.h"
 #include "ui/ui_defs.h"
 
@@ -17,18 +18,6 @@ namespace {
 // event adds at most 2, which keeps the macro below the report's 192.
 constexpr int kRecordUnitLimit = 190;
 
-// The hook library's mouse-button messages.
-constexpr os::WParam kLeftDown = 0x201;
-constexpr os::WParam kLeftUp = 0x202;
-constexpr os::WParam kRightDown = 0x204;
-constexpr os::WParam kRightUp = 0x205;
-constexpr os::WParam kMiddleDown = 0x207;
-constexpr os::WParam kMiddleUp = 0x208;
-constexpr os::WParam kSideDown = 0x20B;
-constexpr os::WParam kSideUp = 0x20C;
-// Virtual keys are below this; the mouse-button messages are no key.
-constexpr os::WParam kVirtualKeyEnd = 0x100;
-
 struct RecordedEvent {
     std::uint8_t code;
     bool pressed;
@@ -38,25 +27,25 @@ struct RecordedEvent {
 // mouse's buttons (an unknown key is code 0, an empty caption).
 std::optional<RecordedEvent> EventOf(os::WParam wParam, os::LParam lParam) {
     switch (wParam) {
-        case kLeftDown:
+        case platform::kHookLeftDown:
             return RecordedEvent{kLeftButtonCode, true};
-        case kLeftUp:
+        case platform::kHookLeftUp:
             return RecordedEvent{kLeftButtonCode, false};
-        case kRightDown:
+        case platform::kHookRightDown:
             return RecordedEvent{kRightButtonCode, true};
-        case kRightUp:
+        case platform::kHookRightUp:
             return RecordedEvent{kRightButtonCode, false};
-        case kMiddleDown:
+        case platform::kHookMiddleDown:
             return RecordedEvent{kMiddleButtonCode, true};
-        case kMiddleUp:
+        case platform::kHookMiddleUp:
             return RecordedEvent{kMiddleButtonCode, false};
-        case kSideDown:
-        case kSideUp:
+        case platform::kHookSideDown:
+        case platform::kHookSideUp:
             if (lParam != 1 && lParam != 2) return std::nullopt;
             return RecordedEvent{lParam == 2 ? kBackwardButtonCode : kForwardButtonCode,
-                                 wParam == kSideDown};
+                                 wParam == platform::kHookSideDown};
         default:
-            if (wParam >= kVirtualKeyEnd) return std::nullopt;
+            if (wParam >= platform::kHookVirtualKeyEnd) return std::nullopt;
             return RecordedEvent{VirtualKeyToUsage(static_cast<std::uint32_t>(wParam)).usage,
                                  lParam == 0};
     }
@@ -244,13 +233,13 @@ os::LResult RecorderSection::HandleMessage(std::uint32_t message, os::WParam wPa
         // An event still queued when its route ended is nothing the user gave the editor.
         if (route_ == Route::kRecorder) {
             Record(wParam, lParam);
-        } else if (route_ == Route::kKeyCapture && wParam < kVirtualKeyEnd) {
+        } else if (route_ == Route::kKeyCapture && wParam < platform::kHookVirtualKeyEnd) {
             CaptureKey(static_cast<std::uint32_t>(wParam));
         }
         return 0;
     }
-    if ((message == ui::kMsgKeyDown || message == ui::kMsgKeyUp) && wParam < kVirtualKeyEnd &&
-        captureLimited_) {
+    if ((message == ui::kMsgKeyDown || message == ui::kMsgKeyUp) &&
+        wParam < platform::kHookVirtualKeyEnd && captureLimited_) {
         // Where the library cannot capture, the keys that reach this window stand in for it.
         if (route_ == Route::kKeyCapture) {
             handled = true;

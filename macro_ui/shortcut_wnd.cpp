@@ -19,9 +19,6 @@ bool CanCapture(const platform::HookEntryPoints* hooks) {
     return hooks != nullptr && hooks->CanCaptureKeys();
 }
 
-// Virtual keys are below 0x100; the library's mouse-button messages (0x201 ...) are no key.
-constexpr os::WParam kVirtualKeyEnd = 0x100;
-
 }  // namespace
 
 bool EditShortcut(os::WindowHandle owner, const platform::HookEntryPoints* hooks,
@@ -45,20 +42,12 @@ void CShortcutWnd::SetModifiers(std::uint8_t modifiers) {
     for (int i = 0; i < kFlags; ++i) flags_[static_cast<std::size_t>(i)] = (modifiers >> i) & 1;
 }
 
-void CShortcutWnd::SetFlag(int index, bool on) {
-    if (index >= 0 && index < kFlags) flags_[static_cast<std::size_t>(index)] = on;
-}
-
 std::uint8_t CShortcutWnd::GetModifiers() const {
     std::uint8_t bits = 0;
     for (int i = 0; i < kFlags; ++i) {
         if (flags_[static_cast<std::size_t>(i)]) bits |= static_cast<std::uint8_t>(1u << i);
     }
     return bits;
-}
-
-bool CShortcutWnd::GetFlag(int index) const {
-    return index >= 0 && index < kFlags && flags_[static_cast<std::size_t>(index)];
 }
 
 void CShortcutWnd::InitWindow() {
@@ -149,7 +138,8 @@ os::LResult CShortcutWnd::HandleCustomMessage(std::uint32_t message, os::WParam 
         handled = true;
         // Only while the field has the focus: an event still queued when it lost the focus is
         // no key the user gave the field.
-        if (capturing_ && wParam < kVirtualKeyEnd) TakeKey(static_cast<std::uint32_t>(wParam));
+        if (capturing_ && wParam < platform::kHookVirtualKeyEnd)
+            TakeKey(static_cast<std::uint32_t>(wParam));
         return 0;
     }
     if (message != ui::kMsgKeyDown && message != ui::kMsgKeyUp) return 0;
@@ -157,7 +147,8 @@ os::LResult CShortcutWnd::HandleCustomMessage(std::uint32_t message, os::WParam 
         // Every key in the field is the key to take, Escape and Tab too. A capturing library
         // reports it itself; taking it here as well would count it twice.
         handled = true;
-        if (!capturing_ && wParam < kVirtualKeyEnd) TakeKey(static_cast<std::uint32_t>(wParam));
+        if (!capturing_ && wParam < platform::kHookVirtualKeyEnd)
+            TakeKey(static_cast<std::uint32_t>(wParam));
         return 1;
     }
     return 0;

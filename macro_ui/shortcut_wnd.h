@@ -50,13 +50,11 @@ class CShortcutWnd : public ui::WindowImplBase {
     void SetHooks(const platform::HookEntryPoints* hooks) { hooks_ = hooks; }
     // Bits 0-3 set the four flags; higher bits are no modifier and are dropped.
     void SetModifiers(std::uint8_t modifiers);
-    void SetFlag(int index, bool on);
     // HID usage of the starting key; 0 = none.
     void SetKey(std::uint8_t usage) { key_ = usage; }
 
     // Flag `index` (0 Ctrl .. 3 Windows key) as bit `index`.
     std::uint8_t GetModifiers() const;
-    bool GetFlag(int index) const;
     std::uint8_t GetKey() const { return key_; }
     // Whether keys are taken only from this window (the note is shown).
     bool IsCaptureLimited() const { return captureLimited_; }

@@ -65,7 +65,6 @@ class AppSettings {
 
     // The expected command of the entry: program path + " -auto".
     std::string AutostartData() const;
-    const Paths& GetPaths() const { return paths_; }
 
   private:
     Paths paths_;

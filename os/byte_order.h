@@ -31,8 +31,5 @@ inline void PutBe16(std::span<std::uint8_t> b, std::size_t at, std::uint16_t v) 
     b[at] = static_cast<std::uint8_t>(v >> 8);
     b[at + 1] = static_cast<std::uint8_t>(v);
 }
-inline std::uint16_t GetBe16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
-}
 
 }  // namespace os

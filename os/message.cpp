@@ -11,6 +11,9 @@
 
 namespace os {
 
+// The check that every table of messages leans on.
+static_assert(AllDistinct({1, 2, 3}) && !AllDistinct({1, 2, 1}));
+
 namespace {
 
 struct WindowEntry {
@@ -107,11 +110,6 @@ void DestroyWindowHandle(WindowHandle window) {
 bool IsWindowHandle(WindowHandle window) {
     WindowEntry e;
     return Lookup(window, e);
-}
-
-QueueId WindowQueue(WindowHandle window) {
-    WindowEntry e;
-    return Lookup(window, e) ? e.queue->Id() : 0;
 }
 
 bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace os {
 
@@ -22,6 +23,16 @@ inline constexpr std::uint32_t kMsgQuit = 0x0012;
 inline constexpr std::uint32_t kMsgTimer = 0x0113;  // wParam = timer id
 inline constexpr std::uint32_t kMsgDeviceChange = 0x0219;
 inline constexpr std::uint32_t kMsgUser = 0x0400;
+
+// Whether no two of `ids` are equal. Each receiver's table of messages (and of timers) is held
+// to it by a static_assert, so that a number taken twice fails the build instead of being
+// handled as the other one.
+constexpr bool AllDistinct(std::initializer_list<std::uint64_t> ids) {
+    for (const std::uint64_t* a = ids.begin(); a != ids.end(); ++a)
+        for (const std::uint64_t* b = a + 1; b != ids.end(); ++b)
+            if (*a == *b) return false;
+    return true;
+}
 
 struct Message {
     WindowHandle window = 0;  // 0 for a thread message
@@ -44,8 +55,6 @@ WindowHandle CreateWindowHandle(MessageTarget* target, MessageQueue& queue);
 // Removes the window: its timers stop and messages still queued for it are dropped.
 void DestroyWindowHandle(WindowHandle window);
 bool IsWindowHandle(WindowHandle window);
-// The queue that owns the window, or its id 0 when the handle is not a window.
-QueueId WindowQueue(WindowHandle window);
 
 // Queues a message for the window's thread; false when `window` is not a window.
 bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);

@@ -102,7 +102,7 @@ void ButtonSection::OpenMenu(int k) {
 }
 
 void ButtonSection::AssignButtonFunction(const std::string& name) {
-    os::Trace("AssignButtonFunction %s\r\n", name.c_str());
+    os::Trace("AssignButtonFunction %s\n", name.c_str());
     const std::optional<std::uint8_t> code = FunctionOfMenuItem(name);
     if (!code) return;
     const int k = lastButton_;

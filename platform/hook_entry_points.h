@@ -14,8 +14,30 @@ namespace platform {
 // The file the application folder holds.
 inline constexpr const char* kHookLibraryFile = "libHook.so";
 
-// wParam: a virtual key (lParam 0 pressed, else released) or a mouse-button message.
+// wParam: a virtual key (lParam 0 pressed, else released) or a mouse message below.
 inline constexpr std::uint32_t kMsgHookEvent = 1034;
+
+// The virtual keys of kMsgHookEvent are below this; the mouse messages are no key.
+inline constexpr os::WParam kHookVirtualKeyEnd = 0x100;
+// The mouse messages of kMsgHookEvent (the Windows mouse messages). The side buttons' lParam is
+// the button's number, 1 or 2; the wheels' is the turn, kHookWheelNotch for each notch away from
+// the user (or to the right), negative the other way. lParam of the others is 0.
+inline constexpr os::WParam kHookLeftDown = 0x201;
+inline constexpr os::WParam kHookLeftUp = 0x202;
+inline constexpr os::WParam kHookRightDown = 0x204;
+inline constexpr os::WParam kHookRightUp = 0x205;
+inline constexpr os::WParam kHookMiddleDown = 0x207;
+inline constexpr os::WParam kHookMiddleUp = 0x208;
+inline constexpr os::WParam kHookWheel = 0x20A;
+inline constexpr os::WParam kHookSideDown = 0x20B;
+inline constexpr os::WParam kHookSideUp = 0x20C;
+inline constexpr os::WParam kHookHorizontalWheel = 0x20E;
+inline constexpr os::LParam kHookWheelNotch = 120;
+
+static_assert(os::AllDistinct({kHookLeftDown, kHookLeftUp, kHookRightDown, kHookRightUp,
+                               kHookMiddleDown, kHookMiddleUp, kHookWheel, kHookSideDown,
+                               kHookSideUp, kHookHorizontalWheel}));
+static_assert(kHookLeftDown >= kHookVirtualKeyEnd);
 
 extern "C" {
 using InstallMouseHookFn = std::int32_t (*)();

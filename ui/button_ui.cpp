@@ -3,10 +3,6 @@
 
 namespace ui {
 
-void CButtonUI::SetNormalImage(const std::string& image) {
-    SetAttribute("normalimage", image);
-}
-
 bool CButtonUI::Activate() {
     if (!CControlUI::Activate()) return false;
     Notify(kNotifyClick);

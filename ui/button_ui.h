@@ -12,9 +12,6 @@ class CButtonUI : public CLabelUI {
   public:
     const char* GetClass() const override { return "Button"; }
 
-    std::string GetNormalImage() const { return GetAttribute("normalimage"); }
-    void SetNormalImage(const std::string& image);
-
     // Raises "click"; false when hidden or disabled.
     bool Activate() override;
 };

@@ -16,14 +16,6 @@ std::string CComboUI::GetText() const {
     return item == nullptr ? std::string() : item->GetText();
 }
 
-void CComboUI::SetAttribute(const std::string& name, const std::string& value) {
-    if (name == "dropboxsize") {
-        int cx = 0, cy = 0;
-        if (ParsePair(value, cx, cy)) dropBox_ = {cx, cy};
-    }
-    CContainerUI::SetAttribute(name, value);
-}
-
 void CComboUI::ReloadText() {
     CContainerUI::ReloadText();
     if (GetCurSel() >= 0) NotifyChanged(Property::Text);

@@ -14,10 +14,6 @@ class CComboUI : public CListOwnerBase<CContainerUI> {
 
     // The selected item's text (empty when none).
     std::string GetText() const override;
-    // Size of the drop-down box from the skin's "dropboxsize" (0,0 = as the items need).
-    Size GetDropBoxSize() const { return dropBox_; }
-
-    void SetAttribute(const std::string& name, const std::string& value) override;
     // The closed field shows the selected item's text, which may be a language text.
     void ReloadText() override;
 
@@ -26,9 +22,6 @@ class CComboUI : public CListOwnerBase<CContainerUI> {
     void LayoutChildren(Rect client) override;
     // The closed field shows the selected item's text.
     void OnSelectionMoved(int index) override;
-
-  private:
-    Size dropBox_;
 };
 
 }  // namespace ui

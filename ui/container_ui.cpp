@@ -72,18 +72,6 @@ void CContainerUI::RemoveAll() {
     SetScrollPos(0);
 }
 
-bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
-    const int from = GetItemIndex(control);
-    if (from < 0 || index < 0 || index >= GetCount()) return false;
-    if (from == index) return true;
-    std::unique_ptr<CControlUI> moving = std::move(items_[static_cast<std::size_t>(from)]);
-    items_.erase(items_.begin() + from);
-    items_.insert(items_.begin() + index, std::move(moving));
-    if (manager_ != nullptr) manager_->NeedUpdate();
-    NotifyChanged(Property::Items);
-    return true;
-}
-
 CControlUI* CContainerUI::FindSubControl(const std::string& name) const {
     if (GetName() == name) return const_cast<CContainerUI*>(this);
     for (const auto& item : items_) {

@@ -30,8 +30,6 @@ class CContainerUI : public CControlUI {
     virtual bool Remove(CControlUI* control);
     virtual bool RemoveAt(int index);
     virtual void RemoveAll();
-    // Moves a child to another index.
-    bool SetItemIndex(CControlUI* control, int index);
 
     // The first descendant (depth first, this included) with the name; nullptr when none.
     CControlUI* FindSubControl(const std::string& name) const;

@@ -110,8 +110,6 @@ class CControlUI {
     void SetVirtualWnd(const std::string& name);
     std::string GetVirtualWnd() const;
 
-    std::uintptr_t GetTag() const { return tag_; }
-    void SetTag(std::uintptr_t tag) { tag_ = tag; }
     const std::string& GetUserData() const { return userData_; }
     void SetUserData(const std::string& data) { userData_ = data; }
 
@@ -119,7 +117,6 @@ class CControlUI {
     // SetAttribute. The view reads layout and look from here (font, textcolor, align, ...).
     virtual void SetAttribute(const std::string& name, const std::string& value);
     std::string GetAttribute(const std::string& name) const;
-    const std::map<std::string, std::string>& GetAttributes() const { return attributes_; }
 
     // Focus through the paint manager (raises "killfocus" on the old and "setfocus" on the new
     // control).
@@ -155,7 +152,6 @@ class CControlUI {
     std::string bkImage_;
     std::string userData_;
     std::map<std::string, std::string> attributes_;
-    std::uintptr_t tag_ = 0;
     std::uint32_t bkColor_ = 0;
     Rect pos_;
     Rect padding_;

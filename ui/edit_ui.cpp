@@ -54,10 +54,6 @@ void CEditUI::SetReadOnly(bool readOnly) {
     NotifyChanged(Property::Attribute);
 }
 
-void CEditUI::SetNumberOnly(bool numberOnly) {
-    numberOnly_ = numberOnly;
-}
-
 void CEditUI::SetSel(long start, long end) {
     const long len = GetTextLength();
     if (start < 0 || start > len) start = len;

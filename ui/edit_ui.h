@@ -24,7 +24,6 @@ class CEditUI : public CLabelUI {
     bool IsReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
     bool IsNumberOnly() const { return numberOnly_; }
-    void SetNumberOnly(bool numberOnly);
     bool IsPasswordMode() const { return password_; }
     bool IsWantReturn() const { return wantReturn_; }
 
@@ -32,7 +31,6 @@ class CEditUI : public CLabelUI {
     // at the end.
     void SetSel(long start, long end);
     void SetSelAll() { SetSel(0, -1); }
-    long GetSelStart() const { return selStart_; }
     long GetSelEnd() const { return selEnd_; }
     int GetCaretPos() const { return static_cast<int>(selEnd_); }
     void MoveCaretToEnd() { SetSel(-1, -1); }

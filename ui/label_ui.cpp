@@ -7,18 +7,6 @@
 
 namespace ui {
 
-void CLabelUI::SetTextColor(std::uint32_t argb) {
-    if (argb == textColor_) return;
-    textColor_ = argb;
-    NotifyChanged(Property::Attribute);
-}
-
-void CLabelUI::SetFont(int id) {
-    if (id == font_) return;
-    font_ = id;
-    NotifyChanged(Property::Attribute);
-}
-
 void CLabelUI::SetAttribute(const std::string& name, const std::string& value) {
     std::uint32_t color = 0;
     if (name == "textcolor") {

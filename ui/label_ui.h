@@ -12,10 +12,8 @@ class CLabelUI : public CControlUI {
     const char* GetClass() const override { return "Label"; }
 
     std::uint32_t GetTextColor() const { return textColor_; }
-    void SetTextColor(std::uint32_t argb);
     // Font id of the skin's Font elements; -1 = the window's default font.
     int GetFont() const { return font_; }
-    void SetFont(int id);
 
     void SetAttribute(const std::string& name, const std::string& value) override;
 

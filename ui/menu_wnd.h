@@ -68,8 +68,6 @@ class CMenuWnd : public CWindowWnd {
     void MoveMenu(Point topLeft);
     // Sizes the menu to its visible items and re-applies the alignment at the last point.
     void ResizeMenu();
-    Point GetPoint() const { return point_; }
-    std::uint32_t GetAlignment() const { return alignment_; }
 
     // User input: clicks the item of that name (case-insensitive); false when there is none or
     // it is hidden or disabled.

@@ -72,10 +72,6 @@ const std::string& CPaintManagerUI::GetResourcePath() {
 void CPaintManagerUI::SetInstancePath(const std::string& path) {
     g_instancePath = WithSlash(path);
 }
-const std::string& CPaintManagerUI::GetInstancePath() {
-    return g_instancePath;
-}
-
 int CPaintManagerUI::MessageLoop() {
     IEventLoop* loop = GetEventLoop();
     return loop == nullptr ? -1 : loop->Run();
@@ -121,8 +117,6 @@ void CPaintManagerUI::SetWindowAttribute(const std::string& name, const std::str
     std::uint32_t color = 0;
     if (name == "size") {
         if (ParsePair(value, a, b)) SetInitSize(a, b);
-    } else if (name == "mininfo") {
-        if (ParsePair(value, a, b)) SetMinInfo(a, b);
     } else if (name == "roundcorner") {
         if (ParsePair(value, a, b)) SetRoundCorner(a, b);
     } else if (name == "caption") {
@@ -329,7 +323,6 @@ void CPaintManagerUI::NeedUpdate() {
 
 void CPaintManagerUI::UpdateNow() {
     if (needUpdate_) Layout();
-    ++updateCount_;
     GetView().OnUpdate(this);
 }
 
@@ -395,7 +388,6 @@ std::string CPaintManagerUI::GetDefaultAttributeList(const std::string& kind) co
 
 bool CPaintManagerUI::AddImage(const std::string& image) {
     if (image.empty()) return true;
-    if (std::find(images_.begin(), images_.end(), image) == images_.end()) images_.push_back(image);
     // A colour in an image attribute is a plain fill, no file.
     std::uint32_t color = 0;
     if (ParseColor(image, color)) return true;

@@ -44,7 +44,6 @@ class CPaintManagerUI {
     static const std::string& GetResourcePath();
     // The application folder (ends in '/').
     static void SetInstancePath(const std::string& path);
-    static const std::string& GetInstancePath();
     // Runs the event loop (ui/event_loop.h) until the quit message; returns its exit code.
     static int MessageLoop();
     // Ends the library: forgets the language texts and the main skin kept for the process.
@@ -66,8 +65,6 @@ class CPaintManagerUI {
     void SetInitSize(int cx, int cy);
     Rect GetCaptionRect() const { return caption_; }
     void SetCaptionRect(Rect rc) { caption_ = rc; }
-    Size GetMinInfo() const { return minInfo_; }
-    void SetMinInfo(int cx, int cy) { minInfo_ = {cx, cy}; }
     Size GetRoundCorner() const { return roundCorner_; }
     void SetRoundCorner(int cx, int cy) { roundCorner_ = {cx, cy}; }
     std::uint32_t GetBkColor() const { return bkColor_; }
@@ -77,7 +74,6 @@ class CPaintManagerUI {
     std::string GetWindowAttribute(const std::string& name) const;
 
     // Client size; the headless layout fits the root into it.
-    Size GetClientSize() const { return clientSize_; }
     void SetClientSize(Size size);
 
     // --- Controls ---
@@ -136,7 +132,6 @@ class CPaintManagerUI {
     // Lays out now if needed and asks the view to repaint at once.
     void UpdateNow();
     std::uint64_t GetInvalidateCount() const { return invalidateCount_; }
-    std::uint64_t GetUpdateCount() const { return updateCount_; }
 
     // --- Skin resources ---
     void AddFont(const FontInfo& font, bool isDefault);
@@ -146,10 +141,9 @@ class CPaintManagerUI {
     // Default attributes of a control kind ("Button", ...): an attribute list as in the skin.
     void AddDefaultAttributeList(const std::string& kind, const std::string& list);
     std::string GetDefaultAttributeList(const std::string& kind) const;
-    // Images used by the skin, resolved against the skin folder; false when the file is
-    // missing (recorded all the same).
+    // An image the skin uses, resolved against the skin folder; false when the file is
+    // missing.
     bool AddImage(const std::string& image);
-    const std::vector<std::string>& GetImages() const { return images_; }
 
     // Handles the library's own messages to the window (async notifications, control timers,
     // layout). Called first by the window; true when the message was the manager's.
@@ -188,17 +182,14 @@ class CPaintManagerUI {
     int defaultFont_ = -1;
     std::map<std::string, std::string> defaults_;
     std::map<std::string, std::string> windowAttributes_;
-    std::vector<std::string> images_;
     CControlUI* focus_ = nullptr;
     Size initSize_;
     Size clientSize_;
-    Size minInfo_;
     Size roundCorner_;
     Rect caption_;
     std::uint32_t bkColor_ = 0;
     std::uint64_t notifyCount_ = 0;
     std::uint64_t invalidateCount_ = 0;
-    std::uint64_t updateCount_ = 0;
     bool needUpdate_ = false;
     bool postedManagerMsg_ = false;
 };

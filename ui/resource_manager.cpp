@@ -91,7 +91,6 @@ bool CResourceManager::LoadResource(const std::string& skinFile) {
         os::Trace("resource file %s not found\n", skinFile.c_str());
         return false;
     }
-    resource_ = skinFile;
     return true;
 }
 
@@ -117,10 +116,6 @@ std::string CResourceManager::GetText(const std::string& key, const std::string&
     return it == texts_.end() ? key : it->second;
 }
 
-bool CResourceManager::HasText(const std::string& key) const {
-    return texts_.count(key) > 0;
-}
-
 void CResourceManager::ReloadText() {
     for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers()) {
         if (CControlUI* root = pm->GetRoot()) root->ReloadText();
@@ -129,7 +124,6 @@ void CResourceManager::ReloadText() {
 }
 
 void CResourceManager::Reset() {
-    resource_.clear();
     languageFile_.clear();
     languageName_.clear();
     languageId_ = 0;

@@ -24,10 +24,8 @@ class CResourceManager {
   public:
     static CResourceManager* GetInstance();
 
-    // Records the main skin file of the program (relative to the skin folder); false when the
-    // file does not exist.
+    // Whether the main skin file of the program (relative to the skin folder) exists.
     bool LoadResource(const std::string& skinFile);
-    const std::string& GetResource() const { return resource_; }
 
     // Loads a language file (relative to the skin folder unless absolute) in place of the
     // current one. On failure (missing or unreadable file, not a Language document) the texts
@@ -43,7 +41,6 @@ class CResourceManager {
     // The text of `key`: the text-query callback's answer, else the language file's, else the
     // key itself.
     std::string GetText(const std::string& key, const std::string& type = {}) const;
-    bool HasText(const std::string& key) const;
     const std::map<std::string, std::string>& GetTexts() const { return texts_; }
 
     // Every control in language-text mode of every window, and every open menu, shows the
@@ -61,7 +58,6 @@ class CResourceManager {
                                  std::string* error = nullptr);
 
   private:
-    std::string resource_;
     std::string languageFile_;
     std::string languageName_;
     int languageId_ = 0;

@@ -40,12 +40,6 @@ void CTrayIcon::SetTooltipText(const std::string& text) {
     if (window_ != 0) GetView().OnTrayChanged(this);
 }
 
-void CTrayIcon::SetShowIcon(bool show) {
-    if (window_ == 0 || show == visible_) return;
-    visible_ = show;
-    GetView().OnTrayChanged(this);
-}
-
 bool CTrayIcon::OnMouseEvent(std::uint32_t mouseMessage) {
     if (window_ == 0) return false;
     return os::PostMessage(window_, message_, id_, static_cast<os::LParam>(mouseMessage));

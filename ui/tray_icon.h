@@ -32,11 +32,7 @@ class CTrayIcon {
     const std::string& GetIcon() const { return icon_; }
     void SetTooltipText(const std::string& text);
     const std::string& GetTooltipText() const { return toolTip_; }
-    void SetShowIcon(bool show);
     bool IsVisible() const { return visible_; }
-    os::WindowHandle GetWindow() const { return window_; }
-    std::uint32_t GetMessage() const { return message_; }
-    os::WParam GetId() const { return id_; }
 
     // User input (the view, tests): posts the tray message with `mouseMessage` to the window.
     bool OnMouseEvent(std::uint32_t mouseMessage);

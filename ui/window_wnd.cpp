@@ -64,7 +64,6 @@ os::WindowHandle CWindowWnd::Create(os::WindowHandle owner, const std::string& t
     hwnd_ = os::CreateWindowHandle(this, loop->Queue());
     Windows()[hwnd_] = this;
     owner_ = owner;
-    style_ = style;
     exStyle_ = exStyle;
     title_ = title;
     rect_ = {x, y, x + cx, y + cy};

@@ -49,12 +49,10 @@ class CWindowWnd : public os::MessageTarget {
                             std::uint32_t exStyle, const Rect& rc);
     bool IsWindow() const { return hwnd_ != 0; }
     os::WindowHandle GetOwner() const { return owner_; }
-    std::uint32_t GetStyle() const { return style_; }
     std::uint32_t GetExStyle() const { return exStyle_; }
 
     // Window class name (the single-instance lookup and traces use it).
     virtual const char* GetWindowClassName() const = 0;
-    virtual std::uint32_t GetClassStyle() const { return 0; }
     // The window's paint manager; nullptr for windows without a skin.
     virtual CPaintManagerUI* GetPaintManager() { return nullptr; }
 
@@ -87,8 +85,6 @@ class CWindowWnd : public os::MessageTarget {
     void CenterWindow();
     // Screen rectangle of the whole window.
     Rect GetWindowRect() const { return rect_; }
-    // Client rectangle (0, 0, width, height).
-    Rect GetClientRect() const { return {0, 0, rect_.Width(), rect_.Height()}; }
     void MoveWindow(int x, int y, int cx, int cy);
     void MoveWindow(const Rect& rc) { MoveWindow(rc.left, rc.top, rc.Width(), rc.Height()); }
     void ResizeClient(int cx, int cy);
@@ -115,7 +111,6 @@ class CWindowWnd : public os::MessageTarget {
     // After the window was shown, hidden, minimised or restored (IsVisible, IsMinimized say
     // which), by the program or the desktop. The default does nothing.
     virtual void OnShowStateChanged() {}
-    int GetModalResult() const { return modalResult_; }
     // For destructors: destroys a window that still exists, without OnFinalMessage.
     void DestroyWithoutFinalMessage();
 
@@ -126,7 +121,6 @@ class CWindowWnd : public os::MessageTarget {
 
     os::WindowHandle hwnd_ = 0;
     os::WindowHandle owner_ = 0;
-    std::uint32_t style_ = 0;
     std::uint32_t exStyle_ = 0;
     Rect rect_;
     std::string title_;

@@ -19,20 +19,6 @@ namespace drivers {
 
 namespace {
 
-// The Windows mouse messages the editors take as mouse buttons.
-constexpr os::WParam kLeftDown = 0x201;
-constexpr os::WParam kLeftUp = 0x202;
-constexpr os::WParam kRightDown = 0x204;
-constexpr os::WParam kRightUp = 0x205;
-constexpr os::WParam kMiddleDown = 0x207;
-constexpr os::WParam kMiddleUp = 0x208;
-constexpr os::WParam kWheel = 0x20A;
-constexpr os::WParam kSideDown = 0x20B;
-constexpr os::WParam kSideUp = 0x20C;
-constexpr os::WParam kHorizontalWheel = 0x20E;
-// One notch of the wheel, away from the user (or to the right) positive.
-constexpr os::LParam kWheelNotch = 120;
-
 // X button numbers.
 constexpr unsigned kButtonLeft = 1;
 constexpr unsigned kButtonMiddle = 2;
@@ -238,19 +224,19 @@ void RawInputCapture::PostButton(unsigned button, bool pressed) {
     if (!switches_.keys || !switches_.mouse) return;
     switch (button) {
         case kButtonLeft:
-            Post(pressed ? kLeftDown : kLeftUp, 0);
+            Post(pressed ? platform::kHookLeftDown : platform::kHookLeftUp, 0);
             break;
         case kButtonMiddle:
-            Post(pressed ? kMiddleDown : kMiddleUp, 0);
+            Post(pressed ? platform::kHookMiddleDown : platform::kHookMiddleUp, 0);
             break;
         case kButtonRight:
-            Post(pressed ? kRightDown : kRightUp, 0);
+            Post(pressed ? platform::kHookRightDown : platform::kHookRightUp, 0);
             break;
         case kButtonBack:
-            Post(pressed ? kSideDown : kSideUp, 1);
+            Post(pressed ? platform::kHookSideDown : platform::kHookSideUp, 1);
             break;
         case kButtonForward:
-            Post(pressed ? kSideDown : kSideUp, 2);
+            Post(pressed ? platform::kHookSideDown : platform::kHookSideUp, 2);
             break;
         case kWheelUp:
         case kWheelDown:
@@ -259,9 +245,12 @@ void RawInputCapture::PostButton(unsigned button, bool pressed) {
             // X reports a notch as a press and a release of one button; it is one turn.
             if (!pressed || !switches_.wheel) return;
             if (button == kWheelUp || button == kWheelDown) {
-                Post(kWheel, button == kWheelUp ? kWheelNotch : -kWheelNotch);
+                Post(platform::kHookWheel,
+                     button == kWheelUp ? platform::kHookWheelNotch : -platform::kHookWheelNotch);
             } else {
-                Post(kHorizontalWheel, button == kWheelRight ? kWheelNotch : -kWheelNotch);
+                Post(platform::kHookHorizontalWheel, button == kWheelRight
+                                                         ? platform::kHookWheelNotch
+                                                         : -platform::kHookWheelNotch);
             }
             break;
         default:

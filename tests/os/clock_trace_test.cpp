@@ -31,10 +31,10 @@ TEST(ProcessClock, CanBeReplacedAndRestored) {
 TEST(Trace, FormatsIntoTheSink) {
     std::vector<std::string> lines;
     os::SetTraceSink([&](const std::string& s) { lines.push_back(s); });
-    os::Trace("QueryDPISetting i= %d j = %d\r\n", 3, 7);
+    os::Trace("QueryDPISetting i= %d j = %d\n", 3, 7);
     os::SetTraceSink(nullptr);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "QueryDPISetting i= 3 j = 7\r\n");
+    EXPECT_EQ(lines[0], "QueryDPISetting i= 3 j = 7\n");
 }
 
 }  // namespace

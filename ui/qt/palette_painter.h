@@ -32,7 +32,6 @@ class PalettePainter : public ControlPainter {
     void Step(int hue, int saturation, int brightness);
     // Hue 0-359, saturation and brightness 0-255, as the palette shows them.
     int Hue() const { return hue_; }
-    int Saturation() const { return sat_; }
     int Brightness() const { return val_; }
 
   private:

@@ -432,6 +432,9 @@ TEST_F(VarokctlRouteTest, SetWritesOneSettingToTheStoreAndTheMouse) {
         {{"effect", "5"},
          [](auto& f) { return f.lightMode == 5; },
          [](auto& p) { return p.lightMode == 5; }},
+        {{"effect", "colour-cycle"},
+         [](auto& f) { return f.lightMode == 3; },
+         [](auto& p) { return p.lightMode == 3; }},
         {{"colour", "a0B0c0"},
          [](auto& f) {
              return f.lightColour == emu::Rgb{0xA0, 0xB0, 0xC0};

@@ -429,12 +429,13 @@ TEST_F(VarokctlRouteTest, SetWritesOneSettingToTheStoreAndTheMouse) {
         {{"lift-off", "1"},
          [](auto& f) { return f.liftOffDistance == 1; },
          [](auto& p) { return p.liftOffDistance == 1; }},
-        {{"effect", "5"},
-         [](auto& f) { return f.lightMode == 5; },
-         [](auto& p) { return p.lightMode == 5; }},
+        // By name and by number; the last leaves an effect that uses the brightness below.
         {{"effect", "colour-cycle"},
          [](auto& f) { return f.lightMode == 3; },
          [](auto& p) { return p.lightMode == 3; }},
+        {{"effect", "5"},
+         [](auto& f) { return f.lightMode == 5; },
+         [](auto& p) { return p.lightMode == 5; }},
         {{"colour", "a0B0c0"},
          [](auto& f) {
              return f.lightColour == emu::Rgb{0xA0, 0xB0, 0xC0};

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/program.h"
@@ -38,9 +39,34 @@ void EndOnFatalStartMessage(QtMsgType type, const QMessageLogContext& context,
     std::_Exit(g_noDisplayCode);
 }
 
+// --help and --version are answered before anything of the program starts: no display, no
+// Data folder, no word to a running copy. The exit code, or -1 when the program is to start.
+int AnswerQuestion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "usage: varok [-auto]\n\n"
+                "Configures the Varok Pro Gaming mouse. One copy runs per user: a later start\n"
+                "brings the running one to the front and ends.\n\n"
+                "  -auto      what the autostart entry passes; the program starts as without it\n"
+                "  --help     show this text\n"
+                "  --version  print the version\n\n"
+                "varokctl(1) changes the settings from the command line; see varok(1).\n");
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("varok %s\n", VAROK_VERSION);
+        } else {
+            continue;
+        }
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int code = AnswerQuestion(argc, argv); code >= 0) return code;
+
     std::string arguments;
     for (int i = 1; i < argc; ++i) {
         arguments += ' ';

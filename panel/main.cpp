@@ -5,7 +5,9 @@
 // mouse received with what each set. A separate process, so that the program under demo is
 // the real one.
 //
-//   varok-panel [--socket PATH]           the window
+//   varok-panel [--socket PATH] [--beside WxH]
+//                                         the window; beside a window of W x H pixels centred
+//                                         on the screen, as the program's is
 //   varok-panel [--socket PATH] --ask CMD one command of the channel, its answer on standard
 //                                         output; exit 0 on "ok", 1 on "error", 2 when no
 //                                         emulated mouse answered
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSocketNotifier>
 #include <QSpinBox>
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "panel/control_client.h"
+#include "panel/placement.h"
 
 namespace {
 
@@ -248,9 +252,11 @@ int main(int argc, char** argv) {
     std::string socket = fromEnv != nullptr ? fromEnv : "";
     std::string ask;
     bool asking = false;
+    int besideWidth = 0, besideHeight = 0;
     for (int i = 1; i < argc; ++i) {
-        const bool valued =
-            std::strcmp(argv[i], "--socket") == 0 || std::strcmp(argv[i], "--ask") == 0;
+        const bool valued = std::strcmp(argv[i], "--socket") == 0 ||
+                            std::strcmp(argv[i], "--ask") == 0 ||
+                            std::strcmp(argv[i], "--beside") == 0;
         if (valued && (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-')) {
             std::fprintf(stderr, "varok-panel: %s needs a value\n", argv[i]);
             return 2;
@@ -260,10 +266,20 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--ask") == 0) {
             ask = argv[++i];
             asking = true;
+        } else if (std::strcmp(argv[i], "--beside") == 0) {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%dx%d%c", &besideWidth, &besideHeight, &end) != 2 ||
+                besideWidth <= 0 || besideHeight <= 0) {
+                std::fprintf(stderr, "varok-panel: --beside takes WIDTHxHEIGHT, not '%s'\n",
+                             argv[i]);
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf(
-                "usage: varok-panel [--socket PATH] [--ask COMMAND]\n"
-                "PATH: the emulated mouse's control socket (default $VAROK_EMU_CONTROL)\n");
+                "usage: varok-panel [--socket PATH] [--beside WxH] [--ask COMMAND]\n"
+                "PATH: the emulated mouse's control socket (default $VAROK_EMU_CONTROL)\n"
+                "WxH: the size of the program's window, which is centred on the screen; the\n"
+                "panel starts beside it\n");
             return 0;
         }  // anything else is Qt's (-platform, -display)
     }
@@ -275,6 +291,14 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     PanelWindow window(socket);
+    if (const QScreen* screen = QGuiApplication::primaryScreen();
+        screen != nullptr && besideWidth > 0) {
+        const QRect work = screen->availableGeometry();
+        const panel::Position at =
+            panel::PlaceBeside({work.x(), work.y(), work.width(), work.height()}, besideWidth,
+                               besideHeight, window.width(), window.height());
+        window.move(at.x, at.y);
+    }
     window.show();
     return app.exec();
 }

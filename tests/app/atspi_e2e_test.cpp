@@ -148,7 +148,7 @@ TEST(AccessibilityEndToEnd, AToolFindsApplyByItsNameAndItsPressReachesTheMouse) 
     if (!OnPath("Xvfb") || !OnPath("dbus-daemon") || access(kBusLauncher, X_OK) != 0 ||
         !testing_support::RunToEnd({kPython, "-c", "import pyatspi"}))
         GTEST_SKIP() << "Xvfb, dbus-daemon, at-spi2-core or python3-pyatspi is not installed "
-                        "(scripts/setup-deps installs them)";
+                        "(scripts/setup-deps --tests installs them)";
     testing_support::TempFolder folder;
     XServer x;
     ASSERT_TRUE(x.Start());

@@ -28,9 +28,10 @@ namespace {
 
 class Process {
   public:
-    // Starts the program with `extra` added to the environment; its standard error goes to
-    // `errFile`.
-    Process(const std::vector<std::string>& extra, const std::string& errFile) {
+    // Starts the program with `extra` added to the environment and `args` on its command line;
+    // its standard output and error go to `errFile`.
+    Process(const std::vector<std::string>& extra, const std::string& errFile,
+            std::vector<std::string> args = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -45,12 +46,15 @@ class Process {
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string program = std::string(VAROK_APP_DIR) + "varok";
-        char* argv[] = {program.data(), nullptr};
+        std::vector<char*> argv{program.data()};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        posix_spawn_file_actions_adddup2(&actions, 2, 1);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -158,6 +162,29 @@ TEST(ProgramEndToEnd, AStartWithoutADisplayEndsWithTwo) {
     EXPECT_EQ(program.WaitMs(20000), 2) << ReadFile(folder / "program.err");
     EXPECT_NE(ReadFile(folder / "program.err").find("platform plugin"), std::string::npos);
     EXPECT_FALSE(Exists(folder / "Varok Pro Gaming mouse.sock"));
+}
+
+// --help and --version are answered before the program reaches for a display or its Data
+// folder, so also without a display and without a word to a running copy.
+TEST(ProgramEndToEnd, HelpAndVersionAnswerAndEndBeforeTheProgramStarts) {
+    const struct {
+        const char* option;
+        const char* answer;
+    } cases[] = {
+        {"--help", "  -auto "},
+        {"--version", "varok " VAROK_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        testing_support::TempFolder folder;
+        Process program(WithoutADisplay(ProgramEnvironment(folder)), folder / "program.out",
+                        {c.option});
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.WaitMs(20000), 0) << ReadFile(folder / "program.out");
+        EXPECT_NE(ReadFile(folder / "program.out").find(c.answer), std::string::npos)
+            << ReadFile(folder / "program.out");
+        EXPECT_FALSE(Exists(folder / "data"));
+    }
 }
 
 // A logout sends SIGTERM, a terminal's Ctrl+C SIGINT: either ends the program as its tray's

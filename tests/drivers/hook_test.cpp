@@ -50,7 +50,7 @@ using testing_support::XServer;
 using Event = std::pair<os::WParam, os::LParam>;
 using Events = std::vector<Event>;
 
-constexpr const char* kNoXvfb = "Xvfb is not installed (scripts/setup-deps installs it)";
+constexpr const char* kNoXvfb = "Xvfb is not installed (scripts/setup-deps --tests installs it)";
 
 // Keys and buttons as a keyboard and a mouse on the server would send them.
 class Injector {
@@ -177,7 +177,7 @@ XServer* HookTest::server_ = nullptr;
 Injector* HookTest::injector_ = nullptr;
 
 TEST_F(HookTest, TypedKeysArriveAsTheVirtualKeysOfTheLettersOnEachLayout) {
-    ASSERT_TRUE(OnPath("xdotool")) << "xdotool is not installed (scripts/setup-deps)";
+    ASSERT_TRUE(OnPath("xdotool")) << "xdotool is not installed (scripts/setup-deps --tests)";
     // On the French layout these letters sit on the US Q, W and ; keys.
     for (const char* layout : {"us", "fr"}) {
         ASSERT_TRUE(SetLayout(layout));

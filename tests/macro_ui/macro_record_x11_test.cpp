@@ -45,7 +45,8 @@ class RecordX11Test : public macro_test::DialogTest {
   protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("xdotool"))
-            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup-deps installs them)";
+            GTEST_SKIP()
+                << "Xvfb or xdotool is not installed (scripts/setup-deps --tests installs them)";
         DialogTest::SetUp();
         ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
         setenv("DISPLAY", server_.Name().c_str(), 1);

@@ -31,7 +31,8 @@ class KeyboardLayoutFollowerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("setxkbmap"))
-            GTEST_SKIP() << "Xvfb or setxkbmap is not installed (scripts/setup-deps installs them)";
+            GTEST_SKIP()
+                << "Xvfb or setxkbmap is not installed (scripts/setup-deps --tests installs them)";
         ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
         setenv("DISPLAY", server_.Name().c_str(), 1);
         ASSERT_TRUE(SetLayout("us"));

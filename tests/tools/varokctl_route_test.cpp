@@ -429,6 +429,10 @@ TEST_F(VarokctlRouteTest, SetWritesOneSettingToTheStoreAndTheMouse) {
         {{"lift-off", "1"},
          [](auto& f) { return f.liftOffDistance == 1; },
          [](auto& p) { return p.liftOffDistance == 1; }},
+        // By name and by number; the last leaves an effect that uses the brightness below.
+        {{"effect", "colour-cycle"},
+         [](auto& f) { return f.lightMode == 3; },
+         [](auto& p) { return p.lightMode == 3; }},
         {{"effect", "5"},
          [](auto& f) { return f.lightMode == 5; },
          [](auto& p) { return p.lightMode == 5; }},

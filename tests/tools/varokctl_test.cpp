@@ -3,15 +3,18 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/profile_settings.h"
+#include "model/profile_store.h"
 
 namespace {
 
@@ -54,6 +57,26 @@ class Varokctl : public ::testing::Test {
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         return p;
+    }
+
+    // What bash offers, sorted, for the words typed so far, completing word `current`, in the
+    // folder `cwd` of the test's own, with `env` (assignments) in the environment.
+    std::vector<std::string> Offered(const std::string& words, int current,
+                                     const std::string& cwd = "", const std::string& env = "") {
+        const fs::path script = dir_ / "complete.sh";
+        std::ofstream(script) << "source '" VAROKCTL_COMPLETION "'\ncd '" << (dir_ / cwd).string()
+                              << "'\nCOMP_WORDS=(" << words << ")\nCOMP_CWORD=" << current
+                              << "\n_varokctl\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+        const fs::path out = dir_ / "offered";
+        EXPECT_EQ(
+            std::system((env + " bash '" + script.string() + "' >'" + out.string() + "'").c_str()),
+            0);
+        std::vector<std::string> offered;
+        std::istringstream in(ReadAll(out));
+        for (std::string word; std::getline(in, word);)
+            if (!word.empty()) offered.push_back(word);
+        std::sort(offered.begin(), offered.end());
+        return offered;
     }
 
     fs::path dir_;
@@ -137,6 +160,12 @@ TEST_F(Varokctl, ABadButtonSettingIsOneLineAndChangesNothing) {
          "as ctrl+shift+s, not 'ctrl+hyper+s'\n"},
         {"set key 3", "usage: varokctl set key BUTTON VALUE\n"},
         {"set ripple 2", "varokctl: ripple takes a whole number from 0 to 1, not '2'\n"},
+        {"set effect 12",
+         "varokctl: effect takes an effect's name or number (see varokctl set effect --help), "
+         "not '12'\n"},
+        {"set effect sparkle",
+         "varokctl: effect takes an effect's name or number (see varokctl set effect --help), "
+         "not 'sparkle'\n"},
     };
     const fs::path data = dir_ / "no-such-folder";
     for (const auto& c : cases) {
@@ -153,10 +182,14 @@ TEST_F(Varokctl, ABadButtonSettingIsOneLineAndChangesNothing) {
     EXPECT_EQ(functions.out.find("\n  macro\n"), std::string::npos);
 }
 
-TEST_F(Varokctl, HelpListsTheCommands) {
+TEST_F(Varokctl, HelpListsTheCommandsAndVersionPrintsTheVersion) {
     const Result r = Run("--help");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("reports"), std::string::npos);
+    EXPECT_NE(r.out.find("--version"), std::string::npos);
+    const Result v = Run("--version");
+    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.out, "varokctl " VAROK_VERSION "\n");
 }
 
 TEST_F(Varokctl, EachCommandHasItsHelpAndTheCompletionKnowsItsWords) {
@@ -168,26 +201,47 @@ TEST_F(Varokctl, EachCommandHasItsHelpAndTheCompletionKnowsItsWords) {
     }
     EXPECT_NE(Run("set --help").out.find("lights-off"), std::string::npos);
 
-    // What bash offers after the words typed so far.
-    auto offered = [this](const std::string& words, int current) {
-        const fs::path script = dir_ / "complete.sh";
-        std::ofstream(script) << "source '" VAROKCTL_COMPLETION "'\nCOMP_WORDS=(" << words
-                              << ")\nCOMP_CWORD=" << current
-                              << "\n_varokctl\necho \"${COMPREPLY[*]}\"\n";
-        const fs::path out = dir_ / "offered";
-        EXPECT_EQ(std::system(("bash '" + script.string() + "' >'" + out.string() + "'").c_str()),
-                  0);
-        return ReadAll(out);
-    };
-    EXPECT_EQ(offered("varokctl se", 1), "select set\n");
-    EXPECT_EQ(offered("varokctl set li", 2), "lights-off lift-off\n");
-    EXPECT_EQ(offered("varokctl set rate 1", 3), "125 1000\n");
-    EXPECT_EQ(offered("varokctl status --", 2), "--json\n");
-    EXPECT_EQ(offered("varokctl set key 1 ctrl+s", 4), "ctrl+shift+\n");
-    EXPECT_EQ(offered("varokctl set key 1 ''", 4), "ctrl+ shift+ alt+ win+\n");
-    // The functions come from varokctl itself, so they are the catalogue's.
-    EXPECT_EQ(offered(VAROKCTL_PATH " set button 2 volume-", 4), "volume-up volume-down\n");
-    EXPECT_EQ(offered(VAROKCTL_PATH " set button 2 left", 4), "left-click\n");
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(Offered("varokctl se", 1), (Words{"select", "set"}));
+    EXPECT_EQ(Offered("varokctl set li", 2), (Words{"lift-off", "lights-off"}));
+    EXPECT_EQ(Offered("varokctl set rate 1", 3), (Words{"1000", "125"}));
+    EXPECT_EQ(Offered("varokctl set ripple ''", 3), (Words{"0", "1"}));
+    EXPECT_EQ(Offered("varokctl status --", 2), (Words{"--json"}));
+    EXPECT_EQ(Offered("varokctl set key 1 ctrl+s", 4), (Words{"ctrl+shift+"}));
+    EXPECT_EQ(Offered("varokctl set key 1 ''", 4), (Words{"alt+", "ctrl+", "shift+", "win+"}));
+    // The names come from varokctl itself, so they are the tables'.
+    EXPECT_EQ(Offered(VAROKCTL_PATH " set button 2 volume-", 4),
+              (Words{"volume-down", "volume-up"}));
+    EXPECT_EQ(Offered(VAROKCTL_PATH " set button 2 left", 4), (Words{"left-click"}));
+    EXPECT_EQ(Offered(VAROKCTL_PATH " set effect s", 3),
+              (Words{"spectrum", "starlight", "static"}));
+}
+
+// A file name is one word whatever it holds, .pro is taken in any case, and a profile index is
+// one of the store's.
+TEST_F(Varokctl, TheCompletionOffersWholeFileNamesAndTheStoresProfiles) {
+    fs::create_directories(dir_ / "files" / "sub dir");
+    for (const char* name : {"my profile.pro", "UPPER.PRO", "other.txt"})
+        Write(std::string("files/") + name, {});
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(Offered("varokctl import ''", 2, "files"),
+              (Words{"UPPER.PRO", "my profile.pro", "sub dir"}));
+    // As typed with a backslash or in quotes before the space.
+    EXPECT_EQ(Offered("varokctl apply 'my\\ p'", 2, "files"), (Words{"my profile.pro"}));
+    EXPECT_EQ(Offered("varokctl reports '\"my p'", 2, "files"), (Words{"my profile.pro"}));
+    EXPECT_EQ(Offered("varokctl export 0 U", 3, "files"), (Words{"UPPER.PRO"}));
+
+    const fs::path data = dir_ / "Data";
+    model::ProfileList list;
+    for (const char16_t* name : {u"Work", u"Play", u"Travel"}) {
+        list.push_back(std::make_unique<model::ProfileSettings>());
+        list.back()->ResetToFactory();
+        list.back()->SetName(name);
+    }
+    ASSERT_TRUE(model::ProfileStore(data.string() + "/").SaveStore(list, {}));
+    const std::string env = "VAROK_DATA_DIR=" + data.string() + "/";
+    EXPECT_EQ(Offered(VAROKCTL_PATH " select ''", 2, "", env), (Words{"0", "1", "2"}));
+    EXPECT_EQ(Offered(VAROKCTL_PATH " export 2", 2, "", env), (Words{"2"}));
 }
 
 }  // namespace

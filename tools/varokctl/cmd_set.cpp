@@ -10,6 +10,7 @@
 #include "device/store_request.h"
 #include "macro/key_combination.h"
 #include "model/button_functions.h"
+#include "model/lighting_effects.h"
 #include "model/profile_store.h"
 #include "os/app_folders.h"
 #include "os/product.h"
@@ -24,7 +25,7 @@ namespace varokctl {
 
 namespace {
 
-enum class Kind { kNumber, kDpi, kColour, kRate, kDebounce, kFunction, kKeys };
+enum class Kind { kNumber, kDpi, kColour, kRate, kDebounce, kEffect, kFunction, kKeys };
 
 // One setting as the user writes it. A number is taken in low-high and stored less `offset`
 // (stages are counted from 1 by users, from 0 by the record).
@@ -47,7 +48,8 @@ constexpr Row kRows[] = {
      "50-26000 (steps of 50, of 100 above 10000)"},
     {"stage", device::Setting::kStage, 0, Kind::kNumber, 1, 8, 1, "1-8, an enabled stage"},
     {"stage-colour", device::Setting::kStageColour, kStages, Kind::kColour, 0, 0, 0, "#RRGGBB"},
-    {"effect", device::Setting::kEffect, 0, Kind::kNumber, 0, 11, 0, "0-11"},
+    {"effect", device::Setting::kEffect, 0, Kind::kEffect, model::field_range::kLightMode.low,
+     model::field_range::kLightMode.high, 0, "a name or 0-11 (see varokctl set effect --help)"},
     {"colour", device::Setting::kColour, 0, Kind::kColour, 0, 0, 0, "#RRGGBB"},
     {"brightness", device::Setting::kBrightness, 0, Kind::kNumber, 0, 15, 0, "0-15"},
     {"speed", device::Setting::kSpeed, 0, Kind::kNumber, 0, 9, 0, "0-9"},
@@ -119,6 +121,17 @@ bool ParseValue(const Row& row, const char* text, std::int32_t& out) {
                 }
             }
             return Bad(row.name, "125, 250, 500 or 1000 (Hz)", text);
+        case Kind::kEffect:
+            // By name or, as earlier versions took it, by its code.
+            if (const model::LightingEffect* effect = model::LightingEffectNamed(text)) {
+                out = effect->code;
+                return true;
+            }
+            if (!ParseInt(text, v) || v < row.low || v > row.high)
+                return Bad(row.name, "an effect's name or number (see varokctl set effect --help)",
+                           text);
+            out = v;
+            return true;
         case Kind::kFunction: {
             const model::ButtonFunctionEntry* entry = model::ButtonFunctionNamed(text);
             if (entry == nullptr || entry->code == model::kFunctionKeyCombo ||
@@ -295,6 +308,12 @@ int CmdSet(int argc, char** argv) {
             std::printf("  %s\n", entry.name);
         }
         std::printf("\na key combination: varokctl set key BUTTON ctrl+shift+s\n");
+        return kExitOk;
+    }
+    if (argc == 2 && std::strcmp(argv[0], "effect") == 0 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: varokctl set effect EFFECT\n\neffects (name and number):\n");
+        for (const model::LightingEffect& effect : model::kLightingEffects)
+            std::printf("  %-14s %d\n", effect.name, effect.code);
         return kExitOk;
     }
     device::SettingChange change;

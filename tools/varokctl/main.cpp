@@ -42,6 +42,7 @@ void PrintHelp(std::FILE* to) {
         std::fprintf(to, "  %-8s %-29s %s\n", c.name, c.usage, c.summary);
     }
     std::fprintf(to, "  %-8s %-29s %s\n", "--help", "", "show this list");
+    std::fprintf(to, "  %-9s %-28s %s\n", "--version", "", "print the version");
     std::fprintf(to,
                  "\nA mouse that is attached but cannot be opened needs the udev rule:\n"
                  "varokctl status says how to install it; see varokctl(1).\n");
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintHelp(stdout);
         return varokctl::kExitOk;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("varokctl %s\n", VAROK_VERSION);
+        return std::fflush(stdout) == 0 ? varokctl::kExitOk : varokctl::kExitFailed;
     }
     for (const Command& c : kCommands) {
         if (std::strcmp(argv[1], c.name) != 0) continue;

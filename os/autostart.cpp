@@ -165,6 +165,9 @@ bool Autostart::Write(std::string_view name, std::string_view programPath,
     text += "Type=Application\n";
     text += "Name=" + EscapeValue(name) + "\n";
     text += "Exec=" + ExecValue(programPath, arguments) + "\n";
+    // The session skips an entry whose program is gone, so that an uninstall leaves no entry
+    // that fails at every login.
+    text += "TryExec=" + EscapeValue(programPath) + "\n";
     text += "Terminal=false\n";
     text += "X-GNOME-Autostart-enabled=true\n";
     return SaveFileAtomically(EntryPath(name), text);

@@ -26,7 +26,7 @@ class Autostart {
     // The command of entry `name`; false when there is no such entry (or no Exec line).
     bool Read(std::string_view name, std::string& data) const;
     // Creates or replaces the entry, all or nothing; its command is `programPath` (quoted as
-    // entries require) followed by `arguments`.
+    // entries require) followed by `arguments`, and it names `programPath` as its TryExec.
     bool Write(std::string_view name, std::string_view programPath, std::string_view arguments);
     // Removes the entry; true when none is left.
     bool Remove(std::string_view name);

@@ -109,6 +109,9 @@ TEST_F(AppSettingsTest, EnableWritesAnEntryThatStartsThisProgramAndDisableRemove
     EXPECT_NE(text.find("Exec=\"/opt/My \\\\\"odd\\\\\" \\\\$dir/100%%/va\\\\\\\\rok\" -auto\n"),
               std::string::npos)
         << text;
+    // TryExec is a plain string: the path as it stands, with only the string escapes.
+    EXPECT_NE(text.find("TryExec=/opt/My \"odd\" $dir/100%/va\\\\rok\n"), std::string::npos)
+        << text;
     std::string data;
     ASSERT_TRUE(os::Autostart(dir / "autostart").Read(kEntry, data));
     EXPECT_EQ(data, settings.AutostartData());

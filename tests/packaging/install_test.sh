@@ -12,22 +12,9 @@ appstream_util=${6:-} hosted_metainfo=${7:-}
 
 fail() { echo "install_test: $*" >&2; exit 1; }
 
-# As root (CI) the rest runs as the user nobody, to whom only the stage belongs: an install that
-# reaches for a folder outside its prefix fails there as it does for a user. cmake --install
-# writes its manifest into the build tree, so that one file is handed over as well.
-user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-if [[ -z "${VAROK_INSTALL_TEST_AS_USER:-}" ]]; then
-  rm -rf "$stage"
-  mkdir -p "$stage"
-  if [[ $(id -u) == 0 ]]; then
-    if "${user[@]}" test -r "$build/cmake_install.cmake" -a -r "$0"; then
-      : > "$build/install_manifest.txt"
-      chown 65534:65534 "$stage" "$build/install_manifest.txt"
-      VAROK_INSTALL_TEST_AS_USER=1 exec "${user[@]}" bash "$0" "$@"
-    fi
-    echo "install_test: user 65534 cannot read $build, so the install runs as root" >&2
-  fi
-fi
+# As root, the rest runs as a user who owns the stage and nothing else.
+source "$(dirname "$0")/as_user.sh"
+as_user "$build" "$stage" "$0" "$@"
 
 prefix=$stage/elsewhere/usr
 [[ "$prefix" != "$configured" ]] || fail "the stage is the configured prefix"
@@ -109,14 +96,16 @@ fi
 # An install to the system's prefix (as a package builder stages it) puts the rule where udev
 # reads it, and only there.
 for system in /usr /usr/local; do
-  root=$stage/root$system
+  root=$stage/system${system//\//-}
   DESTDIR=$root cmake --install "$build" --prefix "$system" > "$stage/install.log" 2>&1 \
     || { cat "$stage/install.log" >&2; fail "cmake --install --prefix $system failed"; }
   rules=$(cd "$root" && find . -name 70-varok.rules)
   [[ "$rules" == ./lib/udev/rules.d/70-varok.rules || "$rules" == ./usr/lib/udev/rules.d/70-varok.rules ]] \
     || fail "with the prefix $system the udev rule went to: $rules"
   while read -r line; do
-    [[ "$line" == "$root"/* ]] || fail "installed outside DESTDIR: $line"
+    [[ "$line" == "$system"/* || "$line" == */udev/rules.d/70-varok.rules ]] \
+      || fail "with the prefix $system installed outside it: $line"
+    [[ -e "$root$line" || -L "$root$line" ]] || fail "$line is not under DESTDIR"
   done < "$manifest"
 done
 echo "install_test: installed to $prefix as $(id -un), configured for $configured: ok"

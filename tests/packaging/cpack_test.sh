@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# cpack_test.sh BUILD STAGE [LINTIAN]: makes the packages of BUILD with cpack, as a user who is
-# not root, into STAGE. The .tar.gz is unpacked at the root of a system as root, so every entry
-# must be root's; the .deb must be root's as well and, where lintian is given, draw no error
-# and no warning.
+# cpack_test.sh SOURCE BUILD STAGE [LINTIAN]: makes the packages of BUILD with cpack, as a user
+# who is not root, into STAGE. The .tar.gz is unpacked at the root of a system as root, so every
+# entry must be root's; the .deb must be root's as well, recommend what the package of debian/
+# recommends and, where lintian is given, draw no error and no warning.
 set -euo pipefail
-build=$1 stage=$2 lintian=${3:-}
+source=$1 build=$2 stage=$3 lintian=${4:-}
 
 fail() { echo "cpack_test: $*" >&2; exit 1; }
 
@@ -29,6 +29,10 @@ others=$(tar --numeric-owner -tvzf "$tgz" | awk '$2 != "0/0"')
 [[ -z "$others" ]] || fail "entries of $tgz not owned by root:"$'\n'"$others"
 others=$(dpkg-deb --fsys-tarfile "$deb" | tar --numeric-owner -tvf - | awk '$2 != "0/0"')
 [[ -z "$others" ]] || fail "entries of $deb not owned by root:"$'\n'"$others"
+
+recommends=$(sed -n 's/^Recommends:[[:space:]]*//p' "$source/debian/control")
+[[ "$(dpkg-deb -f "$deb" Recommends)" == "$recommends" ]] \
+  || fail "the .deb recommends '$(dpkg-deb -f "$deb" Recommends)', debian/control '$recommends'"
 
 if [[ -n "$lintian" ]]; then
   "$lintian" --fail-on error,warning "$deb" > "$stage/lintian.log" 2>&1 \

@@ -149,13 +149,14 @@ std::string Autostart::CommandFromExec(std::string_view exec) {
     return command;
 }
 
-bool Autostart::Read(std::string_view name, std::string& data) const {
+bool Autostart::Read(std::string_view name, std::string& data, bool* tryExec) const {
     IniFile entry;
     entry.Load(EntryPath(name));
     const std::string missing = "\x01";
     const std::string exec = entry.GetString(kEntrySection, "Exec", missing);
     if (exec == missing) return false;
     data = CommandFromExec(exec);
+    if (tryExec) *tryExec = entry.GetString(kEntrySection, "TryExec", missing) != missing;
     return true;
 }
 

@@ -52,11 +52,14 @@ AppSettingValues AppSettings::LoadAppSettings() {
 
     const Autostart autostart(paths_.autostartFolder);
     std::string data;
+    bool tryExec = false;
     // Only read: the folder is made when autostart is switched on, not at every start.
-    if (autostart.Read(paths_.entryName, data) &&
+    if (autostart.Read(paths_.entryName, data, &tryExec) &&
         EqualsIgnoreCase(Utf8ToUtf16(data), Utf8ToUtf16(AutostartData()))) {
         v.startup = 1;
         WriteStartupSetting(1);
+        // An entry of an earlier version names no TryExec and would outlive an uninstall.
+        if (!tryExec) (void)EnableAutostart();
     }
     return v;
 }

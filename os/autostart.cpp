@@ -149,13 +149,14 @@ std::string Autostart::CommandFromExec(std::string_view exec) {
     return command;
 }
 
-bool Autostart::Read(std::string_view name, std::string& data) const {
+bool Autostart::Read(std::string_view name, std::string& data, bool* tryExec) const {
     IniFile entry;
     entry.Load(EntryPath(name));
     const std::string missing = "\x01";
     const std::string exec = entry.GetString(kEntrySection, "Exec", missing);
     if (exec == missing) return false;
     data = CommandFromExec(exec);
+    if (tryExec) *tryExec = entry.GetString(kEntrySection, "TryExec", missing) != missing;
     return true;
 }
 
@@ -165,6 +166,9 @@ bool Autostart::Write(std::string_view name, std::string_view programPath,
     text += "Type=Application\n";
     text += "Name=" + EscapeValue(name) + "\n";
     text += "Exec=" + ExecValue(programPath, arguments) + "\n";
+    // The session skips an entry whose program is gone, so that an uninstall leaves no entry
+    // that fails at every login.
+    text += "TryExec=" + EscapeValue(programPath) + "\n";
     text += "Terminal=false\n";
     text += "X-GNOME-Autostart-enabled=true\n";
     return SaveFileAtomically(EntryPath(name), text);

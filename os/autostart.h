@@ -24,9 +24,11 @@ class Autostart {
     // The folder exists (or was made now) and entries can be written in it.
     bool Open() const;
     // The command of entry `name`; false when there is no such entry (or no Exec line).
-    bool Read(std::string_view name, std::string& data) const;
+    // `tryExec`, where given, tells whether the entry names a TryExec (earlier versions wrote
+    // none).
+    bool Read(std::string_view name, std::string& data, bool* tryExec = nullptr) const;
     // Creates or replaces the entry, all or nothing; its command is `programPath` (quoted as
-    // entries require) followed by `arguments`.
+    // entries require) followed by `arguments`, and it names `programPath` as its TryExec.
     bool Write(std::string_view name, std::string_view programPath, std::string_view arguments);
     // Removes the entry; true when none is left.
     bool Remove(std::string_view name);

@@ -74,6 +74,28 @@ TEST_F(AppSettingsTest, StartupIsReconciledWithTheAutostartEntry) {
     }
 }
 
+TEST_F(AppSettingsTest, AnEntryOfAnEarlierVersionGainsItsTryExecAtTheNextStart) {
+    const std::string older =
+        "[Desktop Entry]\nType=Application\nName=Varok Pro Gaming mouse\n"
+        "Exec=\"/opt/Varok Tools/varok\" -auto\nTerminal=false\n";
+    for (const char* program : {"/opt/Varok Tools/varok", "/usr/bin/varok"}) {
+        SCOPED_TRACE(program);
+        ASSERT_TRUE(os::EnsureDirectory(dir / "autostart"));
+        WriteText(EntryPath(), older);
+        os::AppSettings settings(Paths(program));
+        settings.LoadAppSettings();
+        const std::string text = ReadText(EntryPath());
+        if (std::string_view(program) == "/usr/bin/varok") {
+            EXPECT_EQ(text, older) << "another program's entry is left as it is";
+            continue;
+        }
+        EXPECT_NE(text.find("TryExec=/opt/Varok Tools/varok\n"), std::string::npos) << text;
+        std::string data;
+        ASSERT_TRUE(os::Autostart(dir / "autostart").Read(kEntry, data));
+        EXPECT_EQ(data, settings.AutostartData());
+    }
+}
+
 TEST_F(AppSettingsTest, LanguageAndFeedbackAreReadAsStored) {
     os::AppSettings settings(Paths());
     os::AppSettingValues v = settings.LoadAppSettings();
@@ -108,6 +130,9 @@ TEST_F(AppSettingsTest, EnableWritesAnEntryThatStartsThisProgramAndDisableRemove
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
     EXPECT_NE(text.find("Exec=\"/opt/My \\\\\"odd\\\\\" \\\\$dir/100%%/va\\\\\\\\rok\" -auto\n"),
               std::string::npos)
+        << text;
+    // TryExec is a plain string: the path as it stands, with only the string escapes.
+    EXPECT_NE(text.find("TryExec=/opt/My \"odd\" $dir/100%/va\\\\rok\n"), std::string::npos)
         << text;
     std::string data;
     ASSERT_TRUE(os::Autostart(dir / "autostart").Read(kEntry, data));

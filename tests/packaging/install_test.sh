@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# install_test.sh BUILD CONFIGURED_PREFIX STAGE [APPSTREAMCLI [DESKTOP_FILE_VALIDATE]]: installs BUILD to a prefix
-# under STAGE that differs from CONFIGURED_PREFIX, then runs what was installed as a user
-# would, with nothing of the build tree or the source tree in reach.
+# install_test.sh BUILD CONFIGURED_PREFIX STAGE [APPSTREAMCLI [DESKTOP_FILE_VALIDATE
+#                 [APPSTREAM_UTIL [HOSTED_METAINFO]]]]:
+# installs BUILD to a prefix under STAGE that differs from CONFIGURED_PREFIX, as a user who owns
+# that prefix and nothing else, then runs what was installed as a user would, with nothing of
+# the build tree or the source tree in reach. HOSTED_METAINFO is the metainfo as a build with a
+# home page makes it (url and screenshots), validated beside the installed one.
 set -euo pipefail
 build=$1 configured=$2 stage=$3 appstreamcli=${4:-} desktop_validate=${5:-}
+appstream_util=${6:-} hosted_metainfo=${7:-}
 
 fail() { echo "install_test: $*" >&2; exit 1; }
 
-rm -rf "$stage"
+# As root, the rest runs as a user who owns the stage and nothing else.
+source "$(dirname "$0")/as_user.sh"
+as_user "$build" "$stage" "$0" "$@"
+
 prefix=$stage/elsewhere/usr
 [[ "$prefix" != "$configured" ]] || fail "the stage is the configured prefix"
-mkdir -p "$stage"
-cmake --install "$build" --prefix "$prefix" > "$stage/install.log" \
+cmake --install "$build" --prefix "$prefix" > "$stage/install.log" 2>&1 \
   || { cat "$stage/install.log" >&2; fail "cmake --install failed"; }
 
 manifest=$build/install_manifest.txt
@@ -21,7 +27,9 @@ for f in bin/varok bin/varokctl lib/varok/varok lib/varok/varokctl \
          share/applications/org.varok.Varok.desktop \
          share/icons/hicolor/48x48/apps/org.varok.Varok.png \
          share/icons/hicolor/16x16/apps/org.varok.Varok.png \
-         share/icons/hicolor/scalable/apps/org.varok.Varok.svg; do
+         share/icons/hicolor/scalable/apps/org.varok.Varok.svg \
+         lib/udev/rules.d/70-varok.rules share/man/man1/varokctl.1.gz \
+         share/doc/varok/copyright; do
   [[ -e "$prefix/$f" ]] || fail "$f not installed"
   grep -qxF "$prefix/$f" "$manifest" || fail "$f missing from the install manifest"
 done
@@ -60,12 +68,44 @@ fi
 [[ -d "$home/.local/share/varok/Data" ]] || fail "the installed program keeps no Data folder in XDG"
 [[ ! -e "$prefix/lib/varok/Data" ]] || fail "the installed program wrote into its own folder"
 
-if [[ -n "$appstreamcli" ]]; then
-  "$appstreamcli" validate --no-net "$prefix/share/metainfo/org.varok.Varok.metainfo.xml" \
-    > "$stage/appstream.log" 2>&1 || { cat "$stage/appstream.log" >&2; fail "metainfo invalid"; }
-fi
+# Both validators, strictly: appstreamcli's only pedantic note is on the upper-case letters
+# of the ID, which the desktop entry and the bus name share. appstream-util wants a <url>,
+# which only a build with a home page has; without one the installed metainfo is held to
+# its relaxed rules, and the hosted one to the strict ones.
+metainfo=$prefix/share/metainfo/org.varok.Varok.metainfo.xml
+grep -q '<url type="homepage">' "$metainfo" && strict_installed=1 || strict_installed=0
+for file in "$metainfo" $hosted_metainfo; do
+  if [[ -n "$appstreamcli" ]]; then
+    "$appstreamcli" validate --pedantic --no-net "$file" > "$stage/appstream.log" 2>&1 \
+      || { cat "$stage/appstream.log" >&2; fail "metainfo invalid: $file"; }
+    notes=$(grep -E '^[EWIP]: ' "$stage/appstream.log" | grep -v 'cid-contains-uppercase-letter' || true)
+    [[ -z "$notes" ]] || fail "appstreamcli notes on $file: $notes"
+  fi
+  if [[ -n "$appstream_util" ]]; then
+    how=validate
+    [[ "$file" != "$metainfo" || $strict_installed == 1 ]] || how=validate-relax
+    "$appstream_util" "$how" --nonet "$file" > "$stage/appstream.log" 2>&1 \
+      || { cat "$stage/appstream.log" >&2; fail "appstream-util $how failed: $file"; }
+  fi
+done
 if [[ -n "$desktop_validate" ]]; then
   "$desktop_validate" "$prefix/share/applications/org.varok.Varok.desktop" \
     || fail "desktop entry invalid"
 fi
-echo "install_test: installed to $prefix, configured for $configured: ok"
+
+# An install to the system's prefix (as a package builder stages it) puts the rule where udev
+# reads it, and only there.
+for system in /usr /usr/local; do
+  root=$stage/system${system//\//-}
+  DESTDIR=$root cmake --install "$build" --prefix "$system" > "$stage/install.log" 2>&1 \
+    || { cat "$stage/install.log" >&2; fail "cmake --install --prefix $system failed"; }
+  rules=$(cd "$root" && find . -name 70-varok.rules)
+  [[ "$rules" == ./lib/udev/rules.d/70-varok.rules || "$rules" == ./usr/lib/udev/rules.d/70-varok.rules ]] \
+    || fail "with the prefix $system the udev rule went to: $rules"
+  while read -r line; do
+    [[ "$line" == "$system"/* || "$line" == */udev/rules.d/70-varok.rules ]] \
+      || fail "with the prefix $system installed outside it: $line"
+    [[ -e "$root$line" || -L "$root$line" ]] || fail "$line is not under DESTDIR"
+  done < "$manifest"
+done
+echo "install_test: installed to $prefix as $(id -un), configured for $configured: ok"

@@ -1,0 +1,55 @@
+# SPDX-License-Identifier: MIT
+# Run by cpack on the packages it made (CPACK_POST_BUILD_SCRIPTS).
+# - A .tar.gz is unpacked at the root of a system, as root: every entry is written again with
+#   root as owner and group, whoever made it (CPack of CMake 3.25 writes the builder's).
+# - A .deb holds the program's libraries in its own folder, which ldconfig does not read; the
+#   maintainer scripts that CPack adds to run ldconfig for them are left out.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  set(tree ${package}.tree)
+  file(REMOVE_RECURSE ${tree})
+  file(MAKE_DIRECTORY ${tree})
+  if(package MATCHES "\\.tar\\.gz$")
+    execute_process(COMMAND tar -xpzf ${package} -C ${tree} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "repack: cannot unpack ${package}")
+    endif()
+    file(GLOB tops RELATIVE ${tree} ${tree}/*)
+    execute_process(
+      COMMAND tar --sort=name --owner=0 --group=0 --numeric-owner -cf - -C ${tree} ${tops}
+      COMMAND gzip -9n
+      OUTPUT_FILE ${package}.new RESULTS_VARIABLE results)
+    if(NOT results STREQUAL "0;0")
+      message(FATAL_ERROR "repack: cannot write ${package} owned by root (GNU tar is needed)")
+    endif()
+    file(RENAME ${package}.new ${package})
+  elseif(package MATCHES "\\.deb$")
+    find_program(dpkg_deb dpkg-deb)
+    if(NOT dpkg_deb)
+      message(WARNING "repack: no dpkg-deb, ${package} keeps CPack's ldconfig scripts")
+      file(REMOVE_RECURSE ${tree})
+      continue()
+    endif()
+    execute_process(COMMAND ${dpkg_deb} --raw-extract ${package} ${tree} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "repack: cannot unpack ${package}")
+    endif()
+    foreach(script postinst postrm)
+      set(path ${tree}/DEBIAN/${script})
+      if(EXISTS ${path})
+        file(STRINGS ${path} lines)
+        list(FILTER lines EXCLUDE REGEX "^(#!/bin/sh|set -e|if \\[ \"\\$1\" = \"(configure|remove)\" \\]; then|[ \t]*ldconfig|fi|)$")
+        if(lines)
+          message(FATAL_ERROR "repack: ${script} of ${package} does more than ldconfig: ${lines}")
+        endif()
+        file(REMOVE ${path})
+      endif()
+    endforeach()
+    execute_process(COMMAND ${dpkg_deb} --root-owner-group --build ${tree} ${package}.new
+                    OUTPUT_QUIET RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "repack: cannot build ${package} again")
+    endif()
+    file(RENAME ${package}.new ${package})
+  endif()
+  file(REMOVE_RECURSE ${tree})
+endforeach()

@@ -84,8 +84,9 @@ int CProgressUI::ValueForScaled(int scaled) const {
                                          (b.value - a.value) / (b.scaled - a.scaled)));
     // Both directions round: a neighbour may stand nearer.
     int best = guess;
-    for (const int v : {guess - 1, guess + 1}) {
-        const int c = Clamp(v);
+    for (const long long v : {guess - 1LL, guess + 1LL}) {
+        if (v < min_ || v > max_) continue;
+        const int c = static_cast<int>(v);
         if (std::llabs(static_cast<long long>(ScaledValue(c)) - scaled) <
             std::llabs(static_cast<long long>(ScaledValue(best)) - scaled))
             best = c;

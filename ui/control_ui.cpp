@@ -66,9 +66,31 @@ void CControlUI::SetResourceText(bool on) {
 }
 
 void CControlUI::ReloadText() {
-    if (!resourceText_) return;
+    if (!resourceText_) {
+        // A declared name follows the language whatever the control's own text is.
+        if (!GetAttribute("accessiblename").empty()) NotifyChanged(Property::Text);
+        return;
+    }
     NotifyChanged(Property::Text);
     if (!toolTip_.empty()) NotifyChanged(Property::ToolTip);
+}
+
+std::string CControlUI::GetAccessibleName() const {
+    const std::string key = GetAttribute("accessiblename");
+    if (key.empty()) return {};
+    const std::string pattern = CResourceManager::GetInstance()->GetText(key);
+    // One pass over the pattern: a shown text that holds "%d" stays as it is.
+    std::string name;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        if (pattern[i] != '%' || (next != 'd' && next != 's' && next != '%')) {
+            name += pattern[i];
+            continue;
+        }
+        name += next == 'd' ? GetAttribute("accessiblenumber") : next == 's' ? GetText() : "%";
+        ++i;
+    }
+    return name;
 }
 
 void CControlUI::SetVisible(bool visible) {

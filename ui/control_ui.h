@@ -72,6 +72,11 @@ class CControlUI {
     bool IsResourceText() const { return resourceText_; }
     // The language was reloaded: tells the view that this control's texts changed.
     virtual void ReloadText();
+    // The name assistive tools give the control when the skin declares one: the language
+    // text of the key "accessiblename" (always a key, since code may switch the control's own
+    // text between a key and a literal), in which "%d" stands for the attribute
+    // "accessiblenumber", "%s" for the text shown and "%%" for "%". Empty without one.
+    std::string GetAccessibleName() const;
 
     // Own flag; a control is shown only when it and every parent are visible.
     bool IsVisible() const { return visible_; }

@@ -188,6 +188,9 @@ struct CDialogBuilder::State {
                 if (!key.empty()) self.langKeys_.push_back(key);
             }
         }
+        // A key in any mode (CControlUI::GetAccessibleName).
+        if (const std::string key = control->GetAttribute("accessiblename"); !key.empty())
+            self.langKeys_.push_back(key);
         self.made_.push_back({kind, control->GetName(), file});
         auto* box = dynamic_cast<CContainerUI*>(control);
         std::vector<CControlUI*> stray;

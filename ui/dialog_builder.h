@@ -52,7 +52,8 @@ class CDialogBuilder {
         std::string file;
     };
     const std::vector<Made>& GetMadeControls() const { return made_; }
-    // Language keys used by controls in language-text mode (text, tooltip, a menu section).
+    // Language keys used by controls in language-text mode (text, tooltip, a menu section), and
+    // the keys of declared accessible names.
     const std::vector<std::string>& GetLanguageKeys() const { return langKeys_; }
     // Image attributes (with a manager) whose file does not exist under the skin folder.
     const std::vector<std::string>& GetMissingImages() const { return missingImages_; }

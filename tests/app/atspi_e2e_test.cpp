@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The program as a screen reader or a desktop test tool sees it, in real time: on a private X
 // server, with a private session bus and an accessibility bus of its own (never the user's),
-// a real AT-SPI client finds the Apply button by its name and presses it through its action,
-// and the apply reaches the emulated mouse on its cable.
+// a real AT-SPI client tells the device page's controls apart by their names, roles, states
+// and values (atspi_names.py), then finds the Apply button by its name and presses it through
+// its action, and the apply reaches the emulated mouse on its cable.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -144,7 +145,7 @@ std::vector<std::string> SettingsWrites(const std::string& log) {
     return out;
 }
 
-TEST(AccessibilityEndToEnd, AToolFindsApplyByItsNameAndItsPressReachesTheMouse) {
+TEST(AccessibilityEndToEnd, AToolTellsTheControlsApartAndItsPressReachesTheMouse) {
     if (!OnPath("Xvfb") || !OnPath("dbus-daemon") || access(kBusLauncher, X_OK) != 0 ||
         !testing_support::RunToEnd({kPython, "-c", "import pyatspi"}))
         GTEST_SKIP() << "Xvfb, dbus-daemon, at-spi2-core or python3-pyatspi is not installed "
@@ -206,6 +207,11 @@ TEST(AccessibilityEndToEnd, AToolFindsApplyByItsNameAndItsPressReachesTheMouse) 
         30))
         << ReadFile(err);
     ASSERT_TRUE(program.Running()) << ReadFile(err);
+    const std::string namesOut = folder / "names.out";
+    Group names({kPython, VAROK_ATSPI_NAMES}, Environment(desktop), namesOut);
+    ASSERT_TRUE(names.Started());
+    EXPECT_EQ(names.WaitMs(60000), 0) << ReadFile(namesOut) << ReadFile(folder / "atspi.log");
+
     const std::size_t before = SettingsWrites(ReadFile(emuLog)).size();
 
     const std::string clientOut = folder / "client.out";

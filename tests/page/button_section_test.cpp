@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -183,6 +185,22 @@ TEST_F(ButtonPageTest, FactoryCaptionsOfAllEighteenButtons) {
     EXPECT_EQ(Caption(17)->GetText(), "Scroll down");
 }
 
+// Ten captions say "Disabled": assistive tools tell them apart by the button's number, the
+// one its badge shows.
+TEST_F(ButtonPageTest, EachCaptionIsNamedByItsButtonAndFunction) {
+    StartWith([](model::ProfileSettings& p) { p.buttons[5] = KeyCombo(0x01, 0x52); });
+    std::set<std::string> names;
+    for (int k = 0; k < 18; ++k) {
+        SCOPED_TRACE(k);
+        const std::string name = Caption(k)->GetAccessibleName();
+        EXPECT_EQ(name, "Button " + std::to_string(k + 1) + ": " + Caption(k)->GetText());
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 18u);
+    EXPECT_EQ(Caption(4)->GetAccessibleName(), "Button 5: Forward");
+    EXPECT_EQ(Caption(5)->GetAccessibleName(), "Button 6: Ctrl+Up arrow");
+}
+
 TEST_F(ButtonPageTest, StoredSlotsShowTheirCaptions) {
     model::ButtonSlot unterminated = Macro(u"");
     unterminated.macroName.fill(u'x');
@@ -253,6 +271,9 @@ TEST_F(ButtonPageTest, ALanguageChangeRebuildsComposedCaptions) {
     EXPECT_EQ(Caption(0)->GetText(), "Lewy klik");
     EXPECT_EQ(Caption(5)->GetText(), "Ctrl+Strzałka w górę");
     EXPECT_EQ(Caption(6)->GetText(), "Makro: Reload");
+    // The names follow, the composed captions' as well as the catalogue's.
+    EXPECT_EQ(Caption(0)->GetAccessibleName(), "Przycisk 1: Lewy klik");
+    EXPECT_EQ(Caption(6)->GetAccessibleName(), "Przycisk 7: Makro: Reload");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 #include "model/profile_store.h"
 #include "tests/page/page_fixture.h"
@@ -142,6 +143,32 @@ TEST_F(DpiPageTest, SliderShowsTheDpiAndSendsNothing) {
     loop_.AdvanceMs(2000);
     EXPECT_EQ(Applies(), 0);
     EXPECT_TRUE(mouse.Writes().empty());
+}
+
+// A reader hears which stage a slider or a field is of, and a slider's value in DPI, on the
+// record's own scale at every step the slider takes.
+TEST_F(DpiPageTest, SlidersAndFieldsAreNamedByStageAndSlidersReadInDpi) {
+    Started();
+    std::set<std::string> names;
+    for (int stage = 1; stage <= 8; ++stage) {
+        SCOPED_TRACE(stage);
+        const std::string name = "Stage " + std::to_string(stage) + " DPI";
+        EXPECT_EQ(Slider(stage)->GetAccessibleName(), name);
+        EXPECT_EQ(Edit(stage)->GetAccessibleName(), name);
+        names.insert(Find(page::Numbered("rv_5_btn_dpi_color_%d", stage))->GetAccessibleName());
+        const ui::CSliderUI* slider = Slider(stage);
+        for (int v = slider->GetMinValue(); v <= slider->GetMaxValue(); ++v) {
+            ASSERT_EQ(slider->ScaledValue(v), model::DpiFromStep(v)) << v;
+            ASSERT_EQ(slider->ValueForScaled(model::DpiFromStep(v)), v);
+        }
+        EXPECT_EQ(slider->ScaledValue(slider->GetMinValue()), 50);
+        EXPECT_EQ(slider->ScaledValue(slider->GetMaxValue()), page::kDpiBoundOnReturn);
+        EXPECT_EQ(slider->ScaledStep(slider->GetChangeStep()), 50);
+    }
+    EXPECT_EQ(names.size(), 8u);
+    EXPECT_EQ(Find("rv_5_btn_dpi_color_3")->GetAccessibleName(), "Stage 3 colour");
+    Slider(3)->UserSetValue(230);
+    EXPECT_EQ(std::to_string(Slider(3)->ScaledValue(Slider(3)->GetValue())), Label(3));
 }
 
 TEST_F(DpiPageTest, StageChoiceAppliesAtOnce) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "tests/ui/ui_fixture.h"
 #include "ui/check_box_ui.h"
@@ -312,6 +313,33 @@ TEST_F(ControlsTest, DeferredNotificationsArriveLaterAndNeverFromDeletedControls
     ASSERT_EQ(rec.seen.size(), 1u);
     EXPECT_EQ(rec.seen[0].sender, "ok_btn");
     EXPECT_EQ(rec.seen[0].wParam, 5u);
+}
+
+// What a slider's values stand for, as its skin says: straight between the points and beyond
+// the end ones, back to the nearest value within the range, the smallest change of a step. A
+// scale that does not rise at each point, or has one point, is none: a value stands for itself.
+TEST(ValueScale, StandsForWhatTheSkinSaysAndBackWithinTheRange) {
+    ui::CSliderUI dpi;
+    dpi.SetAttribute("min", "1");
+    dpi.SetAttribute("max", "360");
+    dpi.SetAttribute("valuescale", "1:50,200:10000,360:26000");
+    const std::pair<int, int> scaled[] = {{1, 50},      {16, 800}, {200, 10000}, {201, 10100},
+                                          {360, 26000}, {0, 0},    {361, 26100}};
+    for (const auto& [value, stands] : scaled) EXPECT_EQ(dpi.ScaledValue(value), stands) << value;
+    const std::pair<int, int> back[] = {{800, 16},    {812, 16},    {830, 17}, {10100, 201},
+                                        {25990, 360}, {99999, 360}, {0, 1},    {-5, 1}};
+    for (const auto& [stands, value] : back) EXPECT_EQ(dpi.ValueForScaled(stands), value) << stands;
+    EXPECT_EQ(dpi.ScaledStep(1), 50);
+    EXPECT_EQ(dpi.ScaledStep(2), 100);
+
+    for (const char* none : {"", "1:50", "1:50,1:60", "1:50,2:40", "1:50,x:60", "1:50;2:60"}) {
+        SCOPED_TRACE(none);
+        dpi.SetAttribute("valuescale", "1:50,200:10000");
+        dpi.SetAttribute("valuescale", none);
+        EXPECT_EQ(dpi.ScaledValue(16), 16);
+        EXPECT_EQ(dpi.ValueForScaled(400), 360);
+        EXPECT_EQ(dpi.ScaledStep(3), 3);
+    }
 }
 
 }  // namespace

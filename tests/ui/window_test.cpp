@@ -3,10 +3,12 @@
 // language reloads and the end of the loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "tests/ui/ui_fixture.h"
+#include "ui/dialog_builder.h"
 #include "ui/edit_ui.h"
 #include "ui/event_loop.h"
 #include "ui/list_label_element_ui.h"
@@ -303,6 +305,40 @@ TEST_F(WindowTest, LanguageTextControlsFollowAReload) {
     EXPECT_FALSE(rm->LoadLanguage("lan/none.xml"));
     EXPECT_EQ(rm->GetText("title_text"), "Title two");
     EXPECT_EQ(rm->GetLanguageFile(), "lan/T2.xml");
+}
+
+// A declared name is a language key also where the control's own text is a literal (a
+// composed caption): it follows a reload, takes the number and the shown text in one pass, and
+// the builder lists its key for the check of the language files.
+TEST_F(WindowTest, DeclaredNamesAreKeysThatTakeTheNumberAndTheText) {
+    ui::CResourceManager* rm = ui::CResourceManager::GetInstance();
+    ASSERT_TRUE(rm->LoadLanguage("lan/T1.xml"));
+    ui::CPaintManagerUI pm;
+    ui::CDialogBuilder builder;
+    ui::CControlUI* root = builder.CreateFromString(
+        "<Window><HorizontalLayout>"
+        "<Button name=\"named\" text=\"Forward 100%d\" accessiblename=\"named_text\" "
+        "accessiblenumber=\"5\"/>"
+        "<Button name=\"literal\" accessiblename=\"Plain name\"/>"
+        "<Button name=\"undeclared\" text=\"ok_text\" lang=\"true\"/>"
+        "</HorizontalLayout></Window>",
+        nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    pm.AttachDialog(root);
+    const auto& keys = builder.GetLanguageKeys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "named_text"), keys.end());
+    EXPECT_EQ(pm.FindControl("named")->GetAccessibleName(), "Button 5: Forward 100%d (100%)");
+    EXPECT_EQ(pm.FindControl("literal")->GetAccessibleName(), "Plain name");
+    EXPECT_EQ(pm.FindControl("undeclared")->GetAccessibleName(), "");
+
+    TextView view;
+    ui::SetView(&view);
+    ASSERT_TRUE(rm->LoadLanguage("lan/T2.xml"));
+    root->ReloadText();
+    ui::SetView(nullptr);
+    EXPECT_EQ(pm.FindControl("named")->GetAccessibleName(), "Forward 100%d, Knopf 5");
+    EXPECT_NE(std::find(view.texts.begin(), view.texts.end(), "named=Forward 100%d"),
+              view.texts.end());
 }
 
 TEST_F(WindowTest, DestroyingTheMainWindowEndsTheLoop) {

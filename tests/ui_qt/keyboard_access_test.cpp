@@ -123,9 +123,9 @@ class KeyboardAccess : public ::testing::Test {
 // button, not the page a tab layout does not show, not the labels or the progress bar; it
 // wraps at the end, and Shift+Tab goes back the same way.
 TEST_F(KeyboardAccess, TabGoesThroughEveryUsableControlInTheSkinsOrder) {
-    const std::vector<std::string> order = {"first", "tipped", "opt_a",  "opt_b",    "opt_c",
-                                            "check", "slider", "edit",   "combo",    "row_1",
-                                            "row_2", "page_0", "beside", "labelled", "last"};
+    const std::vector<std::string> order = {
+        "first", "tipped", "opt_a",  "opt_b",  "opt_c",    "check", "slider",  "edit",  "combo",
+        "row_1", "row_2",  "page_0", "beside", "labelled", "last",  "section", "named", "scaled"};
     EXPECT_EQ(Focused(), "");  // the window's activation focused nothing
     std::vector<std::string> forward;
     for (std::size_t i = 0; i <= order.size(); ++i) {
@@ -303,6 +303,42 @@ TEST_F(KeyboardAccess, AssistiveToolsSeeRoleNameStateAndValue) {
     EXPECT_EQ(value->minimumValue().toInt(), 0);
     EXPECT_EQ(value->maximumValue().toInt(), 100);
     EXPECT_EQ(value->minimumStepSize().toInt(), 10);
+}
+
+// What the skin declares: a check box that heads a section is a button that expands, and says
+// whether its section is open; names with the control's number and text; a slider read, moved
+// and announced on its scale (a DPI, not the step).
+TEST_F(KeyboardAccess, SkinsDeclareHeadersNamesAndScales) {
+    QAccessibleInterface* header = Accessible("section");
+    EXPECT_EQ(header->role(), QAccessible::Button);
+    EXPECT_EQ(header->text(QAccessible::Name).toStdString(), "Section");
+    EXPECT_TRUE(header->state().expandable);
+    EXPECT_TRUE(header->state().expanded);
+    EXPECT_FALSE(header->state().checkable);
+    header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    g_session->Settle();
+    EXPECT_FALSE(w_.Find<ui::CCheckBoxUI>("section")->GetCheck());
+    EXPECT_FALSE(header->state().expanded);
+    EXPECT_TRUE(header->state().collapsed);
+    EXPECT_EQ(Accessible("check")->role(), QAccessible::CheckBox);
+
+    EXPECT_EQ(Accessible("named")->text(QAccessible::Name).toStdString(), "Button 5: Forward");
+    w_.Find("named")->SetText("Back");
+    EXPECT_EQ(Accessible("named")->text(QAccessible::Name).toStdString(), "Button 5: Back");
+
+    QAccessibleInterface* scaled = Accessible("scaled");
+    EXPECT_EQ(scaled->text(QAccessible::Name).toStdString(), "Stage 3 DPI");
+    EXPECT_EQ(scaled->text(QAccessible::Description).toStdString(), "Level of the stage");
+    EXPECT_EQ(scaled->text(QAccessible::Value).toStdString(), "800");
+    QAccessibleValueInterface* dpi = scaled->valueInterface();
+    EXPECT_EQ(dpi->currentValue().toInt(), 800);
+    EXPECT_EQ(dpi->minimumValue().toInt(), 50);
+    EXPECT_EQ(dpi->maximumValue().toInt(), 26000);
+    EXPECT_EQ(dpi->minimumStepSize().toInt(), 50);
+    dpi->setCurrentValue(12340);
+    EXPECT_EQ(w_.Find<ui::CSliderUI>("scaled")->GetValue(), 223);
+    EXPECT_EQ(Seen("valuechanged:scaled"), 1);
+    EXPECT_EQ(dpi->currentValue().toInt(), 12300);
 }
 
 // A control out of sight at the window's start (hidden, on a page its tab layout does not show)

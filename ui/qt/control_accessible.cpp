@@ -24,6 +24,11 @@ ui::CControlUI* ControlAccessible::Control() const {
     return Widget()->Control();
 }
 
+bool ControlAccessible::IsExpander(const ui::CControlUI* control) {
+    return std::string_view(control->GetClass()) == "CheckBox" &&
+           ui::ParseBool(control->GetAttribute("expander"));
+}
+
 QString ControlAccessible::TooltipName() const {
     return QString::fromStdString(Control()->GetToolTip());
 }
@@ -48,14 +53,19 @@ QString ControlAccessible::Name() const {
     return text.isEmpty() ? TooltipName() : text;
 }
 
+QString ControlAccessible::DeclaredOrKindName() const {
+    const std::string declared = Control()->GetAccessibleName();
+    return declared.empty() ? Name() : QString::fromStdString(declared);
+}
+
 QString ControlAccessible::text(QAccessible::Text t) const {
     switch (t) {
         case QAccessible::Name:
-            return Name();
+            return DeclaredOrKindName();
         case QAccessible::Description: {
             // A tooltip that is not the name already says more about the control.
             const QString tip = TooltipName();
-            return tip != Name() ? tip : QString();
+            return tip != DeclaredOrKindName() ? tip : QString();
         }
         case QAccessible::Value:
             return Value();
@@ -119,8 +129,13 @@ void ControlAccessible::Announce(ControlWidget& widget, ui::Property what) {
                 break;
             }
             QAccessible::State changed;
-            changed.checked = true;
-            changed.selected = true;
+            if (IsExpander(control)) {
+                changed.expanded = true;
+                changed.collapsed = true;
+            } else {
+                changed.checked = true;
+                changed.selected = true;
+            }
             QAccessibleStateChangeEvent ev(&widget, changed);
             QAccessible::updateAccessibility(&ev);
             break;
@@ -128,9 +143,10 @@ void ControlAccessible::Announce(ControlWidget& widget, ui::Property what) {
         case ui::Property::Value:
         case ui::Property::Range:
             if (valued) {
+                const auto* range = static_cast<const ui::CProgressUI*>(control);
                 QAccessibleValueChangeEvent ev(
                     &widget, kind == ControlKind::Slider || kind == ControlKind::Progress
-                                 ? QVariant(static_cast<ui::CProgressUI*>(control)->GetValue())
+                                 ? QVariant(range->ScaledValue(range->GetValue()))
                                  : QVariant());
                 QAccessible::updateAccessibility(&ev);
             }

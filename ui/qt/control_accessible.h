@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What assistive technology learns of one control through Qt's accessibility layer (and so
-// over AT-SPI): its role, its name (its text, else its tooltip), its state, and the actions
-// the kind offers. Each kind of control has an interface of its own derived from this one;
-// the factory (accessible_factory.h) picks it by the control's kind.
+// over AT-SPI): its role, its name (the one its skin declares, else by its kind: its text,
+// else its tooltip), its state, and the actions the kind offers. Each kind of control has an
+// interface of its own derived from this one; the factory (accessible_factory.h) picks it by the
+// control's kind.
 //
 // Ownership: Qt's accessibility cache owns the interface and drops it with the widget.
 // Threads: UI thread only. Actions that run the control's own reaction (a click may open a
@@ -29,6 +30,9 @@ class ControlAccessible : public QAccessibleWidget {
     // Tells assistive technology of a change of the widget's control: its name, its value, its
     // selection or whether it is enabled.
     static void Announce(ControlWidget& widget, ui::Property what);
+    // A check box that the skin makes a section's header ("expander"): it shows its section
+    // while checked, and assistive tools learn of it as expanded rather than checked.
+    static bool IsExpander(const ui::CControlUI* control);
 
   protected:
     ControlWidget* Widget() const;
@@ -49,6 +53,10 @@ class ControlAccessible : public QAccessibleWidget {
     // Runs `what` on the control widget once the assistive tool's call has returned; nothing
     // when the widget is gone by then.
     void Later(void (*what)(ControlWidget&)) const;
+
+  private:
+    // The name the skin declares (CControlUI::GetAccessibleName), else the kind's Name().
+    QString DeclaredOrKindName() const;
 };
 
 }  // namespace ui::qt

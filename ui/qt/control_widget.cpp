@@ -194,8 +194,11 @@ void ControlWidget::SyncEdit() {
     edit_->setCursorPosition(static_cast<int>(end));
     const QMargins pad = SkinLook::AttrMargins(control_, "textpadding");
     edit_->setGeometry(rect().marginsRemoved(pad + QMargins(1, 1, 1, 1)));
-    // The field's text is its content: its name is the control's tooltip.
-    edit_->setAccessibleName(QString::fromStdString(control_->GetToolTip()));
+    // The field's text is its content: its name is the one the skin declares, else the
+    // control's tooltip.
+    const std::string declared = control_->GetAccessibleName();
+    edit_->setAccessibleName(
+        QString::fromStdString(declared.empty() ? control_->GetToolTip() : declared));
     syncing_ = false;
 }
 

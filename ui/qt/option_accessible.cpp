@@ -10,6 +10,8 @@ OptionAccessible::OptionAccessible(ControlWidget* widget, ControlKind kind)
     : ControlAccessible(widget, RoleOf(widget, kind)) {}
 
 QAccessible::Role OptionAccessible::RoleOf(const ControlWidget* widget, ControlKind kind) {
+    // A header is pressed to open or close its section: a button that expands.
+    if (IsExpander(widget->Control())) return QAccessible::Button;
     if (kind == ControlKind::CheckBox) return QAccessible::CheckBox;
     const auto* option = static_cast<const ui::COptionUI*>(widget->Control());
     return option->GetGroup().empty() ? QAccessible::Button : QAccessible::RadioButton;
@@ -21,6 +23,12 @@ const ui::COptionUI* OptionAccessible::Option() const {
 
 QAccessible::State OptionAccessible::state() const {
     QAccessible::State s = ControlAccessible::state();
+    if (IsExpander(Control())) {
+        s.expandable = true;
+        s.expanded = Option()->IsSelected();
+        s.collapsed = !s.expanded;
+        return s;
+    }
     s.checkable = true;
     s.checked = Option()->IsSelected();
     return s;

@@ -26,11 +26,11 @@ QAccessible::State RangeAccessible::state() const {
 }
 
 QString RangeAccessible::Value() const {
-    return QString::number(Range()->GetValue());
+    return QString::number(currentValue().toInt());
 }
 
 QVariant RangeAccessible::currentValue() const {
-    return Range()->GetValue();
+    return Range()->ScaledValue(Range()->GetValue());
 }
 
 void RangeAccessible::setCurrentValue(const QVariant& value) {
@@ -38,20 +38,20 @@ void RangeAccessible::setCurrentValue(const QVariant& value) {
     bool ok = false;
     const int v = value.toInt(&ok);
     if (!ok) return;
-    Widget()->SetValue(v);
+    Widget()->SetValue(Range()->ValueForScaled(v));
 }
 
 QVariant RangeAccessible::maximumValue() const {
-    return Range()->GetMaxValue();
+    return Range()->ScaledValue(Range()->GetMaxValue());
 }
 
 QVariant RangeAccessible::minimumValue() const {
-    return Range()->GetMinValue();
+    return Range()->ScaledValue(Range()->GetMinValue());
 }
 
 QVariant RangeAccessible::minimumStepSize() const {
-    if (!settable_) return 1;
-    return std::max(1, static_cast<const ui::CSliderUI*>(Control())->GetChangeStep());
+    return Range()->ScaledStep(
+        settable_ ? static_cast<const ui::CSliderUI*>(Control())->GetChangeStep() : 1);
 }
 
 QStringList RangeAccessible::KindActions() const {

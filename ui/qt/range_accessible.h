@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Sliders and progress bars, with their value, bounds and step (QAccessibleValueInterface). A
+// Sliders and progress bars, with their value, bounds and step (QAccessibleValueInterface), on
+// the scale the skin gives them (CProgressUI::ScaledValue: a DPI rather than a step). A
 // slider's value set by an assistive tool, or stepped by "Increase" and "Decrease", reaches the
 // control as the user's release of the thumb does ("valuechanged"); a progress bar's is read
 // only. Threads: UI thread only.

@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "os/file_dialog.h"
 #include "ui/event_loop.h"
+#include "ui/qt/desktop_identity.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/qt_file_dialog.h"
 #include "ui/qt/qt_view.h"
@@ -55,8 +56,10 @@ int main(int argc, char** argv) {
     if (program.DataFolderRefused()) g_noDisplayCode = 3;
 
     g_qtMessages = qInstallMessageHandler(EndOnFatalStartMessage);
-    QApplication application(argc, argv);
+    ui::qt::DesktopIdentity identity(argc, argv);
+    QApplication application(identity.Argc(), identity.Argv());
     qInstallMessageHandler(g_qtMessages);
+    ui::qt::DesktopIdentity::Apply();
     // Closing the last widget must not end the program: it lives on in the tray. The main
     // window ends it itself (its close button without a tray, the tray's "exit").
     QApplication::setQuitOnLastWindowClosed(false);

@@ -106,8 +106,21 @@ void CMainWnd::InitWindow() {
 
     ShowLanguageInCombo();
     if (checkStartup_ != nullptr) checkStartup_->SetCheck(values_.startup != 0);
-    // In case no first frame is reported (a window that never gets painted).
+    // In case no first frame is reported (a window that never gets painted, or one that starts
+    // hidden).
     m_pm.SetTimer(kTimerStartAfterShow, kStartAfterShowMs);
+    // At login the panel starts beside the program: its tray may come a few seconds later.
+    if (options_.startHidden && !TrayAvailable()) {
+        waitingForTray_ = true;
+        m_pm.SetTimer(kTimerWaitForTray, kWaitForTrayMs);
+    }
+}
+
+void CMainWnd::EndWaitForTray(bool show) {
+    if (!waitingForTray_) return;
+    waitingForTray_ = false;
+    m_pm.KillTimer(kTimerWaitForTray);
+    if (show) ShowWindow(true);
 }
 
 void CMainWnd::StartAfterFirstFrame() {
@@ -176,8 +189,8 @@ void CMainWnd::ApplyLanguage(int lanId) {
 }
 
 void CMainWnd::ShowLanguageInCombo() {
-    // The language in force, not the stored id: with none saved, or an unknown one, English is
-    // in force and shows as such.
+    // The language in force, not the stored id: with none saved the desktop's, with an unknown
+    // one English, and each shows as such.
     if (comboLan_ != nullptr)
         comboLan_->SelectItem(os::LanguageInUse(values_.lanId) - 1, false, false);
 }
@@ -201,6 +214,7 @@ void CMainWnd::OnShowStateChanged() {
 }
 
 void CMainWnd::ShowFromTray() {
+    EndWaitForTray(false);
     ShowWindow(true);
     if (IsMinimized()) SendMessage(ui::kMsgSysCommand, ui::kScRestore, 0);
     SetForeground();
@@ -272,6 +286,11 @@ void CMainWnd::ShowCloseAction() {
 
 void CMainWnd::OnTrayAvailability() {
     ShowCloseAction();
+    if (waitingForTray_) {
+        // The tray came: the window stays in it. Until then a hidden window is no loss.
+        if (TrayAvailable()) EndWaitForTray(false);
+        return;
+    }
     // The tray went with the window in it: the window comes back where it can be reached, in
     // the task bar, rather than staying out of every reach.
     if (!TrayAvailable() && !IsVisible()) {
@@ -378,6 +397,9 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
         hub_.OpenReceiver4kListeners();
     } else if (id == kTimerStartAfterShow) {
         StartAfterFirstFrame();
+    } else if (id == kTimerWaitForTray) {
+        // No tray came: the window shows, as it is the only way to reach the program.
+        EndWaitForTray(!TrayAvailable());
     } else if (id == kTimerEndInOrder) {
         EndInOrder();
     } else if (id == kTimerCheckAccess) {

@@ -74,6 +74,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         // Whether the Data folder beside the program was passed over. Empty:
         // os::DataFolderFellBack().
         std::function<bool()> dataFolderFellBack;
+        // A start at login ("-auto"): the window is created hidden and stays in the tray; while
+        // there is none it waits up to kWaitForTrayMs for one, and shows itself when none came.
+        bool startHidden = false;
     };
 
     CMainWnd();
@@ -136,6 +139,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ShowCloseAction();
     // The desktop's tray came or went while the program runs.
     void OnTrayAvailability();
+    // A start at login that found no tray: the wait for one ends, the window shown or not.
+    void EndWaitForTray(bool show);
     // Tells the user once per run how to get access to a mouse that cannot be opened.
     void CheckDeviceAccess();
     // A store command of varokctl (kMsgLocalRequest): answered at once, or once the apply that
@@ -162,6 +167,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     CDPIMsg* dpiOsd_ = nullptr;
     bool accessNoticeShown_ = false;
     bool startedAfterFrame_ = false;
+    bool waitingForTray_ = false;
     int endRounds_ = -1;  // rounds of EndInOrder; -1 before an end signal
 
     ui::CControlUI* exitBtn_ = nullptr;

@@ -24,8 +24,13 @@ struct AppSettingValues {
     int feedback = -1;  // as read; -1 when absent
 };
 
+// The language the desktop asks for, as a lanId: the first of LANGUAGE, LC_ALL, LC_MESSAGES
+// and LANG that is set and not empty decides, "pl*" 3 Polish, "vi*" 4 Vietnamese, "zh*" 1
+// Chinese, anything else (or none set) 2 English.
+int DesktopLanguage();
 // The language a stored lanId puts in force, as the lanId that names it: 1 Chinese, 3 Polish,
-// 4 Vietnamese, 2 English for every other value (-1 and unknown ids included). The language
+// 4 Vietnamese; -1 (no lanId stored: the user never chose) the desktop's language; 2 English
+// for every other value. The language
 // combos of the main window and the About window list the four in this order, so the item that
 // shows the language in use is LanguageInUse(lanId) - 1 in both.
 int LanguageInUse(int lanId);

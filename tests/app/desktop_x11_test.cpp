@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "ui/msg_wnd.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/qt/control_widget.h"
+#include "ui/qt/desktop_identity.h"
 #include "ui/qt/offscreen_session.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/qt_view.h"
@@ -61,7 +63,9 @@ class Desktop : public ::testing::Environment {
         setenv("DISPLAY", server_->Name().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-        app_ = std::make_unique<QApplication>(argc_, argv_);
+        // As the program's entry makes it.
+        app_ = std::make_unique<QApplication>(identity_.Argc(), identity_.Argv());
+        ui::qt::DesktopIdentity::Apply();
         QApplication::setQuitOnLastWindowClosed(false);
     }
     void TearDown() override {
@@ -72,10 +76,10 @@ class Desktop : public ::testing::Environment {
 
   private:
     static inline std::unique_ptr<XServer> server_;
-    std::unique_ptr<QApplication> app_;
-    int argc_ = 1;
     char name_[6] = "varok";
     char* argv_[2] = {name_, nullptr};
+    ui::qt::DesktopIdentity identity_{1, argv_};
+    std::unique_ptr<QApplication> app_;
 };
 
 const auto* const g_desktop = ::testing::AddGlobalTestEnvironment(new Desktop);
@@ -161,6 +165,23 @@ class DesktopTest : public ::testing::Test {
     std::unique_ptr<ui::qt::OffscreenSession> session_;
     std::unique_ptr<app::CMainWnd> window_;
 };
+
+// Docks and task switchers match the window to the desktop entry by its class.
+TEST_F(DesktopTest, TheMainWindowBelongsToTheDesktopEntry) {
+    if (!testing_support::OnPath("xprop")) GTEST_SKIP() << "no xprop";
+    app::CMainWnd& wnd = Show();
+    const QWidget* widget = session_->View().WindowWidgetOf(&wnd);
+    ASSERT_NE(widget, nullptr);
+    const std::string command =
+        "xprop -id " + std::to_string(static_cast<unsigned long>(widget->winId())) + " WM_CLASS";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_EQ(out, "WM_CLASS(STRING) = \"org.varok.Varok\", \"org.varok.Varok\"\n");
+}
 
 TEST_F(DesktopTest, WithoutATrayTheCloseButtonQuitsTheProgram) {
     app::CMainWnd& wnd = Show();

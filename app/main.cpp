@@ -11,8 +11,10 @@
 #include <string>
 
 #include "app/program.h"
+#include "os/desktop_notices.h"
 #include "os/file_dialog.h"
 #include "ui/event_loop.h"
+#include "ui/qt/dbus_notices.h"
 #include "ui/qt/desktop_identity.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/qt_file_dialog.h"
@@ -68,9 +70,12 @@ int main(int argc, char** argv) {
     ui::SetView(&view);
     ui::qt::CQtFileDialog files(view);
     os::SetFileDialog(&files);
+    ui::qt::DBusNotices notices;
+    os::SetDesktopNotices(&notices);
 
     const int code = program.Run(arguments);
 
+    os::SetDesktopNotices(nullptr);
     os::SetFileDialog(nullptr);
     ui::SetView(nullptr);
     return code;

@@ -66,6 +66,7 @@ AppSettingValues AppSettings::LoadAppSettings() {
     v.startup = ini.GetInt(kSettingSection, kStartupKey, -1);
     if (v.startup < 1) v.startup = 0;
     v.feedback = ini.GetInt(kSettingSection, kFeedbackKey, -1);
+    v.notifications = ini.GetInt(kSettingSection, kNotificationsKey, 1);
 
     const Autostart autostart(paths_.autostartFolder);
     std::string data;
@@ -88,6 +89,10 @@ bool AppSettings::WriteFeedbackSetting(int value) {
 
 bool AppSettings::WriteLanguageSetting(int value) {
     return WriteIniInt(paths_.configIni, kSettingSection, kLanIdKey, value);
+}
+
+bool AppSettings::WriteNotificationsSetting(int value) {
+    return WriteIniInt(paths_.configIni, kSettingSection, kNotificationsKey, value);
 }
 
 bool AppSettings::EnableAutostart() {

@@ -180,7 +180,7 @@ TEST_F(DesktopTest, TheMainWindowBelongsToTheDesktopEntry) {
         while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
         ::pclose(pipe);
     }
-    EXPECT_EQ(out, "WM_CLASS(STRING) = \"org.varok.Varok\", \"org.varok.Varok\"\n");
+    EXPECT_EQ(out, "WM_CLASS(STRING) = \"org.varok.Varok\", \"varok\"\n");
 }
 
 TEST_F(DesktopTest, WithoutATrayTheCloseButtonQuitsTheProgram) {

@@ -81,12 +81,15 @@ TEST_F(AppSettingsTest, LanguageAndFeedbackAreReadAsStored) {
     os::AppSettingValues v = settings.LoadAppSettings();
     EXPECT_EQ(v.lanId, -1);
     EXPECT_EQ(v.feedback, -1);
+    EXPECT_EQ(v.notifications, 1) << "notices are on unless switched off";
     EXPECT_STREQ(os::LanguageFileFor(v.lanId), "lan/EN.xml");
     settings.WriteLanguageSetting(3);
     settings.WriteFeedbackSetting(1);
+    settings.WriteNotificationsSetting(0);
     v = settings.LoadAppSettings();
     EXPECT_EQ(v.lanId, 3);
     EXPECT_EQ(v.feedback, 1);
+    EXPECT_EQ(v.notifications, 0);
     EXPECT_STREQ(os::LanguageFileFor(1), "lan/CN.xml");
     EXPECT_STREQ(os::LanguageFileFor(2), "lan/EN.xml");
     EXPECT_STREQ(os::LanguageFileFor(3), "lan/PL.xml");
@@ -123,10 +126,9 @@ TEST(DesktopLanguageTest, TheFirstLocaleVariableSetDecidesWhileNoLanguageIsStore
         {nullptr, "en_GB", nullptr, "pl_PL", 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.language ? c.language : "-") << " "
-                                        << (c.lcAll ? c.lcAll : "-") << " "
-                                        << (c.lcMessages ? c.lcMessages : "-") << " "
-                                        << (c.lang ? c.lang : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+                     << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-"));
         const testing_support::ScopedEnv env{{"LANGUAGE", c.language},
                                              {"LC_ALL", c.lcAll},
                                              {"LC_MESSAGES", c.lcMessages},

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/qt/desktop_identity.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
 
@@ -23,9 +22,8 @@ DesktopIdentity::DesktopIdentity(int argc, char** argv) {
 }
 
 void DesktopIdentity::Apply() {
-    const QString id = QString::fromLatin1(os::kDesktopEntryId);
-    QCoreApplication::setApplicationName(id);
-    QGuiApplication::setDesktopFileName(id);
+    // The application name stays the program's: screen readers announce it.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(os::kDesktopEntryId));
 }
 
 }  // namespace ui::qt

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What makes the program's windows belong to its desktop entry (os::kDesktopEntryId): the
-// Wayland app_id comes from Qt's desktop file name, the X11 WM_CLASS from the instance name
-// ("-name", read by Qt's xcb platform as it starts) and the application name (the class).
-// Docks, task switchers and the launch feedback match a window to its entry by them.
+// Wayland app_id comes from Qt's desktop file name, the instance name of the X11 WM_CLASS from
+// "-name" (read by Qt's xcb platform as it starts); its class stays the application name,
+// "varok", which screen readers announce. Docks, task switchers and the launch feedback match a
+// window to its entry by them (StartupWMClass names the instance).
 //
 // Threads: the main thread, around the construction of the QApplication.
 #pragma once

@@ -269,10 +269,18 @@ void CMainWnd::SendNotice(const char* summaryKey, const std::string& summaryArgu
 }
 
 void CMainWnd::ShowFromTray() {
+    ShowForLaterStart({});
+}
+
+void CMainWnd::ShowForLaterStart(const os::Activation& activation) {
     EndWaitForTray(false);
     ShowWindow(true);
     if (IsMinimized()) SendMessage(ui::kMsgSysCommand, ui::kScRestore, 0);
-    SetForeground();
+    if (activation.token.empty() && activation.startupId.empty()) {
+        SetForeground();
+    } else {
+        SetForeground(activation.token, activation.startupId);
+    }
 }
 
 void CMainWnd::SwitchDeviceTab() {
@@ -485,9 +493,12 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case ui::kMsgTrayAvailability:
             OnTrayAvailability();
             return 0;
-        case os::kMsgShowRunningCopy:
-            ShowFromTray();
+        case os::kMsgShowRunningCopy: {
+            os::Activation activation;
+            os::SingleInstance::TakeActivation(wParam, activation);
+            ShowForLaterStart(activation);
             return 0;
+        }
         case os::kMsgEndSignal:
             // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
             os::Trace("end signal %d\n", static_cast<int>(wParam));

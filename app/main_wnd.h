@@ -30,6 +30,7 @@
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
 #include "os/keyboard_layout_follower.h"
+#include "os/single_instance.h"
 #include "page/rv_5_page.h"
 #include "platform/hook_library.h"
 #include "ui/check_box_ui.h"
@@ -98,6 +99,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void NoticeProfileSwitched(const std::string& profile, const std::string& application);
     void SetProfileSwitchNotices(bool wanted) { profileSwitchNotices_ = wanted; }
     void ShowFromTray();
+    // Message 1281: as ShowFromTray, with what the later start was launched with.
+    void ShowForLaterStart(const os::Activation& activation);
     void SwitchDeviceTab();
     // Message 1291: the DPI display shows the text of (wParam, lParam) for two seconds from
     // now, in the display that is open or in a new one; nothing while Feedback is 0.

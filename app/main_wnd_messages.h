@@ -103,10 +103,11 @@ static_assert(os::AllDistinct({
 // The page's timers run on this window's handle too, and are told from the window's own by
 // their ids.
 static_assert(os::AllDistinct({kTimerDpiDisplay, kTimerReopenReceiver, kTimerReopenReceiver4k,
-                               kTimerCheckAccess, kTimerStartAfterShow, kTimerEndInOrder, kTimerWaitForTray,
-                               device::kTimerReceiverWatchdog, device::kTimerApplyDebounce,
-                               device::kTimerScrollSettings, device::kTimerChargeAnimation,
-                               device::kTimerReceiver4kAWatchdog, device::kTimerReceiver4kBWatchdog,
-                               device::kTimerBleRegister, device::kTimerCableSettle}));
+                               kTimerCheckAccess, kTimerStartAfterShow, kTimerEndInOrder,
+                               kTimerWaitForTray, device::kTimerReceiverWatchdog,
+                               device::kTimerApplyDebounce, device::kTimerScrollSettings,
+                               device::kTimerChargeAnimation, device::kTimerReceiver4kAWatchdog,
+                               device::kTimerReceiver4kBWatchdog, device::kTimerBleRegister,
+                               device::kTimerCableSettle}));
 
 }  // namespace app

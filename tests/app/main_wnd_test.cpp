@@ -357,15 +357,14 @@ TEST_F(MainWndTest, AStartAtLoginWaitsHiddenForATray) {
             wnd.TrayIcon().OnTrayAvailability(true);
             loop_->RunUntilIdle();
         }
-        loop_->AdvanceMs(app::kWaitForTrayMs - 100 - std::min<std::uint64_t>(
-                                                         clock_.NowMs() - start,
-                                                         app::kWaitForTrayMs - 100));
+        loop_->AdvanceMs(
+            app::kWaitForTrayMs - 100 -
+            std::min<std::uint64_t>(clock_.NowMs() - start, app::kWaitForTrayMs - 100));
         EXPECT_FALSE(wnd.IsVisible());
         loop_->AdvanceMs(2000);
         EXPECT_EQ(wnd.IsVisible(), c.shownAtEnd);
-        EXPECT_EQ(Find("exit_btn")->GetToolTip(),
-                  ui::CResourceManager::GetInstance()->GetText(c.trayAtMs >= 0 ? "hide_text"
-                                                                               : "quit_text"));
+        EXPECT_EQ(Find("exit_btn")->GetToolTip(), ui::CResourceManager::GetInstance()->GetText(
+                                                      c.trayAtMs >= 0 ? "hide_text" : "quit_text"));
         window_.reset();
         loop_->RunUntilIdle();
     }

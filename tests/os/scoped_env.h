@@ -43,8 +43,8 @@ class ScopedEnv {
 
 // The desktop's language as one value of LANG, the other locale variables unset.
 inline ScopedEnv DesktopLanguageEnv(const char* lang) {
-    return ScopedEnv{{"LANGUAGE", nullptr}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr},
-                     {"LANG", lang}};
+    return ScopedEnv{
+        {"LANGUAGE", nullptr}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", lang}};
 }
 
 }  // namespace testing_support

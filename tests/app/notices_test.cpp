@@ -7,9 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 
 #include "os/desktop_notices.h"
 #include "tests/app/app_fixture.h"
+#include "tests/emu/private_bus.h"
 #include "ui/check_box_ui.h"
 #include "ui/qt/dbus_notices.h"
 
@@ -33,43 +32,20 @@ namespace {
 using emu::Transport;
 
 // A private session bus for the whole run, named by DBUS_SESSION_BUS_ADDRESS before Qt first
-// asks for it; it ends with the process.
+// asks for it.
 class SessionBus : public ::testing::Environment {
   public:
     void SetUp() override {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            ::dup2(out[1], STDOUT_FILENO);
-            if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char c = 0;
-        while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') address_.push_back(c);
-        ::close(out[0]);
+        address_ = tests::StartPrivateBus();
         if (address_.empty()) return;
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
         app_ = std::make_unique<QCoreApplication>(argc_, argv_);
     }
-    void TearDown() override {
-        app_.reset();
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    void TearDown() override { app_.reset(); }
     static bool Up() { return !address_.empty(); }
 
   private:
     static inline std::string address_;
-    pid_t pid_ = -1;
     std::unique_ptr<QCoreApplication> app_;
     int argc_ = 1;
     char name_[6] = "varok";

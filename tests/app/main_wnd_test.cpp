@@ -6,6 +6,7 @@
 #include "app/main_wnd.h"
 #include "device/link_messages.h"
 #include "model/profile_store.h"
+#include "os/desktop_notices.h"
 #include "os/single_instance.h"
 #include "tests/app/app_fixture.h"
 #include "tests/os/scoped_env.h"
@@ -386,6 +387,30 @@ TEST_F(MainWndTest, ASecondStartEndsTheWaitForATray) {
     loop_->AdvanceMs(app::kWaitForTrayMs);
     EXPECT_TRUE(wnd.IsVisible());
     EXPECT_FALSE(wnd.IsMinimized());
+}
+
+// The switch of a profile by an application is told only where asked for, and like every
+// notice not at all with "check_notifications" unticked.
+TEST_F(MainWndTest, AProfileSwitchedByAnApplicationIsToldOnlyWhenWanted) {
+    struct Recorder : os::DesktopNotices {
+        std::vector<os::DesktopNotice> shown;
+        void Show(const os::DesktopNotice& n) override { shown.push_back(n); }
+    } notices;
+    os::SetDesktopNotices(&notices);
+    app::CMainWnd& wnd = Start();
+    wnd.NoticeProfileSwitched("Shooter", "game");
+    EXPECT_TRUE(notices.shown.empty()) << "off unless asked for";
+    wnd.SetProfileSwitchNotices(true);
+    wnd.NoticeProfileSwitched("Shooter", "game");
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].summary, "Profile switched for game");
+    EXPECT_EQ(notices.shown[0].body, "Shooter");
+    ASSERT_TRUE(Find("check_notifications")->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Settings().notifications, 0);
+    wnd.NoticeProfileSwitched("Shooter", "game");
+    EXPECT_EQ(notices.shown.size(), 1u);
+    os::SetDesktopNotices(nullptr);
 }
 
 TEST_F(MainWndTest, RunningCopyMessageAndTrayClickBringTheWindowBack) {

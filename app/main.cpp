@@ -12,8 +12,11 @@
 #include <string>
 
 #include "app/program.h"
+#include "os/desktop_notices.h"
 #include "os/file_dialog.h"
 #include "ui/event_loop.h"
+#include "ui/qt/dbus_notices.h"
+#include "ui/qt/desktop_identity.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/qt_file_dialog.h"
 #include "ui/qt/qt_view.h"
@@ -81,8 +84,10 @@ int main(int argc, char** argv) {
     if (program.DataFolderRefused()) g_noDisplayCode = 3;
 
     g_qtMessages = qInstallMessageHandler(EndOnFatalStartMessage);
-    QApplication application(argc, argv);
+    ui::qt::DesktopIdentity identity(argc, argv);
+    QApplication application(identity.Argc(), identity.Argv());
     qInstallMessageHandler(g_qtMessages);
+    ui::qt::DesktopIdentity::Apply();
     // Closing the last widget must not end the program: it lives on in the tray. The main
     // window ends it itself (its close button without a tray, the tray's "exit").
     QApplication::setQuitOnLastWindowClosed(false);
@@ -91,9 +96,12 @@ int main(int argc, char** argv) {
     ui::SetView(&view);
     ui::qt::CQtFileDialog files(view);
     os::SetFileDialog(&files);
+    ui::qt::DBusNotices notices;
+    os::SetDesktopNotices(&notices);
 
     const int code = program.Run(arguments);
 
+    os::SetDesktopNotices(nullptr);
     os::SetFileDialog(nullptr);
     ui::SetView(nullptr);
     return code;

@@ -12,6 +12,7 @@
 #include "device/mouse_probe.h"
 #include "device/store_request.h"
 #include "os/app_folders.h"
+#include "os/desktop_notices.h"
 #include "os/end_signals.h"
 #include "os/file_dialog.h"
 #include "os/product.h"
@@ -75,6 +76,8 @@ const char* CMainWnd::QueryControlText(const std::string&, const std::string&) {
 }
 
 void CMainWnd::InitWindow() {
+    hub_.SetBatteryHook(
+        [this](device::BatteryReport report, int level) { OnBatteryReport(report, level); });
     AddVirtualWnd(page::kPageVirtualWnd, &page_);
     page_.SetMainWindow(GetHWND());
     page_.SetHookLibrary(&hooks_.EntryPoints());
@@ -97,6 +100,7 @@ void CMainWnd::InitWindow() {
     ShowCloseAction();
     comboLan_ = m_pm.FindControl<ui::CComboUI>("combo_lan");
     checkStartup_ = m_pm.FindControl<ui::CCheckBoxUI>("check_startup");
+    checkNotifications_ = m_pm.FindControl<ui::CCheckBoxUI>("check_notifications");
     deviceTabs_ = m_pm.FindControl<ui::CTabLayoutUI>("device_tab_switch");
     for (int k = 1; k <= kDeviceTabCount; ++k) {
         char name[32];
@@ -106,8 +110,22 @@ void CMainWnd::InitWindow() {
 
     ShowLanguageInCombo();
     if (checkStartup_ != nullptr) checkStartup_->SetCheck(values_.startup != 0);
-    // In case no first frame is reported (a window that never gets painted).
+    if (checkNotifications_ != nullptr) checkNotifications_->SetCheck(values_.notifications != 0);
+    // In case no first frame is reported (a window that never gets painted, or one that starts
+    // hidden).
     m_pm.SetTimer(kTimerStartAfterShow, kStartAfterShowMs);
+    // At login the panel starts beside the program: its tray may come a few seconds later.
+    if (options_.startHidden && !TrayAvailable()) {
+        waitingForTray_ = true;
+        m_pm.SetTimer(kTimerWaitForTray, kWaitForTrayMs);
+    }
+}
+
+void CMainWnd::EndWaitForTray(bool show) {
+    if (!waitingForTray_) return;
+    waitingForTray_ = false;
+    m_pm.KillTimer(kTimerWaitForTray);
+    if (show) ShowWindow(true);
 }
 
 void CMainWnd::StartAfterFirstFrame() {
@@ -176,8 +194,8 @@ void CMainWnd::ApplyLanguage(int lanId) {
 }
 
 void CMainWnd::ShowLanguageInCombo() {
-    // The language in force, not the stored id: with none saved, or an unknown one, English is
-    // in force and shows as such.
+    // The language in force, not the stored id: with none saved the desktop's, with an unknown
+    // one English, and each shows as such.
     if (comboLan_ != nullptr)
         comboLan_->SelectItem(os::LanguageInUse(values_.lanId) - 1, false, false);
 }
@@ -200,10 +218,69 @@ void CMainWnd::OnShowStateChanged() {
     hub_.SetWindowShown(IsVisible() && !IsMinimized());
 }
 
+void CMainWnd::ChangeNotifications(int value) {
+    values_.notifications = value != 0 ? 1 : 0;
+    settings_.WriteNotificationsSetting(values_.notifications);
+    if (checkNotifications_ != nullptr) checkNotifications_->SetCheck(values_.notifications != 0);
+}
+
+namespace {
+
+// A language's text with its one "%d" or "%s" replaced.
+std::string WithArgument(std::string text, const char* mark, const std::string& argument) {
+    if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
+}  // namespace
+
+void CMainWnd::OnBatteryReport(device::BatteryReport report, int level) {
+    // Decided also while notices are off, so that switching them on tells nothing stale.
+    const BatteryNotices::Notice notice = batteryNotices_.OnReport(report, level);
+    ui::CResourceManager* texts = ui::CResourceManager::GetInstance();
+    switch (notice) {
+        case BatteryNotices::Notice::kNone:
+            return;
+        case BatteryNotices::Notice::kLow:
+        case BatteryNotices::Notice::kCritical:
+            SendNotice(
+                "battery_low_title_text", {},
+                WithArgument(texts->GetText("battery_low_body_text"), "%d", std::to_string(level)),
+                notice == BatteryNotices::Notice::kCritical);
+            return;
+        case BatteryNotices::Notice::kFull:
+            SendNotice("battery_full_title_text", {}, texts->GetText("battery_full_body_text"),
+                       false);
+            return;
+    }
+}
+
+void CMainWnd::NoticeProfileSwitched(const std::string& profile, const std::string& application) {
+    if (profileSwitchNotices_)
+        SendNotice("profile_switched_title_text", application, profile, false);
+}
+
+void CMainWnd::SendNotice(const char* summaryKey, const std::string& summaryArgument,
+                          const std::string& body, bool urgent) {
+    if (values_.notifications == 0) return;
+    const std::string summary = WithArgument(
+        ui::CResourceManager::GetInstance()->GetText(summaryKey), "%s", summaryArgument);
+    os::CurrentDesktopNotices().Show({summary, body, urgent});
+}
+
 void CMainWnd::ShowFromTray() {
+    ShowForLaterStart({});
+}
+
+void CMainWnd::ShowForLaterStart(const os::Activation& activation) {
+    EndWaitForTray(false);
     ShowWindow(true);
     if (IsMinimized()) SendMessage(ui::kMsgSysCommand, ui::kScRestore, 0);
-    SetForeground();
+    if (activation.token.empty() && activation.startupId.empty()) {
+        SetForeground();
+    } else {
+        SetForeground(activation.token, activation.startupId);
+    }
 }
 
 void CMainWnd::SwitchDeviceTab() {
@@ -272,6 +349,11 @@ void CMainWnd::ShowCloseAction() {
 
 void CMainWnd::OnTrayAvailability() {
     ShowCloseAction();
+    if (waitingForTray_) {
+        // The tray came: the window stays in it. Until then a hidden window is no loss.
+        if (TrayAvailable()) EndWaitForTray(false);
+        return;
+    }
     // The tray went with the window in it: the window comes back where it can be reached, in
     // the task bar, rather than staying out of every reach.
     if (!TrayAvailable() && !IsVisible()) {
@@ -315,6 +397,8 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
     } else if (msg.sType == ui::kNotifyCheckClick) {
         if (sender != nullptr && sender == checkStartup_)
             ChangeStartup(checkStartup_->GetCheck() ? 1 : 0);
+        if (sender != nullptr && sender == checkNotifications_)
+            ChangeNotifications(checkNotifications_->GetCheck() ? 1 : 0);
     }
 }
 
@@ -378,6 +462,9 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
         hub_.OpenReceiver4kListeners();
     } else if (id == kTimerStartAfterShow) {
         StartAfterFirstFrame();
+    } else if (id == kTimerWaitForTray) {
+        // No tray came: the window shows, as it is the only way to reach the program.
+        EndWaitForTray(!TrayAvailable());
     } else if (id == kTimerEndInOrder) {
         EndInOrder();
     } else if (id == kTimerCheckAccess) {
@@ -406,9 +493,12 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case ui::kMsgTrayAvailability:
             OnTrayAvailability();
             return 0;
-        case os::kMsgShowRunningCopy:
-            ShowFromTray();
+        case os::kMsgShowRunningCopy: {
+            os::Activation activation;
+            os::SingleInstance::TakeActivation(wParam, activation);
+            ShowForLaterStart(activation);
             return 0;
+        }
         case os::kMsgEndSignal:
             // A logout or a kill: end as the tray's "exit" does, with the unapplied edits kept.
             os::Trace("end signal %d\n", static_cast<int>(wParam));

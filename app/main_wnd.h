@@ -23,12 +23,14 @@
 #include <memory>
 #include <string>
 
+#include "app/battery_notices.h"
 #include "app/dpi_msg.h"
 #include "app/main_wnd_messages.h"
 #include "device/device_hub.h"
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
 #include "os/keyboard_layout_follower.h"
+#include "os/single_instance.h"
 #include "page/rv_5_page.h"
 #include "platform/hook_library.h"
 #include "ui/check_box_ui.h"
@@ -74,6 +76,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         // Whether the Data folder beside the program was passed over. Empty:
         // os::DataFolderFellBack().
         std::function<bool()> dataFolderFellBack;
+        // A start at login ("-auto"): the window is created hidden and stays in the tray; while
+        // there is none it waits up to kWaitForTrayMs for one, and shows itself when none came.
+        bool startHidden = false;
     };
 
     CMainWnd();
@@ -87,7 +92,15 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ApplyLanguage(int lanId);
     // The autostart choice of "check_startup" and of message 1294.
     void ChangeStartup(int value);
+    // The choice of "check_notifications": 1 the desktop's notices are sent, 0 none.
+    void ChangeNotifications(int value);
+    // For the switch of profiles by application: tells the desktop that `application` switched
+    // to `profile`, when notices are on and this kind is wanted (off unless asked for).
+    void NoticeProfileSwitched(const std::string& profile, const std::string& application);
+    void SetProfileSwitchNotices(bool wanted) { profileSwitchNotices_ = wanted; }
     void ShowFromTray();
+    // Message 1281: as ShowFromTray, with what the later start was launched with.
+    void ShowForLaterStart(const os::Activation& activation);
     void SwitchDeviceTab();
     // Message 1291: the DPI display shows the text of (wParam, lParam) for two seconds from
     // now, in the display that is open or in a new one; nothing while Feedback is 0.
@@ -136,6 +149,12 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ShowCloseAction();
     // The desktop's tray came or went while the program runs.
     void OnTrayAvailability();
+    // A battery report of the mouse: a desktop notice where one is due and notices are on.
+    void OnBatteryReport(device::BatteryReport report, int level);
+    void SendNotice(const char* summaryKey, const std::string& summaryArgument,
+                    const std::string& body, bool urgent);
+    // A start at login that found no tray: the wait for one ends, the window shown or not.
+    void EndWaitForTray(bool show);
     // Tells the user once per run how to get access to a mouse that cannot be opened.
     void CheckDeviceAccess();
     // A store command of varokctl (kMsgLocalRequest): answered at once, or once the apply that
@@ -162,6 +181,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     CDPIMsg* dpiOsd_ = nullptr;
     bool accessNoticeShown_ = false;
     bool startedAfterFrame_ = false;
+    bool waitingForTray_ = false;
+    BatteryNotices batteryNotices_;
+    bool profileSwitchNotices_ = false;
     int endRounds_ = -1;  // rounds of EndInOrder; -1 before an end signal
 
     ui::CControlUI* exitBtn_ = nullptr;
@@ -170,6 +192,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     ui::CControlUI* websiteBtn_ = nullptr;
     ui::CComboUI* comboLan_ = nullptr;
     ui::CCheckBoxUI* checkStartup_ = nullptr;
+    ui::CCheckBoxUI* checkNotifications_ = nullptr;
     ui::CTabLayoutUI* deviceTabs_ = nullptr;
     ui::COptionUI* tabButtons_[kDeviceTabCount] = {};
 };

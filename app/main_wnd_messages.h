@@ -38,6 +38,9 @@ inline constexpr std::uint32_t kStartAfterShowMs = 1000;
 inline constexpr std::uintptr_t kTimerEndInOrder = 58;
 inline constexpr std::uint32_t kEndInOrderMs = 10;
 inline constexpr int kEndInOrderTries = 30;
+// A start at login waits this long, hidden, for the panel that starts beside it to bring a tray.
+inline constexpr std::uintptr_t kTimerWaitForTray = 59;
+inline constexpr std::uint32_t kWaitForTrayMs = 10000;
 // Tells the user, once the loop runs, that a store cannot be read and is not saved over.
 inline constexpr std::uint32_t kMsgStoreUnreadable = ui::kMsgUser + 0x301;
 // Tells the user, once the loop runs, that the Data folder beside the program could not be
@@ -101,9 +104,10 @@ static_assert(os::AllDistinct({
 // their ids.
 static_assert(os::AllDistinct({kTimerDpiDisplay, kTimerReopenReceiver, kTimerReopenReceiver4k,
                                kTimerCheckAccess, kTimerStartAfterShow, kTimerEndInOrder,
-                               device::kTimerReceiverWatchdog, device::kTimerApplyDebounce,
-                               device::kTimerScrollSettings, device::kTimerChargeAnimation,
-                               device::kTimerReceiver4kAWatchdog, device::kTimerReceiver4kBWatchdog,
-                               device::kTimerBleRegister, device::kTimerCableSettle}));
+                               kTimerWaitForTray, device::kTimerReceiverWatchdog,
+                               device::kTimerApplyDebounce, device::kTimerScrollSettings,
+                               device::kTimerChargeAnimation, device::kTimerReceiver4kAWatchdog,
+                               device::kTimerReceiver4kBWatchdog, device::kTimerBleRegister,
+                               device::kTimerCableSettle}));
 
 }  // namespace app

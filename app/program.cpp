@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "os/app_folders.h"
 #include "os/app_settings.h"
@@ -14,6 +16,7 @@
 #include "ui/msg_wnd.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/resource_manager.h"
+#include "ui/ui_defs.h"
 
 namespace app {
 
@@ -23,6 +26,17 @@ namespace {
 // copy of the program that holds it is told at once.
 constexpr std::uint64_t kDataFolderWaitMs = 5000;
 constexpr std::uint32_t kDataFolderRetryMs = 20;
+
+// Whether the command line holds `word` as one of its words.
+bool HasArgument(const std::string& arguments, std::string_view word) {
+    std::size_t start = 0;
+    while (start < arguments.size()) {
+        const std::size_t end = std::min(arguments.find(' ', start), arguments.size());
+        if (std::string_view(arguments).substr(start, end - start) == word) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 // The folder of a path, with its '/'.
 std::string FolderOf(const std::string& path) {
@@ -113,8 +127,13 @@ int CProgram::Run(const std::string& arguments) {
 
     SetUpResources(options_.skinFolder);
 
-    auto window = std::make_unique<CMainWnd>(options_.main);
-    window->Create(0, {}, kMainWindowStyle, 0, 0, 0, kMainWindowWidth, kMainWindowHeight);
+    // The autostart entry's start at login goes to the tray rather than open the window.
+    CMainWnd::Options mainOptions = options_.main;
+    mainOptions.startHidden = HasArgument(arguments, os::kAutostartArguments);
+    const std::uint32_t style =
+        mainOptions.startHidden ? kMainWindowStyle & ~ui::kWsVisible : kMainWindowStyle;
+    auto window = std::make_unique<CMainWnd>(std::move(mainOptions));
+    window->Create(0, {}, style, 0, 0, 0, kMainWindowWidth, kMainWindowHeight);
     if (!window->IsWindow() || !window->IsSkinLoaded()) {
         // Without its skin the window would be an invisible process nobody can end.
         os::Trace("main window not created (skin folder %s)\n",

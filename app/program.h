@@ -47,9 +47,10 @@ class CProgram {
     // at once; Run shows it in a message box and ends with 3.
     bool DataFolderRefused() const { return dataRefused_; }
 
-    // Runs the program; `arguments` is the command line after the program name, which has no
-    // effect but a trace. Returns the exit code: 0 after a normal end, 1 for a later copy,
-    // 2 when the main window could not be built (a missing skin folder), 3 when the Data
+    // Runs the program; `arguments` is the command line after the program name: "-auto" (the
+    // autostart entry's start at login) starts hidden (CMainWnd::Options::startHidden), nothing
+    // else has an effect but a trace. Returns the exit code: 0 after a normal end, 1 for a later
+    // copy, 2 when the main window could not be built (a missing skin folder), 3 when the Data
     // folder could not be owned.
     int Run(const std::string& arguments);
 

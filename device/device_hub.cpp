@@ -51,6 +51,7 @@ void DeviceHub::Initialise(os::WindowHandle mainWindow, HubView& view, os::Messa
     link_ = std::make_unique<LinkState>(links_, state_, view, mainWindow_,
                                         driver_.IsLoaded() ? &driver_.EntryPoints() : nullptr,
                                         clock, [this] { SaveProfiles(); });
+    link_->SetBatteryHook(battery_);
     if (ble_) {
         link_->SetBleHooks({[this](bool up) { ble_->LinkChanged(up); },
                             [this] { return ble_->Registered(); },

@@ -171,6 +171,8 @@ class DeviceHub {
     // Called on the UI thread when a listener accepts its receiver or a linked report arrives:
     // the device tab may show.
     void SetReceiverTabHook(std::function<void()> hook) { receiverTab_ = std::move(hook); }
+    // Every battery report of the mouse (LinkState::SetBatteryHook); before Start.
+    void SetBatteryHook(BatteryHook hook) { battery_ = std::move(hook); }
     using Listener = device::Listener;
     // nullptr before Initialise had a queue.
     ReceiverListener* ListenerOf(Listener which);
@@ -350,6 +352,7 @@ class DeviceHub {
     // One flag for all listeners: set at shut-down, after which no reader reads.
     std::atomic<bool> listenersStopping_{false};
     std::function<void()> receiverTab_;
+    BatteryHook battery_;
     // Waits for an apply: the number of the apply that settles each (AfterNextApply).
     struct ApplyWait {
         std::uint64_t apply = 0;

@@ -71,6 +71,7 @@ void LinkState::Start(bool bluetoothPresent) {
             flags_.wiredLink = kWiredAttached;
             flags_.cableOpen = true;
             view_.ShowBatteryCharging();
+            if (battery_) battery_(BatteryReport::kCharging, 0);
             charge_.Start();
             view_.ShowIndicator(Indicator::kWired, true);
             os::PostMessage(main_, kMsgLinkReady, 1, 0);
@@ -145,6 +146,7 @@ void LinkState::CableSettled() {
     view_.ShowIndicator(Indicator::kWired, true);
     view_.RefreshRouteControls();
     view_.ShowBatteryCharging();
+    if (battery_) battery_(BatteryReport::kCharging, 0);
     SetRouteLink(Route::kReceiver, false);
     if (flags_.wireless4kLinkA) SetRouteLink(Route::kReceiver4kA, false);
     charge_.StartFromZero();
@@ -289,6 +291,8 @@ void LinkState::Battery(Route route, int status, int level) {
     if (!bluetooth) os::SetTimer(main_, watchdog, kWatchdogMs);
 
     if (status == kBatteryFull || status == kBatteryCharging) {
+        if (battery_)
+            battery_(status == kBatteryFull ? BatteryReport::kFull : BatteryReport::kCharging, 0);
         if (status == kBatteryFull) {
             charge_.Stop();
             view_.SetBatteryProgress(100);
@@ -307,6 +311,7 @@ void LinkState::Battery(Route route, int status, int level) {
         batteryLevel_ = level;
         view_.SetBatteryProgress(level);
         view_.ShowBatteryPercent(level);
+        if (battery_ && level >= 1) battery_(BatteryReport::kDischarging, level);
     }
 }
 

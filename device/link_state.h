@@ -43,6 +43,11 @@ class LinkView {
     virtual void SelectLightMode(int mode) = 0;  // the combo box and the lighting controls
 };
 
+// What the mouse said of its battery, for what follows it beyond the page (desktop notices).
+enum class BatteryReport { kDischarging, kCharging, kFull };
+// The report and, while discharging, the level in percent (1-100; 0 otherwise).
+using BatteryHook = std::function<void(BatteryReport report, int level)>;
+
 class LinkState {
   public:
     // None owned; all must outlive this. `driver` may be nullptr (no driver library).
@@ -63,6 +68,9 @@ class LinkState {
         std::function<bool()> subscribe;   // true when subscribed
     };
     void SetBleHooks(BleHooks hooks) { ble_ = std::move(hooks); }
+    // Called on the UI thread with every battery report of the mouse, and with kCharging when
+    // the cable comes (it charges the mouse).
+    void SetBatteryHook(BatteryHook hook) { battery_ = std::move(hook); }
 
     // The start of the page: the cable device through the driver library, then the Bluetooth
     // presence found at start.
@@ -116,6 +124,7 @@ class LinkState {
     os::WindowHandle main_;
     const platform::DriverEntryPoints* driver_;
     BleHooks ble_;
+    BatteryHook battery_;
     std::function<void()> saveStore_;
     int batteryLevel_ = 0;
     bool cableSettling_ = false;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "os/app_folders.h"
 #include "os/autostart.h"
@@ -14,7 +16,22 @@
 
 namespace os {
 
+int DesktopLanguage() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || value[0] == '\0') continue;
+        const std::string_view language(value);
+        if (language.starts_with("pl")) return 3;
+        if (language.starts_with("vi")) return 4;
+        if (language.starts_with("zh")) return 1;
+        return 2;
+    }
+    return 2;
+}
+
 int LanguageInUse(int lanId) {
+    // Without an installer that asks, the desktop's language is the user's first choice.
+    if (lanId == -1) return DesktopLanguage();
     return lanId == 1 || lanId == 3 || lanId == 4 ? lanId : 2;
 }
 
@@ -49,6 +66,7 @@ AppSettingValues AppSettings::LoadAppSettings() {
     v.startup = ini.GetInt(kSettingSection, kStartupKey, -1);
     if (v.startup < 1) v.startup = 0;
     v.feedback = ini.GetInt(kSettingSection, kFeedbackKey, -1);
+    v.notifications = ini.GetInt(kSettingSection, kNotificationsKey, 1);
 
     const Autostart autostart(paths_.autostartFolder);
     std::string data;
@@ -74,6 +92,10 @@ bool AppSettings::WriteFeedbackSetting(int value) {
 
 bool AppSettings::WriteLanguageSetting(int value) {
     return WriteIniInt(paths_.configIni, kSettingSection, kLanIdKey, value);
+}
+
+bool AppSettings::WriteNotificationsSetting(int value) {
+    return WriteIniInt(paths_.configIni, kSettingSection, kNotificationsKey, value);
 }
 
 bool AppSettings::EnableAutostart() {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's own settings: CONFIG.ini (GetConfigFile(); section "SETTING", keys
-// "lanId", "Startup", "Feedback", decimal integers) and the autostart entry named by the
-// product string, together with the reconciliation of the two at start.
+// "lanId", "Startup", "Feedback", "Notifications", decimal integers) and the autostart entry named
+// by the product string, together with the reconciliation of the two at start.
 //
 // Threads: UI thread only. Failures of the file system are not reported to the user; the
 // write functions return them for callers that care.
@@ -15,17 +15,24 @@ inline constexpr char kSettingSection[] = "SETTING";
 inline constexpr char kLanIdKey[] = "lanId";
 inline constexpr char kStartupKey[] = "Startup";
 inline constexpr char kFeedbackKey[] = "Feedback";
+inline constexpr char kNotificationsKey[] = "Notifications";
 inline constexpr char kAutostartArguments[] = "-auto";
 
 // The three values as the main window remembers them.
 struct AppSettingValues {
-    int lanId = -1;     // -1: not set; 1 Chinese, 2 English, 3 Polish, 4 Vietnamese
-    int startup = 0;    // 0 off; values above 1 stay as read and count as on
-    int feedback = -1;  // as read; -1 when absent
+    int lanId = -1;         // -1: not set; 1 Chinese, 2 English, 3 Polish, 4 Vietnamese
+    int startup = 0;        // 0 off; values above 1 stay as read and count as on
+    int feedback = -1;      // as read; -1 when absent
+    int notifications = 1;  // the desktop's notices: 0 off, anything else (absent too) on
 };
 
+// The language the desktop asks for, as a lanId: the first of LANGUAGE, LC_ALL, LC_MESSAGES
+// and LANG that is set and not empty decides, "pl*" 3 Polish, "vi*" 4 Vietnamese, "zh*" 1
+// Chinese, anything else (or none set) 2 English.
+int DesktopLanguage();
 // The language a stored lanId puts in force, as the lanId that names it: 1 Chinese, 3 Polish,
-// 4 Vietnamese, 2 English for every other value (-1 and unknown ids included). The language
+// 4 Vietnamese; -1 (no lanId stored: the user never chose) the desktop's language; 2 English
+// for every other value. The language
 // combos of the main window and the About window list the four in this order, so the item that
 // shows the language in use is LanguageInUse(lanId) - 1 in both.
 int LanguageInUse(int lanId);
@@ -55,6 +62,7 @@ class AppSettings {
     bool WriteStartupSetting(int value);
     bool WriteFeedbackSetting(int value);
     bool WriteLanguageSetting(int value);
+    bool WriteNotificationsSetting(int value);
 
     // Creates or replaces the autostart entry; traces "startup success!!!!!!!!!!!!" or
     // "startup fail!!!!!!!!!!!!". False when the folder cannot be used or the write failed.

@@ -6,5 +6,8 @@
 namespace os {
 
 inline constexpr char kProductString[] = "Varok Pro Gaming mouse";
+// The desktop entry's id (packaging/org.varok.Varok.desktop): the name docks and task switchers
+// match the program's windows by.
+inline constexpr char kDesktopEntryId[] = "org.varok.Varok";
 
 }  // namespace os

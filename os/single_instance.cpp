@@ -95,6 +95,7 @@ struct Registry {
     std::mutex mutex;
     std::map<WParam, std::shared_ptr<SingleInstance::Pending>> waiting;
     std::map<WParam, std::shared_ptr<SingleInstance::Pending>> taken;
+    std::map<WParam, Activation> activations;  // posted with 1281, not taken yet
     WParam lastTicket = 0;
     int wake = -1;  // the listener's wake pipe, written when an answer is given
 };
@@ -253,6 +254,7 @@ void SingleInstance::StopListening() {
         std::lock_guard lock(Requests().mutex);
         stopping_ = false;
         Requests().wake = -1;
+        Requests().activations.clear();
     }
     ::close(listenFd_);
     ::close(stopPipe_[0]);
@@ -280,6 +282,28 @@ void SingleInstance::FrameRead(Client& client) {
             break;
     }
     Registry& r = Requests();
+    if (client.frame.Request().kind == kLocalShowRunningCopy) {
+        // Answered here, as the bare frame is: a later copy must not wait for a window that
+        // may be busy, nor hold up its own start.
+        Activation activation;
+        if (!Activation::Decode(client.frame.Request().payload, activation)) {
+            client.SendReply({kLocalNotServed, {}});
+            return;
+        }
+        WParam ticket = 0;
+        {
+            std::lock_guard lock(r.mutex);
+            ticket = ++r.lastTicket;
+            r.activations[ticket] = std::move(activation);
+        }
+        const bool posted = PostMessage(target_, kMsgShowRunningCopy, ticket, 0);
+        if (!posted) {
+            std::lock_guard lock(r.mutex);
+            r.activations.erase(ticket);
+        }
+        client.SendReply({posted ? kLocalOk : kLocalNotServed, {}});
+        return;
+    }
     client.pending = std::make_shared<Pending>();
     client.pending->request = client.frame.TakeRequest();
     {
@@ -470,7 +494,63 @@ SendResult SingleInstance::SendRequest(const LocalRequest& request, LocalReply& 
     return ok ? SendResult::kAnswered : SendResult::kNoAnswer;
 }
 
-bool SingleInstance::SignalFirstCopy(int timeoutMs) {
+Activation Activation::FromEnvironment() {
+    Activation a;
+    if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) a.token = token;
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) a.startupId = id;
+    // Too long to be a desktop's: handed on as none, rather than refused with the raise.
+    if (a.token.size() > kMaxActivationText) a.token.clear();
+    if (a.startupId.size() > kMaxActivationText) a.startupId.clear();
+    return a;
+}
+
+std::vector<std::uint8_t> Activation::Encode() const {
+    std::vector<std::uint8_t> out;
+    for (const std::string* text : {&token, &startupId}) {
+        const std::size_t at = out.size();
+        out.resize(at + 4);
+        PutLe32(out, at, static_cast<std::uint32_t>(text->size()));
+        out.insert(out.end(), text->begin(), text->end());
+    }
+    return out;
+}
+
+bool Activation::Decode(std::span<const std::uint8_t> payload, Activation& out) {
+    Activation a;
+    std::size_t at = 0;
+    for (std::string* text : {&a.token, &a.startupId}) {
+        if (payload.size() - at < 4) return false;
+        const std::uint32_t length = GetLe32(payload, at);
+        at += 4;
+        if (length > kMaxActivationText || payload.size() - at < length) return false;
+        text->assign(payload.begin() + static_cast<std::ptrdiff_t>(at),
+                     payload.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    }
+    if (at != payload.size()) return false;
+    out = std::move(a);
+    return true;
+}
+
+bool SingleInstance::TakeActivation(WParam ticket, Activation& activation) {
+    Registry& r = Requests();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.activations.find(ticket);
+    if (it == r.activations.end()) return false;
+    activation = std::move(it->second);
+    r.activations.erase(it);
+    return true;
+}
+
+bool SingleInstance::SignalFirstCopy(const Activation& activation, int timeoutMs) {
+    LocalReply reply;
+    const SendResult sent =
+        SendRequest({kLocalShowRunningCopy, activation.Encode()}, reply, timeoutMs);
+    if (sent == SendResult::kNoProgram) return false;
+    if (sent == SendResult::kAnswered && reply.status == kLocalOk) return true;
+    // A first copy of an earlier version answers the request as unknown, or closes it
+    // unanswered: it takes the bare frame, without the activation.
+    if (sent == SendResult::kAnswered && reply.status != kLocalUnsupported) return false;
     sockaddr_un addr{};
     if (!FillAddress(socketPath_, addr)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -2,7 +2,15 @@
 // Only one copy of the program runs per user. The first copy holds an exclusive lock on a
 // file named by the product string in $XDG_RUNTIME_DIR (else /tmp/varok-<uid>/, a folder
 // only this user may use) until it ends, and listens on a local socket beside it; a later
-// copy finds the lock taken, sends message 1281 through the socket and ends.
+// copy finds the lock taken, asks the first to show itself through the socket and ends.
+//
+// That request (kind kLocalShowRunningCopy) hands on what the later copy was started with, so
+// that the first copy's raise is allowed on Wayland and the launch feedback ends on X11: its
+// payload is the activation token (XDG_ACTIVATION_TOKEN) and the startup id
+// (DESKTOP_STARTUP_ID), each as a 32-bit length and its bytes, at most kMaxActivationText
+// each. The listener answers it at once, once it has posted 1281 with a ticket for
+// TakeActivation. The bare 12-byte frame of earlier versions (message 1281 and two parameters)
+// is still taken, and a later copy sends it to a first copy that does not know the request.
 //
 // The same socket takes requests of other tools of the same user (varokctl's store
 // commands), so that they change what the running program owns through it. A request frame:
@@ -28,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,7 +50,10 @@ inline constexpr std::uint32_t kMsgShowRunningCopy = 1281;
 // Posted to the listener's window for each request; wParam is the ticket for ServeRequest.
 inline constexpr std::uint32_t kMsgLocalRequest = kMsgUser + 0x310;
 
-inline constexpr std::uint16_t kLocalRequestVersion = 1;
+inline constexpr std::uint16_t kLocalRequestVersion = 2;
+// The request of a later copy; the store commands' kinds are below it.
+inline constexpr std::uint16_t kLocalShowRunningCopy = 0x100;
+inline constexpr std::size_t kMaxActivationText = 4096;
 inline constexpr std::size_t kMaxRequestPayload = 1 << 20;
 inline constexpr std::size_t kMaxReplyPayload = 1 << 16;
 inline constexpr std::size_t kMaxLocalClients = 16;
@@ -57,6 +69,17 @@ inline constexpr std::uint16_t kLocalFirstOwnStatus = 16;
 struct LocalRequest {
     std::uint16_t kind = 0;
     std::vector<std::uint8_t> payload;
+};
+
+// What a start was given by the desktop that launched it; empty strings where nothing.
+struct Activation {
+    std::string token;      // XDG_ACTIVATION_TOKEN (Wayland)
+    std::string startupId;  // DESKTOP_STARTUP_ID (X11 startup notification)
+
+    static Activation FromEnvironment();
+    std::vector<std::uint8_t> Encode() const;
+    // False, with `out` unchanged, unless `payload` is exactly one encoded activation.
+    static bool Decode(std::span<const std::uint8_t> payload, Activation& out);
 };
 
 struct LocalReply {
@@ -87,17 +110,23 @@ class SingleInstance {
     // kFailed when no lock could be made (the caller then runs as if it were first).
     Role Acquire();
 
-    // First copy: accepts connections from later copies of the same user and posts 1281
-    // (wParam 0, lParam 0) to `target` for each, and kMsgLocalRequest for each request. False
-    // when the socket cannot be made.
+    // First copy: accepts connections from later copies of the same user and posts 1281 to
+    // `target` for each (wParam: the ticket of its activation, 0 for a bare frame; lParam 0),
+    // and kMsgLocalRequest for each other request. False when the socket cannot be made.
     bool StartListening(WindowHandle target);
     // Answers a request that is still waiting with kLocalNotServed (kLocalUnfinished when it
     // was taken and not answered), sends the answers given, then stops. On the target's thread.
     void StopListening();
 
-    // Second copy: delivers 1281 to the first copy and waits (at most `timeoutMs`) until it
-    // has been handed on. False when no first copy answers (it may still be starting).
-    bool SignalFirstCopy(int timeoutMs = 2000);
+    // Second copy: delivers 1281 with `activation` to the first copy and waits (at most
+    // `timeoutMs`) until it has been handed on. False when no first copy answers (it may still
+    // be starting).
+    bool SignalFirstCopy(const Activation& activation = Activation::FromEnvironment(),
+                         int timeoutMs = 2000);
+
+    // On the thread of the listener's window, for 1281: the activation of `ticket` (wParam),
+    // once. False for a bare frame's 0 or a ticket taken before.
+    static bool TakeActivation(WParam ticket, Activation& activation);
 
     // Another tool of the user: hands `request` to the first copy and waits at most
     // `timeoutMs` for its answer.

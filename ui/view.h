@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ui/control_ui.h"
 #include "ui/ui_defs.h"
@@ -54,6 +55,12 @@ class IView {
     virtual void OnWindowIcon(CWindowWnd* /*window*/) {}
     // Bring to the front and activate.
     virtual void OnWindowActivate(CWindowWnd* /*window*/) {}
+    // An activation asked for by another start of the program, with what the desktop gave it
+    // (CWindowWnd::SetForeground).
+    virtual void OnWindowActivateLaunched(CWindowWnd* window, const std::string& /*token*/,
+                                          const std::string& /*startupId*/) {
+        OnWindowActivate(window);
+    }
     virtual void OnWindowEnabled(CWindowWnd* /*window*/, bool /*enabled*/) {}
     // A modal run of `window` starts (its owner is disabled) or ends.
     virtual void OnModalStart(CWindowWnd* /*window*/) {}

@@ -114,6 +114,10 @@ void CWindowWnd::SetForeground() {
     if (hwnd_ != 0) GetView().OnWindowActivate(this);
 }
 
+void CWindowWnd::SetForeground(const std::string& activationToken, const std::string& startupId) {
+    if (hwnd_ != 0) GetView().OnWindowActivateLaunched(this, activationToken, startupId);
+}
+
 void CWindowWnd::EnableWindow(bool enable) {
     if (hwnd_ == 0 || enable == enabled_) return;
     enabled_ = enable;

@@ -65,6 +65,10 @@ class CWindowWnd : public os::MessageTarget {
     bool IsMinimized() const { return minimized_; }
     // Brings the window to the front.
     void SetForeground();
+    // As SetForeground, for a start the desktop launched: with the activation token (Wayland)
+    // and the startup id (X11) it was given, either empty, so that the raise is allowed and the
+    // launch feedback ends.
+    void SetForeground(const std::string& activationToken, const std::string& startupId);
     bool IsEnabled() const { return enabled_; }
     void EnableWindow(bool enable);
 

@@ -20,6 +20,7 @@
 #include "os/product.h"
 #include "os/trace.h"
 #include "tests/app/window_options.h"
+#include "tests/os/scoped_env.h"
 #include "tests/os/temp_folder.h"
 #include "ui/manual_event_loop.h"
 #include "ui/menu_wnd.h"
@@ -92,10 +93,10 @@ class AppFixture : public ::testing::Test {
     }
 
     app::CMainWnd& Start() { return Start(Options()); }
-    app::CMainWnd& Start(app::CMainWnd::Options options) {
+    app::CMainWnd& Start(app::CMainWnd::Options options,
+                         std::uint32_t style = app::kMainWindowStyle) {
         window_ = std::make_unique<app::CMainWnd>(std::move(options));
-        window_->Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
-                        app::kMainWindowHeight);
+        window_->Create(0, {}, style, 0, 0, 0, app::kMainWindowWidth, app::kMainWindowHeight);
         loop_->RunUntilIdle();
         return *window_;
     }
@@ -110,6 +111,8 @@ class AppFixture : public ::testing::Test {
         return n;
     }
 
+    // The machine's language must not choose the texts the tests see.
+    testing_support::ScopedEnv locale_ = testing_support::DesktopLanguageEnv("C.UTF-8");
     testing_support::TempFolder folder_;
     os::VirtualClock clock_;
     std::unique_ptr<ui::CManualEventLoop> loop_;

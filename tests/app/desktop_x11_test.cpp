@@ -11,8 +11,12 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <xcb/xcb.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +41,7 @@
 #include "ui/msg_wnd.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/qt/control_widget.h"
+#include "ui/qt/desktop_identity.h"
 #include "ui/qt/offscreen_session.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/qt_view.h"
@@ -61,7 +66,9 @@ class Desktop : public ::testing::Environment {
         setenv("DISPLAY", server_->Name().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-        app_ = std::make_unique<QApplication>(argc_, argv_);
+        // As the program's entry makes it.
+        app_ = std::make_unique<QApplication>(identity_.Argc(), identity_.Argv());
+        ui::qt::DesktopIdentity::Apply();
         QApplication::setQuitOnLastWindowClosed(false);
     }
     void TearDown() override {
@@ -72,10 +79,10 @@ class Desktop : public ::testing::Environment {
 
   private:
     static inline std::unique_ptr<XServer> server_;
-    std::unique_ptr<QApplication> app_;
-    int argc_ = 1;
     char name_[6] = "varok";
     char* argv_[2] = {name_, nullptr};
+    ui::qt::DesktopIdentity identity_{1, argv_};
+    std::unique_ptr<QApplication> app_;
 };
 
 const auto* const g_desktop = ::testing::AddGlobalTestEnvironment(new Desktop);
@@ -161,6 +168,75 @@ class DesktopTest : public ::testing::Test {
     std::unique_ptr<ui::qt::OffscreenSession> session_;
     std::unique_ptr<app::CMainWnd> window_;
 };
+
+// Docks and task switchers match the window to the desktop entry by its class.
+TEST_F(DesktopTest, TheMainWindowBelongsToTheDesktopEntry) {
+    if (!testing_support::OnPath("xprop")) GTEST_SKIP() << "no xprop";
+    app::CMainWnd& wnd = Show();
+    const QWidget* widget = session_->View().WindowWidgetOf(&wnd);
+    ASSERT_NE(widget, nullptr);
+    const std::string command =
+        "xprop -id " + std::to_string(static_cast<unsigned long>(widget->winId())) + " WM_CLASS";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_EQ(out, "WM_CLASS(STRING) = \"org.varok.Varok\", \"varok\"\n");
+}
+
+// A later start launched with a startup id: the raised window carries it, and the launcher
+// hears the end of that startup notification, its "remove" message in pieces of 20 bytes.
+TEST_F(DesktopTest, ALaterStartEndsItsStartupNotification) {
+    xcb_connection_t* c = xcb_connect(Desktop::Server()->Name().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t begin = atom("_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atom("_NET_STARTUP_INFO");
+    xcb_flush(c);
+
+    app::CMainWnd& wnd = Show();
+    wnd.ShowWindow(false);
+    const std::string id = "launcher-42-varok_TIME1234 \"x\"";
+    wnd.ShowForLaterStart({"", id});
+    std::string message;
+    ASSERT_TRUE(RunUntil([&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                if (m->type == begin) message.clear();
+                if (m->type == begin || m->type == more)
+                    message.append(reinterpret_cast<const char*>(m->data.data8), 20);
+            }
+            std::free(e);
+        }
+        return message.find('\0') != std::string::npos;
+    }));
+    EXPECT_EQ(message.substr(0, message.find('\0')),
+              "remove: ID=\"launcher-42-varok_TIME1234 \\\"x\\\"\"");
+    EXPECT_TRUE(wnd.IsVisible());
+
+    const QWidget* widget = session_->View().WindowWidgetOf(&wnd);
+    const auto window = static_cast<xcb_window_t>(widget->winId());
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom("_NET_STARTUP_ID"), XCB_ATOM_ANY, 0, 256), nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(xcb_get_property_value(p)),
+                          static_cast<std::size_t>(xcb_get_property_value_length(p))),
+              id);
+    std::free(p);
+    xcb_disconnect(c);
+}
 
 TEST_F(DesktopTest, WithoutATrayTheCloseButtonQuitsTheProgram) {
     app::CMainWnd& wnd = Show();

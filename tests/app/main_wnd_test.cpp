@@ -6,8 +6,10 @@
 #include "app/main_wnd.h"
 #include "device/link_messages.h"
 #include "model/profile_store.h"
+#include "os/desktop_notices.h"
 #include "os/single_instance.h"
 #include "tests/app/app_fixture.h"
+#include "tests/os/scoped_env.h"
 #include "ui/tab_layout_ui.h"
 
 namespace app_test {
@@ -29,7 +31,9 @@ TEST_F(MainWndTest, StartsInTheSavedLanguage) {
     };
     // The combo shows the language in force, also where the stored id names none.
     const Case cases[] = {
-        {"", "lan/EN.xml", 1},
+        // Without a stored choice, the desktop's language.
+        {"", "lan/PL.xml", 2},
+        {"[SETTING]\nStartup=0\n", "lan/PL.xml", 2},
         {"[SETTING]\nlanId=3\n", "lan/PL.xml", 2},
         {"[SETTING]\nlanId=4\n", "lan/YUENAN.xml", 3},
         {"[SETTING]\nlanId=1\n", "lan/CN.xml", 0},
@@ -38,6 +42,7 @@ TEST_F(MainWndTest, StartsInTheSavedLanguage) {
         {"[SETTING]\nlanId=9\n", "lan/EN.xml", 1},
         {"[SETTING]\nlanId=0\n", "lan/EN.xml", 1},
     };
+    const auto env = testing_support::DesktopLanguageEnv("pl_PL.UTF-8");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         WriteConfig(c.config);
@@ -50,6 +55,9 @@ TEST_F(MainWndTest, StartsInTheSavedLanguage) {
         EXPECT_EQ(wnd.TrayIcon().GetTooltipText(), name);
         EXPECT_EQ(Find("title")->GetText(), name);
         window_.reset();
+        // Only the user's choice is stored.
+        EXPECT_EQ(ReadConfig().find("lanId") == std::string::npos,
+                  std::string(c.config).find("lanId") == std::string::npos);
     }
 }
 
@@ -319,6 +327,90 @@ TEST_F(MainWndTest, CloseButtonFollowsTheTrayWhileTheProgramRuns) {
     loop_->RunUntilIdle();
     EXPECT_FALSE(wnd.IsWindow());
     EXPECT_TRUE(loop_->QuitSeen());
+}
+
+// A start at login stays in the tray, waiting for the panel that starts beside it; without
+// a tray the window shows once the wait is over, the only way left to reach the program.
+TEST_F(MainWndTest, AStartAtLoginWaitsHiddenForATray) {
+    struct Case {
+        const char* name;
+        int trayAtMs;  // -1: no tray comes
+        bool shownAtEnd;
+    };
+    const Case cases[] = {
+        {"a tray at the start", 0, false},
+        {"a tray after 3 s", 3000, false},
+        {"a tray after 9.9 s", 9900, false},
+        {"no tray", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trayAvailable_ = c.trayAtMs == 0;
+        app::CMainWnd::Options options = Options();
+        options.startHidden = true;
+        const std::uint64_t start = clock_.NowMs();
+        app::CMainWnd& wnd = Start(std::move(options), app::kMainWindowStyle & ~ui::kWsVisible);
+        EXPECT_FALSE(wnd.IsVisible());
+        if (c.trayAtMs > 0) {
+            loop_->AdvanceMs(static_cast<std::uint64_t>(c.trayAtMs) - (clock_.NowMs() - start));
+            ASSERT_FALSE(wnd.IsVisible()) << "shown before the tray came";
+            trayAvailable_ = true;
+            wnd.TrayIcon().OnTrayAvailability(true);
+            loop_->RunUntilIdle();
+        }
+        loop_->AdvanceMs(
+            app::kWaitForTrayMs - 100 -
+            std::min<std::uint64_t>(clock_.NowMs() - start, app::kWaitForTrayMs - 100));
+        EXPECT_FALSE(wnd.IsVisible());
+        loop_->AdvanceMs(2000);
+        EXPECT_EQ(wnd.IsVisible(), c.shownAtEnd);
+        EXPECT_EQ(Find("exit_btn")->GetToolTip(), ui::CResourceManager::GetInstance()->GetText(
+                                                      c.trayAtMs >= 0 ? "hide_text" : "quit_text"));
+        window_.reset();
+        loop_->RunUntilIdle();
+    }
+}
+
+// A second start during the wait shows the window at once, and the wait's end does not hide
+// it again.
+TEST_F(MainWndTest, ASecondStartEndsTheWaitForATray) {
+    trayAvailable_ = false;
+    app::CMainWnd::Options options = Options();
+    options.startHidden = true;
+    app::CMainWnd& wnd = Start(std::move(options), app::kMainWindowStyle & ~ui::kWsVisible);
+    loop_->AdvanceMs(2000);
+    wnd.PostMessage(os::kMsgShowRunningCopy, 0, 0);
+    loop_->RunUntilIdle();
+    EXPECT_TRUE(wnd.IsVisible());
+    // A tray that goes (or is reported absent) meanwhile leaves the shown window as it is.
+    wnd.TrayIcon().OnTrayAvailability(false);
+    loop_->AdvanceMs(app::kWaitForTrayMs);
+    EXPECT_TRUE(wnd.IsVisible());
+    EXPECT_FALSE(wnd.IsMinimized());
+}
+
+// The switch of a profile by an application is told only where asked for, and like every
+// notice not at all with "check_notifications" unticked.
+TEST_F(MainWndTest, AProfileSwitchedByAnApplicationIsToldOnlyWhenWanted) {
+    struct Recorder : os::DesktopNotices {
+        std::vector<os::DesktopNotice> shown;
+        void Show(const os::DesktopNotice& n) override { shown.push_back(n); }
+    } notices;
+    os::SetDesktopNotices(&notices);
+    app::CMainWnd& wnd = Start();
+    wnd.NoticeProfileSwitched("Shooter", "game");
+    EXPECT_TRUE(notices.shown.empty()) << "off unless asked for";
+    wnd.SetProfileSwitchNotices(true);
+    wnd.NoticeProfileSwitched("Shooter", "game");
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].summary, "Profile switched for game");
+    EXPECT_EQ(notices.shown[0].body, "Shooter");
+    ASSERT_TRUE(Find("check_notifications")->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Settings().notifications, 0);
+    wnd.NoticeProfileSwitched("Shooter", "game");
+    EXPECT_EQ(notices.shown.size(), 1u);
+    os::SetDesktopNotices(nullptr);
 }
 
 TEST_F(MainWndTest, RunningCopyMessageAndTrayClickBringTheWindowBack) {

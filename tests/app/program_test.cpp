@@ -217,6 +217,27 @@ TEST_F(ProgramTest, AnEndSignalClosesTheOpenDialogsFirst) {
     }
 }
 
+// The autostart entry's "-auto" starts the window hidden, where a tray holds it; any other
+// start opens it.
+TEST_F(ProgramTest, OnlyAStartAtLoginStartsHidden) {
+    struct Case {
+        const char* arguments;
+        bool visible;
+    };
+    for (const Case& c : {Case{" -auto", false}, Case{"", true}, Case{" -autox", true},
+                          Case{" --x -auto", false}}) {
+        SCOPED_TRACE(c.arguments);
+        app::CProgram::Options options = ProgramOptions();
+        bool visible = !c.visible;
+        options.started = [&](app::CMainWnd& wnd) {
+            visible = wnd.IsVisible();
+            wnd.DestroyWindow();
+        };
+        EXPECT_EQ(app::CProgram(options).Run(c.arguments), 0);
+        EXPECT_EQ(visible, c.visible);
+    }
+}
+
 TEST_F(ProgramTest, MissingSkinsEndTheProgramInsteadOfRunningUnseen) {
     app::CProgram::Options options = ProgramOptions();
     options.skinFolder = folder_ / "no-res/";

@@ -3,7 +3,8 @@
 // fake BlueZ. Started at the first call; DBUS_SYSTEM_BUS_ADDRESS names it from then on, so that
 // neither the program's GATT client nor the fake ever reaches the machine's own bus. The
 // daemon ends with the process, told so by the kernel (even after a crash), and not before:
-// the emulated mouse lives to the very end and its bus thread must not lose the bus.
+// the emulated mouse lives to the very end and its bus thread must not lose the bus. Tests
+// that need a session bus of their own start one with StartPrivateBus.
 #pragma once
 
 #include <fcntl.h>
@@ -16,35 +17,39 @@
 
 namespace tests {
 
+// Starts a dbus-daemon of this process and gives its address; empty when it could not be
+// started. It ends with the process, told so by the kernel, and not before.
+inline std::string StartPrivateBus() {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        dup2(out[1], STDOUT_FILENO);
+        // Its notes on resource limits are of no use to a test log.
+        if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string address;
+    char c = 0;
+    while (pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') address.push_back(c);
+    close(out[0]);
+    return address;
+}
+
 // The bus's address; empty when dbus-daemon could not be started.
 inline const std::string& PrivateSystemBus() {
-    struct Daemon {
-        std::string address;
-        pid_t pid = -1;
-        Daemon() {
-            int out[2];
-            if (pipe(out) != 0) return;
-            pid = fork();
-            if (pid == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGTERM);
-                dup2(out[1], STDOUT_FILENO);
-                // Its notes on resource limits are of no use to a test log.
-                if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDERR_FILENO);
-                close(out[0]);
-                close(out[1]);
-                execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            close(out[1]);
-            char c = 0;
-            while (pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') address.push_back(c);
-            close(out[0]);
-            if (!address.empty()) setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
-        }
-    };
-    static const Daemon* daemon = new Daemon();  // never destroyed, see above
-    return daemon->address;
+    static const std::string address = [] {
+        std::string a = StartPrivateBus();
+        if (!a.empty()) setenv("DBUS_SYSTEM_BUS_ADDRESS", a.c_str(), 1);
+        return a;
+    }();
+    return address;
 }
 
 }  // namespace tests

@@ -2,7 +2,7 @@
 // What a client sends on the single-instance socket: the frame reader takes the input in the
 // pieces a slow or hostile sender would send (the first byte chooses their size), and a whole
 // request goes on to the store requests' parsers, an imported profile to where the program
-// uses one.
+// uses one, and a later copy's activation to its decoder.
 #include <algorithm>
 #include <cstdlib>
 #include <span>
@@ -43,5 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     device::StoreRequest::ParseStatusRequest(request, folder);
+    os::Activation activation;
+    if (os::Activation::Decode(request.payload, activation) &&
+        (activation.token.size() > os::kMaxActivationText ||
+         activation.startupId.size() > os::kMaxActivationText)) {
+        std::abort();
+    }
     return 0;
 }

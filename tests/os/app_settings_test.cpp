@@ -10,6 +10,7 @@
 #include "os/autostart.h"
 #include "os/ini_file.h"
 #include "os/trace.h"
+#include "tests/os/scoped_env.h"
 #include "tests/os/temp_folder.h"
 
 namespace {
@@ -97,16 +98,20 @@ TEST_F(AppSettingsTest, AnEntryOfAnEarlierVersionGainsItsTryExecAtTheNextStart) 
 }
 
 TEST_F(AppSettingsTest, LanguageAndFeedbackAreReadAsStored) {
+    const auto env = testing_support::DesktopLanguageEnv("C.UTF-8");
     os::AppSettings settings(Paths());
     os::AppSettingValues v = settings.LoadAppSettings();
     EXPECT_EQ(v.lanId, -1);
     EXPECT_EQ(v.feedback, -1);
+    EXPECT_EQ(v.notifications, 1) << "notices are on unless switched off";
     EXPECT_STREQ(os::LanguageFileFor(v.lanId), "lan/EN.xml");
     settings.WriteLanguageSetting(3);
     settings.WriteFeedbackSetting(1);
+    settings.WriteNotificationsSetting(0);
     v = settings.LoadAppSettings();
     EXPECT_EQ(v.lanId, 3);
     EXPECT_EQ(v.feedback, 1);
+    EXPECT_EQ(v.notifications, 0);
     EXPECT_STREQ(os::LanguageFileFor(1), "lan/CN.xml");
     EXPECT_STREQ(os::LanguageFileFor(2), "lan/EN.xml");
     EXPECT_STREQ(os::LanguageFileFor(3), "lan/PL.xml");
@@ -114,9 +119,47 @@ TEST_F(AppSettingsTest, LanguageAndFeedbackAreReadAsStored) {
     // Any other stored lanId, however hostile, is English: the language combo's index, the
     // lanId in force - 1, stays one of its four items.
     for (const int id :
-         {std::numeric_limits<int>::min(), -1, 0, 5, std::numeric_limits<int>::max()}) {
+         {std::numeric_limits<int>::min(), -2, 0, 5, std::numeric_limits<int>::max()}) {
         EXPECT_EQ(os::LanguageInUse(id), 2) << id;
         EXPECT_STREQ(os::LanguageFileFor(id), "lan/EN.xml") << id;
+    }
+}
+
+TEST(DesktopLanguageTest, TheFirstLocaleVariableSetDecidesWhileNoLanguageIsStored) {
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int lanId;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "pl_PL.UTF-8", 3},
+        {nullptr, nullptr, nullptr, "vi_VN", 4},
+        {nullptr, nullptr, nullptr, "zh_CN.UTF-8", 1},
+        {nullptr, nullptr, nullptr, "zh_TW", 1},
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", 2},
+        {nullptr, nullptr, nullptr, "C", 2},
+        {nullptr, nullptr, nullptr, nullptr, 2},
+        // The order gettext asks in; an empty one counts as not set.
+        {"pl:en", "vi_VN", "zh_CN", "de_DE", 3},
+        {"", "vi_VN", "zh_CN", "pl_PL", 4},
+        {nullptr, nullptr, "zh_CN", "pl_PL", 1},
+        {nullptr, "en_GB", nullptr, "pl_PL", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+                     << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-"));
+        const testing_support::ScopedEnv env{{"LANGUAGE", c.language},
+                                             {"LC_ALL", c.lcAll},
+                                             {"LC_MESSAGES", c.lcMessages},
+                                             {"LANG", c.lang}};
+        EXPECT_EQ(os::DesktopLanguage(), c.lanId);
+        EXPECT_EQ(os::LanguageInUse(-1), c.lanId);
+        // A stored choice wins over the desktop's.
+        EXPECT_EQ(os::LanguageInUse(2), 2);
+        EXPECT_EQ(os::LanguageInUse(9), 2);
     }
 }
 

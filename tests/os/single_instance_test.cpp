@@ -50,9 +50,62 @@ TEST_F(SingleInstanceTest, ASecondCopyFindsTheLockAndShowsTheFirst) {
     queue.DispatchPending();
     ASSERT_EQ(window.received.size(), 2u);
     EXPECT_EQ(window.received[0].message, os::kMsgShowRunningCopy);
-    EXPECT_EQ(window.received[0].wParam, 0u);
+    EXPECT_NE(window.received[0].wParam, 0u) << "the ticket of its activation";
     EXPECT_EQ(window.received[0].lParam, 0);
     os::DestroyWindowHandle(handle);
+}
+
+// What the desktop launched the later start with reaches the first copy's window with 1281,
+// once; a bare frame of an earlier version still shows it, without one.
+TEST_F(SingleInstanceTest, ALaterStartHandsOnItsActivation) {
+    const os::WindowHandle handle = os::CreateWindowHandle(&window, queue);
+    os::SingleInstance first("app", dir.Path());
+    ASSERT_EQ(first.Acquire(), Role::kFirst);
+    ASSERT_TRUE(first.StartListening(handle));
+    os::SingleInstance second("app", dir.Path());
+    const std::string longest(os::kMaxActivationText, 'x');
+    const os::Activation sent[] = {
+        {"wayland-token-1", "host-1234-varok_TIME5678"},
+        {"", ""},
+        {longest, "id with \"quotes\""},
+    };
+    for (const os::Activation& a : sent) ASSERT_TRUE(second.SignalFirstCopy(a));
+    queue.DispatchPending();
+    ASSERT_EQ(window.received.size(), std::size(sent));
+    for (std::size_t i = 0; i < std::size(sent); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window.received[i].message, os::kMsgShowRunningCopy);
+        os::Activation got;
+        ASSERT_TRUE(os::SingleInstance::TakeActivation(window.received[i].wParam, got));
+        EXPECT_EQ(got.token, sent[i].token);
+        EXPECT_EQ(got.startupId, sent[i].startupId);
+        EXPECT_FALSE(os::SingleInstance::TakeActivation(window.received[i].wParam, got));
+    }
+    os::Activation none;
+    EXPECT_FALSE(os::SingleInstance::TakeActivation(0, none));
+    os::DestroyWindowHandle(handle);
+}
+
+TEST(ActivationTest, OnlyOneWholeActivationWithinTheLimitsDecodes) {
+    const os::Activation a{"token", "id"};
+    std::vector<std::uint8_t> bytes = a.Encode();
+    os::Activation out{"kept", "kept"};
+    ASSERT_TRUE(os::Activation::Decode(bytes, out));
+    EXPECT_EQ(out.token, "token");
+    EXPECT_EQ(out.startupId, "id");
+    std::vector<std::uint8_t> longer = bytes;
+    longer.push_back(0);
+    std::vector<std::uint8_t> tooLong =
+        os::Activation{std::string(os::kMaxActivationText + 1, 'x'), ""}.Encode();
+    std::vector<std::uint8_t> lying = bytes;
+    lying[0] = 0xFF;  // a length beyond the payload
+    for (const auto& bad :
+         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1),
+          longer, tooLong, lying}) {
+        os::Activation kept{"kept", "kept"};
+        EXPECT_FALSE(os::Activation::Decode(bad, kept));
+        EXPECT_EQ(kept.token, "kept");
+    }
 }
 
 TEST_F(SingleInstanceTest, TheLockIsFreeAgainWhenTheFirstCopyEnds) {
@@ -83,7 +136,7 @@ TEST_F(SingleInstanceTest, NoFirstCopyListeningMeansTheSignalFails) {
     ASSERT_EQ(first.Acquire(), Role::kFirst);  // still starting: no socket yet
     os::SingleInstance second("app", dir.Path());
     EXPECT_EQ(second.Acquire(), Role::kSecond);
-    EXPECT_FALSE(second.SignalFirstCopy(100));
+    EXPECT_FALSE(second.SignalFirstCopy({}, 100));
 }
 
 TEST_F(SingleInstanceTest, OtherMessagesAndGarbageArePostedNowhere) {
@@ -190,9 +243,10 @@ TEST_F(LocalRequestTest, FramesOfAnotherVersionOrBeyondTheLimitsAreNotServed) {
         std::uint32_t length;
         std::uint16_t answer;  // 0xFFFF: closed without one
     } cases[] = {
-        {"a later version", 2, 4, os::kLocalUnsupported},
-        {"too long", 1, os::kMaxRequestPayload + 1, 0xFFFF},
-        {"shorter than it says", 1, 100, 0xFFFF},
+        {"a later version", os::kLocalRequestVersion + 1, 4, os::kLocalUnsupported},
+        {"an earlier version", os::kLocalRequestVersion - 1, 4, os::kLocalUnsupported},
+        {"too long", os::kLocalRequestVersion, os::kMaxRequestPayload + 1, 0xFFFF},
+        {"shorter than it says", os::kLocalRequestVersion, 100, 0xFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,7 @@
 #include "ui/qt/accessible_factory.h"
 #include "ui/qt/control_widget.h"
 #include "ui/qt/focus_chain.h"
+#include "ui/qt/launch_activation.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/skin_look.h"
 #include "ui/qt/tray_watch.h"
@@ -385,6 +386,13 @@ void CQtView::OnWindowActivate(ui::CWindowWnd* window) {
         w->raise();
         w->activateWindow();
     }
+}
+
+void CQtView::OnWindowActivateLaunched(ui::CWindowWnd* window, const std::string& token,
+                                       const std::string& startupId) {
+    if (WindowWidget* w = windows_.value(window, nullptr))
+        LaunchActivation::Prepare(*w, token, startupId);
+    OnWindowActivate(window);
 }
 
 void CQtView::OnWindowEnabled(ui::CWindowWnd* window, bool enabled) {

@@ -49,6 +49,8 @@ class CQtView final : public ui::IView {
     void OnWindowTitle(ui::CWindowWnd* window) override;
     void OnWindowIcon(ui::CWindowWnd* window) override;
     void OnWindowActivate(ui::CWindowWnd* window) override;
+    void OnWindowActivateLaunched(ui::CWindowWnd* window, const std::string& token,
+                                  const std::string& startupId) override;
     void OnWindowEnabled(ui::CWindowWnd* window, bool enabled) override;
     void OnInvalidate(ui::CPaintManagerUI* manager) override;
     void OnUpdate(ui::CPaintManagerUI* manager) override;

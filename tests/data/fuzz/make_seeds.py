@@ -159,7 +159,7 @@ write("skin", "extremes.xml",
 
 # What clients send on the single-instance socket; the first byte is the size of the pieces
 # the target feeds, the rest the bytes sent.
-def frame(kind, payload, version=1, length=None):
+def frame(kind, payload, version=2, length=None):
     return struct.pack("<4sHHII", b"VRKQ", version, kind, len(payload) if length is None else length, 0) + payload
 
 
@@ -174,7 +174,9 @@ write("socket_request", "set.bin", bytes([7]) + frame(4, folder() + struct.pack(
 write("socket_request", "set_extremes.bin",
       bytes([5]) + frame(4, folder() + struct.pack("<BBi", 255, 255, INT_MIN)))
 write("socket_request", "import.bin", bytes([32]) + frame(1, folder() + profile()))
-write("socket_request", "later_version.bin", bytes([16]) + frame(1, b"", version=2, length=4))
+write("socket_request", "later_version.bin", bytes([16]) + frame(1, b"", version=3, length=4))
+write("socket_request", "show_running_copy.bin",
+      bytes([6]) + frame(0x100, struct.pack("<I", 5) + b"token" + struct.pack("<I", 2) + b"id"))
 write("socket_request", "too_long.bin", bytes([16]) + frame(1, b"", length=2 ** 20 + 1))
 write("socket_request", "folder_overflow.bin",
       bytes([9]) + frame(2, struct.pack("<I", 0xFFFFFFFF) + b"/x" + struct.pack("<I", 0)))

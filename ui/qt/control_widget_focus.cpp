@@ -33,6 +33,8 @@ bool ControlWidget::focusNextPrevChild(bool next) {
 
 bool ControlWidget::AcceptFocus(const QFocusEvent& event) {
     const Qt::FocusReason why = event.reason();
+    // A widget whose window is being destroyed waits for its deletion without its control.
+    if (view_->FindWidget(control_) != this) return false;
     if (why == Qt::ActiveWindowFocusReason && !focusMayReturn_ && !control_->IsFocused()) {
         // Qt hands a window that becomes active to its first control; the user gave it to
         // none. Keys then go to the window, as they did before it was focused. A control the

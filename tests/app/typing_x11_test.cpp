@@ -28,9 +28,12 @@
 #include <thread>
 #include <vector>
 
+#include "macro/macro_store.h"
+#include "macro_ui/select_macro_wnd.h"
 #include "macro_ui/shortcut_wnd.h"
 #include "model/profile_store.h"
 #include "os/keyboard_layout.h"
+#include "page/dpi_color_wnd.h"
 #include "page/profile_name_wnd.h"
 #include "platform/hook_library.h"
 #include "tests/x11/private_x_server.h"
@@ -233,6 +236,43 @@ TEST_F(TypingTest, ANameTypedIntoTheProfileNameDialogIsTaken) {
         EXPECT_TRUE(ok);
         EXPECT_EQ(name, u"Bravo");
         EXPECT_EQ(ui::CWindowWnd::CurrentModal(), nullptr);
+    }
+}
+
+// The colour dialog and the macro picker open with the focus in their number field: digits
+// typed through the server replace what it showed, and Enter is OK.
+TEST_F(TypingTest, NumbersTypedIntoTheColourDialogAndThePickerAreTaken) {
+    const std::vector<std::string> retype = {"key", "End", "BackSpace", "BackSpace", "BackSpace"};
+    {
+        SCOPED_TRACE("colour dialog");
+        const auto dialog = Active<page::CDpiColorWnd>();
+        model::Colour chosen = 0;
+        bool ok = false;
+        EXPECT_TRUE(WithUser(
+            [&] { ok = page::CDpiColorWnd::PickColour(owner_, 200, 200, 0x000000FF, chosen); },
+            {{dialog, retype},
+             {dialog, {"type", "--delay", "20", "12"}},
+             {dialog, {"key", "Return"}}}));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(chosen, 0x0000000Cu);  // red 12
+    }
+    {
+        SCOPED_TRACE("macro picker");
+        macro::MacroStore store("/nonexistent/varok-test/");
+        macro::MacroRecord record;
+        record.SetName(u"Macro 1");
+        store.Append(record);
+        macro::MacroChoice choice;
+        choice.index = 0;
+        choice.loopCount = 5;
+        const auto dialog = Active<macro::CRV_5_SelectMacro>();
+        bool ok = false;
+        EXPECT_TRUE(WithUser([&] { ok = macro::PickMacro(owner_, store, choice); },
+                             {{dialog, retype},
+                              {dialog, {"type", "--delay", "20", "42"}},
+                              {dialog, {"key", "Return"}}}));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(choice.loopCount, 42);
     }
 }
 

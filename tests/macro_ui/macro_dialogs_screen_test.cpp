@@ -127,11 +127,13 @@ TEST_P(DialogScreens, ShortcutEditor) {
         const platform::HookEntryPoints* hooks;
         std::uint8_t modifiers;
         std::uint8_t key;
+        bool listening = false;  // the field clicked: the prompt in it and the line above
     };
     const Case cases[] = {
         {"shortcut_real", &kCapturing, 0x05, 0x16},
         // The longest key name, and the note of a desktop where capture is limited.
         {"shortcut_real_limited", nullptr, 0x0F, 0x58},
+        {"shortcut_real_listening", nullptr, 0x00, 0x00, true},
     };
     for (const Case& c : cases) {
         macro::CShortcutWnd editor;
@@ -139,6 +141,10 @@ TEST_P(DialogScreens, ShortcutEditor) {
         editor.SetModifiers(c.modifiers);
         editor.SetKey(c.key);
         Shoot(editor, c.file, [&] {
+            if (c.listening) {
+                editor.GetPaintManager()->FindControl("edit_key")->Activate();
+                EXPECT_TRUE(editor.IsListening());
+            }
             EXPECT_EQ(editor.IsCaptureLimited(), c.hooks == nullptr);
             EXPECT_FALSE(editor.GetPaintManager()->FindControl("edit_key")->GetText().empty());
         });

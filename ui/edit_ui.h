@@ -48,7 +48,8 @@ class CEditUI : public CLabelUI {
     void UserBackspace();
     // Enter: raises "return".
     void UserReturn();
-    // The user's click on the field: raises "click" (the field's focus comes with it apart).
+    // The user's click on the field: raises "click". The focus the click gives the field is
+    // the view's to set (SetFocus), and raises "setfocus" on its own.
     bool Activate() override;
 
     void SetAttribute(const std::string& name, const std::string& value) override;

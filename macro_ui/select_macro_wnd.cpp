@@ -70,6 +70,8 @@ void CRV_5_SelectMacro::InitWindow() {
     if (list_ != nullptr && choice_.index >= 0) list_->SelectItem(choice_.index, false, false);
     if (loopEdit_ != nullptr) loopEdit_->SetText(std::to_string(choice_.loopCount));
     ShowLoopMode();
+    // The count can be typed at once, as in every dialog with a field; the list is a Tab away.
+    if (loopEdit_ != nullptr && choice_.loopMode == kLoopCounted) loopEdit_->SetFocus();
 }
 
 void CRV_5_SelectMacro::ShowLoopMode() {

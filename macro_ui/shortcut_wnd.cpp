@@ -5,6 +5,7 @@
 
 #include "macro/key_code_table.h"
 #include "os/text.h"
+#include "os/virtual_keys.h"
 #include "ui/resource_manager.h"
 
 namespace macro {
@@ -61,8 +62,31 @@ void CShortcutWnd::InitWindow() {
     }
     keyEdit_ = m_pm.FindControl<ui::CEditUI>("edit_key");
     limitedNote_ = m_pm.FindControl("label_capture_limited");
+    stateLine_ = m_pm.FindControl("label_key_state");
     ShowKey();
+    ShowState();
     ShowCaptureLimited(!CanCapture(hooks_));
+    // Ready for Enter at once; listening waits for it.
+    if (keyEdit_ != nullptr) keyEdit_->SetFocus();
+}
+
+void CShortcutWnd::StartListening() {
+    if (listening_ || keyEdit_ == nullptr) return;
+    if (m_pm.GetFocus() != keyEdit_) keyEdit_->SetFocus();
+    listening_ = true;
+    held_ = {};
+    lone_ = -1;
+    InstallHook();
+    ShowKey();
+    ShowState();
+}
+
+void CShortcutWnd::StopListening() {
+    if (!listening_) return;
+    listening_ = false;
+    RemoveHook();
+    ShowKey();
+    ShowState();
 }
 
 void CShortcutWnd::InstallHook() {
@@ -83,13 +107,71 @@ void CShortcutWnd::RemoveHook() {
     hooks_->enablehook(0);
 }
 
-void CShortcutWnd::TakeKey(std::uint32_t virtualKey) {
+namespace {
+
+// The flag a modifier key sets (0 Ctrl .. 3 Windows key), either side; -1 for other keys.
+int ModifierFlag(std::uint32_t virtualKey) {
+    namespace vk = os::vk;
+    switch (virtualKey) {
+        case vk::kControl:
+        case vk::kLControl:
+        case vk::kRControl:
+            return 0;
+        case vk::kShift:
+        case vk::kLShift:
+        case vk::kRShift:
+            return 1;
+        case vk::kMenu:
+        case vk::kLMenu:
+        case vk::kRMenu:
+            return 2;
+        case vk::kLWin:
+        case vk::kRWin:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+void CShortcutWnd::TakeKey(std::uint32_t virtualKey, bool pressed) {
+    if (!listening_) return;
+    const int flag = ModifierFlag(virtualKey);
+    if (flag < 0) {
+        // A release is of a key pressed before listening began (the Enter that started it).
+        if (pressed) SetCombination(virtualKey);
+        return;
+    }
+    const auto at = static_cast<std::size_t>(flag);
+    if (pressed) {
+        held_[at] = true;
+        lone_ = flag;
+        return;
+    }
+    held_[at] = false;
+    if (lone_ == flag) SetCombination(virtualKey);
+}
+
+void CShortcutWnd::SetCombination(std::uint32_t virtualKey) {
     key_ = VirtualKeyToUsage(virtualKey).usage;
-    ShowKey();
+    flags_ = held_;
+    for (int i = 0; i < kFlags; ++i) {
+        if (ui::CCheckBoxUI* box = checks_[static_cast<std::size_t>(i)])
+            box->SetCheck(flags_[static_cast<std::size_t>(i)], false);
+    }
+    StopListening();
 }
 
 void CShortcutWnd::ShowKey() {
-    if (keyEdit_ != nullptr) keyEdit_->SetText(os::Utf16ToUtf8(UsageText(key_, LanguageText)));
+    if (keyEdit_ == nullptr) return;
+    keyEdit_->SetText(os::Utf16ToUtf8(listening_ ? LanguageText("shortcut_press_keys_text")
+                                                 : UsageText(key_, LanguageText)));
+}
+
+void CShortcutWnd::ShowState() {
+    if (stateLine_ != nullptr)
+        stateLine_->SetText(listening_ ? "shortcut_listening_text" : "shortcut_hint_text");
 }
 
 void CShortcutWnd::ShowCaptureLimited(bool limited) {
@@ -104,20 +186,16 @@ void CShortcutWnd::OnClick(ui::TNotifyUI& msg) {
         Close(1);
     } else if (sender == cancel_ || sender == exit_) {
         Close(0);
+    } else if (sender == keyEdit_) {
+        StartListening();
     }
 }
 
 void CShortcutWnd::Notify(ui::TNotifyUI& msg) {
     ui::CControlUI* sender = msg.pSender;
-    if (sender != nullptr && sender == keyEdit_) {
-        if (msg.sType == ui::kNotifySetFocus) {
-            InstallHook();
-            return;
-        }
-        if (msg.sType == ui::kNotifyKillFocus) {
-            RemoveHook();
-            return;
-        }
+    if (sender != nullptr && sender == keyEdit_ && msg.sType == ui::kNotifyKillFocus) {
+        StopListening();
+        return;
     }
     if (sender != nullptr && msg.sType == ui::kNotifyCheckClick) {
         for (int i = 0; i < kFlags; ++i) {
@@ -131,32 +209,40 @@ void CShortcutWnd::Notify(ui::TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
-os::LResult CShortcutWnd::HandleCustomMessage(std::uint32_t message, os::WParam wParam, os::LParam,
-                                              bool& handled) {
+os::LResult CShortcutWnd::HandleCustomMessage(std::uint32_t message, os::WParam wParam,
+                                              os::LParam lParam, bool& handled) {
     handled = false;
     if (message == platform::kMsgHookEvent) {
         handled = true;
-        // Only while the field has the focus: an event still queued when it lost the focus is
-        // no key the user gave the field.
+        // Only while listening: an event still queued when it stopped is no key the user gave
+        // the field.
         if (capturing_ && wParam < platform::kHookVirtualKeyEnd)
-            TakeKey(static_cast<std::uint32_t>(wParam));
+            TakeKey(static_cast<std::uint32_t>(wParam), lParam == 0);
         return 0;
     }
     if (message != ui::kMsgKeyDown && message != ui::kMsgKeyUp) return 0;
-    if (keyEdit_ != nullptr && m_pm.GetFocus() == keyEdit_) {
-        // Every key in the field is the key to take, Escape and Tab too. A capturing library
-        // reports it itself; taking it here as well would count it twice.
+    if (keyEdit_ == nullptr || m_pm.GetFocus() != keyEdit_) return 0;
+    const bool pressed = message == ui::kMsgKeyDown;
+    if (!listening_) {
+        // Enter and Space start listening; every other key does what it does in any dialog.
+        if (wParam != os::vk::kReturn && wParam != os::vk::kSpace) return 0;
         handled = true;
-        if (!capturing_ && wParam < platform::kHookVirtualKeyEnd)
-            TakeKey(static_cast<std::uint32_t>(wParam));
+        if (pressed && (lParam & ui::kKeyRepeat) == 0) StartListening();
         return 1;
     }
-    return 0;
+    // Every key while listening is the field's, Escape and Tab too. A capturing library
+    // reports it itself; taking it here as well would count it twice. A held key's repeats
+    // are no new press.
+    handled = true;
+    if (!capturing_ && wParam < platform::kHookVirtualKeyEnd &&
+        !(pressed && (lParam & ui::kKeyRepeat) != 0))
+        TakeKey(static_cast<std::uint32_t>(wParam), pressed);
+    return 1;
 }
 
 os::LResult CShortcutWnd::OnDestroy(bool& handled) {
-    // The field keeps the focus up to the end when OK or Cancel closes the window; the hook
-    // must not outlive it.
+    // The field may still listen when OK or Cancel closes the window; the hook must not
+    // outlive it.
     RemoveHook();
     return WindowImplBase::OnDestroy(handled);
 }

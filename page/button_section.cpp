@@ -94,10 +94,8 @@ void ButtonSection::OpenMenu(int k) {
     if (anchor.y + height >= ui::GetView().GetScreenSize().cy)
         topLeft.y = page.top + at.top - kMenuItemHeight * n + 21;
     // Whatever the screen, the menu stays on it.
-    const ui::Rect work = ui::GetView().GetWorkArea();
     const ui::Rect placed = menu->GetWindowRect();
-    topLeft.y = std::clamp(topLeft.y, work.top, std::max(work.top, work.bottom - placed.Height()));
-    topLeft.x = std::clamp(topLeft.x, work.left, std::max(work.left, work.right - placed.Width()));
+    topLeft = ui::KeptOnWorkArea(topLeft, {placed.Width(), placed.Height()});
     if (topLeft.x != placed.left || topLeft.y != placed.top) menu->MoveMenu(topLeft);
 }
 

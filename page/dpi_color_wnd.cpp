@@ -69,6 +69,8 @@ void CDpiColorWnd::InitWindow() {
     for (std::size_t i = 0; i < kSwatches; ++i)
         swatches_[i] = m_pm.FindControl(Numbered("mouse_dpi_color_%d", static_cast<int>(i) + 1));
     SetCurrentColour(color_, false);
+    // The numbers can be typed at once, as in every dialog with a field.
+    if (red_ != nullptr) red_->SetFocus();
 }
 
 void CDpiColorWnd::OnClick(ui::TNotifyUI& msg) {

@@ -119,6 +119,12 @@ void CEditUI::UserReturn() {
     if (IsEnabled()) Notify(kNotifyReturn);
 }
 
+bool CEditUI::Activate() {
+    if (!CControlUI::Activate()) return false;
+    Notify(kNotifyClick);
+    return true;
+}
+
 void CEditUI::SetAttribute(const std::string& name, const std::string& value) {
     if (name == "maxchar") {
         SetMaxChar(SkinInt(value));

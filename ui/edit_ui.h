@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A one-line text field. Programmatic SetText raises nothing; the user's typing raises
 // "textchanged" after each change, Enter raises "return", focus raises "setfocus" and
-// "killfocus" (through the paint manager). The caret is a character index (UTF-8 code points).
-// Threads: UI thread only.
+// "killfocus" (through the paint manager), a click on it "click". The caret is a character index
+// (UTF-8 code points). Threads: UI thread only.
 #pragma once
 
 #include "ui/label_ui.h"
@@ -48,6 +48,9 @@ class CEditUI : public CLabelUI {
     void UserBackspace();
     // Enter: raises "return".
     void UserReturn();
+    // The user's click on the field: raises "click". The focus the click gives the field is
+    // the view's to set (SetFocus), and raises "setfocus" on its own.
+    bool Activate() override;
 
     void SetAttribute(const std::string& name, const std::string& value) override;
 

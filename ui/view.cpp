@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/view.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -14,6 +16,12 @@ IView& GetView() {
 
 void SetView(IView* view) {
     g_view = view;
+}
+
+Point KeptOnWorkArea(Point topLeft, Size size) {
+    const Rect work = GetView().GetWorkArea();
+    return {std::clamp(topLeft.x, work.left, std::max(work.left, work.right - size.cx)),
+            std::clamp(topLeft.y, work.top, std::max(work.top, work.bottom - size.cy))};
 }
 
 }  // namespace ui

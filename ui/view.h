@@ -90,5 +90,9 @@ class IView {
 IView& GetView();
 // Installs `view`; nullptr goes back to the headless default.
 void SetView(IView* view);
+// Where a window of `size` meant to have its top-left corner at `topLeft` goes so that it lies
+// on the current view's work area: moved in as far as it fits, and with its top-left corner on
+// the work area when it is larger.
+Point KeptOnWorkArea(Point topLeft, Size size);
 
 }  // namespace ui

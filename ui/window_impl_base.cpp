@@ -27,7 +27,13 @@ int WindowImplBase::RunDialog(os::WindowHandle owner, const Rect& place, bool ce
         DestroyWindow();
         return -1;
     }
-    if (centre) CenterWindow();
+    // A dialog placed at a point (beside the button that opened it) near the edge of the screen
+    // would otherwise put its OK and Cancel out of reach.
+    if (centre) {
+        CenterWindow();
+    } else {
+        KeepOnWorkArea();
+    }
     SetForeground();
     const int result = ShowModal();
     if (IsWindow()) DestroyWindow();

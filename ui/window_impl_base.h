@@ -55,9 +55,10 @@ class WindowImplBase : public CWindowWnd,
     bool IsSkinLoaded() const { return m_pm.GetRoot() != nullptr; }
 
     // Runs the window as a modal dialog owned by `owner`: made at `place` (its skin's size when
-    // the size is 0), centred on the owner when `centre`, brought to the front, run, then
-    // destroyed. The result given to Close; -1 when the window could not be made, or when its
-    // skin is missing (an empty modal window would have no way to be ended).
+    // the size is 0), centred on the owner when `centre`, kept on the work area either way,
+    // brought to the front, run, then destroyed. The result given to Close; -1 when the window
+    // could not be made, or when its skin is missing (an empty modal window would have no way
+    // to be ended).
     int RunDialog(os::WindowHandle owner, const Rect& place = {0, 0, 800, 800}, bool centre = true);
 
     os::LResult HandleMessage(std::uint32_t message, os::WParam wParam, os::LParam lParam) override;

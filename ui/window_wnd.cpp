@@ -169,7 +169,13 @@ void CWindowWnd::Destroy(bool fromDestructor) {
         state->result = modalResult_;
         std::erase(ModalStack(), this);
         GetView().OnModalEnd(this);
-        if (CWindowWnd* o = FromHandle(owner_)) o->EnableWindow(true);
+        if (CWindowWnd* o = FromHandle(owner_)) {
+            o->EnableWindow(true);
+            // The owner takes the keyboard back before this window goes: without a window
+            // manager to hand it on, the input focus would fall to the desktop's root, and the
+            // owner, a dialog waiting for its field to be corrected, would take no key.
+            if (o->IsVisible() && !o->IsMinimized()) o->SetForeground();
+        }
     }
     HandleMessage(kMsgDestroy, 0, 0);
     if (visible_) {
@@ -189,19 +195,21 @@ void CWindowWnd::OnFinalMessage(os::WindowHandle) {}
 
 void CWindowWnd::CenterWindow() {
     if (hwnd_ == 0) return;
-    const Rect work = GetView().GetWorkArea();
-    Rect area = work;
+    Rect area = GetView().GetWorkArea();
     if (CWindowWnd* o = FromHandle(owner_); o != nullptr && o->IsVisible() && !o->IsMinimized()) {
         area = o->GetWindowRect();
     }
     const int w = rect_.Width();
     const int h = rect_.Height();
-    int x = area.left + (area.Width() - w) / 2;
-    int y = area.top + (area.Height() - h) / 2;
-    // Kept on the work area, as far as it fits.
-    x = std::max(work.left, std::min(x, work.right - w));
-    y = std::max(work.top, std::min(y, work.bottom - h));
-    MoveWindow(x, y, w, h);
+    const Point at = KeptOnWorkArea(
+        {area.left + (area.Width() - w) / 2, area.top + (area.Height() - h) / 2}, {w, h});
+    MoveWindow(at.x, at.y, w, h);
+}
+
+void CWindowWnd::KeepOnWorkArea() {
+    if (hwnd_ == 0) return;
+    const Point at = KeptOnWorkArea({rect_.left, rect_.top}, {rect_.Width(), rect_.Height()});
+    MoveWindow(at.x, at.y, rect_.Width(), rect_.Height());
 }
 
 void CWindowWnd::MoveWindow(int x, int y, int cx, int cy) {

@@ -86,7 +86,10 @@ class CWindowWnd : public os::MessageTarget {
     void DestroyWindow();
 
     // Centres on the owner's rectangle when there is a visible owner, else on the work area.
+    // Both keep the window on the work area, as far as it fits.
     void CenterWindow();
+    // Moves the window in from wherever it was placed.
+    void KeepOnWorkArea();
     // Screen rectangle of the whole window.
     Rect GetWindowRect() const { return rect_; }
     void MoveWindow(int x, int y, int cx, int cy);

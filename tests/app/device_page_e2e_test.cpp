@@ -12,6 +12,7 @@
 
 #include "device/link_messages.h"
 #include "model/profile_store.h"
+#include "os/virtual_keys.h"
 #include "page/page_context.h"
 #include "tests/app/app_fixture.h"
 #include "ui/check_box_ui.h"
@@ -200,11 +201,11 @@ TEST_F(DevicePageEndToEnd, AssignedKeyCombinationAndMacroReachTheMouse) {
         loop_->SetIdleHandler(nullptr);
     };
     // No hook library in the test's folder: the editor takes the key that reaches its window.
+    // Ctrl and Shift held with S.
     choose(5, "rv_5_shortcut", [](ui::CPaintManagerUI& pm) {
-        static_cast<ui::CCheckBoxUI*>(pm.FindControl("check_flag_1"))->SetCheck(true, true);
-        static_cast<ui::CCheckBoxUI*>(pm.FindControl("check_flag_2"))->SetCheck(true, true);
-        pm.FindControl("edit_key")->SetFocus();
-        os::SendMessage(pm.GetPaintWindow(), ui::kMsgKeyDown, 'S', 0);
+        pm.FindControl("edit_key")->Activate();
+        for (const std::uint32_t key : {os::vk::kLControl, os::vk::kLShift, std::uint32_t{'S'}})
+            os::SendMessage(pm.GetPaintWindow(), ui::kMsgKeyDown, key, 0);
         pm.FindControl("btn_ok")->Activate();
     });
     choose(7, "rv_5_select_macro", [](ui::CPaintManagerUI& pm) {

@@ -130,6 +130,7 @@ TEST_F(DialogKeysTest, EscapeIsCancelAndEnterIsOk) {
         ASSERT_NE(edit, nullptr);
         edit->UserTypeText("Bravo");
     };
+    auto leaveField = [](ui::CWindowWnd&, ui::CPaintManagerUI& pm) { pm.SetFocus(nullptr); };
     const std::vector<Case> cases = {
         {"message box", {kEscape}, false, {"MsgWnd"}},
         {"message box", {kEnter}, true, {"MsgWnd"}},
@@ -144,7 +145,16 @@ TEST_F(DialogKeysTest, EscapeIsCancelAndEnterIsOk) {
         {"DPI colour", {kEscape}, false, {"DpiColorWnd"}},
         {"DPI colour", {kEnter}, true, {"DpiColorWnd"}},
         {"shortcut", {kEscape}, false, {"ShortcutWnd"}},
-        {"shortcut", {kEnter}, true, {"ShortcutWnd"}},
+        // In the key field, which has the focus, Enter starts listening and the next key is
+        // the key, Escape and Enter too; then Escape is Cancel again. Out of it Enter is OK.
+        {"shortcut",
+         {kEnter, kEscape, kEscape},
+         false,
+         {"ShortcutWnd", "ShortcutWnd", "ShortcutWnd"}},
+        {"shortcut",
+         {kEnter, kEnter, leaveField, kEnter},
+         true,
+         {"ShortcutWnd", "ShortcutWnd", "ShortcutWnd", "ShortcutWnd"}},
         {"macro picker", {kEscape}, false, {"RV_5_SelectMacro"}},
         {"macro picker", {kEnter}, true, {"RV_5_SelectMacro"}},
         // No OK in the editor: Enter leaves it open, Escape closes it as its close button.

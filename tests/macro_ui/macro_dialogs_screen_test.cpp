@@ -127,11 +127,13 @@ TEST_P(DialogScreens, ShortcutEditor) {
         const platform::HookEntryPoints* hooks;
         std::uint8_t modifiers;
         std::uint8_t key;
+        bool listening = false;  // the field clicked: the prompt in it and the line above
     };
     const Case cases[] = {
         {"shortcut_real", &kCapturing, 0x05, 0x16},
         // The longest key name, and the note of a desktop where capture is limited.
         {"shortcut_real_limited", nullptr, 0x0F, 0x58},
+        {"shortcut_real_listening", nullptr, 0x00, 0x00, true},
     };
     for (const Case& c : cases) {
         macro::CShortcutWnd editor;
@@ -139,6 +141,10 @@ TEST_P(DialogScreens, ShortcutEditor) {
         editor.SetModifiers(c.modifiers);
         editor.SetKey(c.key);
         Shoot(editor, c.file, [&] {
+            if (c.listening) {
+                editor.GetPaintManager()->FindControl("edit_key")->Activate();
+                EXPECT_TRUE(editor.IsListening());
+            }
             EXPECT_EQ(editor.IsCaptureLimited(), c.hooks == nullptr);
             EXPECT_FALSE(editor.GetPaintManager()->FindControl("edit_key")->GetText().empty());
         });
@@ -254,7 +260,8 @@ void PressKey(QWidget* widget, int qtKey, quint32 evdev, const QString& text) {
 }
 
 // Without a capturing hook library the key field takes the keys Qt gives it, by their place
-// on the keyboard as the library would, Escape among them; the field types none of them.
+// on the keyboard as the library would, Escape among them; the field types none of them. A
+// click on the field makes it listen for one combination.
 TEST_F(DialogKeys, TheKeyFieldTakesTheKeysOfItsWindow) {
     macro::ShortcutChoice choice{0x01, 0x16};
     const bool ok = WithUser<macro::CShortcutWnd>(
@@ -266,16 +273,20 @@ TEST_F(DialogKeys, TheKeyFieldTakesTheKeysOfItsWindow) {
             g_session->Settle();
             ASSERT_TRUE(editor.GetPaintManager()->FindControl("edit_key")->IsFocused());
             EXPECT_TRUE(editor.IsCaptureLimited());
+            EXPECT_TRUE(editor.IsListening());
 
             PressKey(line, Qt::Key_A, 30, QStringLiteral("a"));
             EXPECT_EQ(editor.GetKey(), 0x04);
             EXPECT_EQ(line->text().toStdString(), "A");
+            EXPECT_FALSE(editor.IsListening());
             // On a French keyboard the key that types A is where Q is on a US one.
             os::KeyboardLayout::SetCurrent(os::KeyboardLayout::FromNames("fr"));
+            QTest::mouseClick(line, Qt::LeftButton);
             PressKey(line, Qt::Key_A, 16, QStringLiteral("a"));
             EXPECT_EQ(editor.GetKey(), 0x14);
             EXPECT_EQ(line->text().toStdString(), "A");
             // A platform that gives no key code: the Qt key decides.
+            QTest::mouseClick(line, Qt::LeftButton);
             QTest::keyClick(line, Qt::Key_Escape);
             EXPECT_EQ(editor.GetKey(), 0x29);
             EXPECT_EQ(line->text().toStdString(), Lang("key_Esc"));
@@ -283,7 +294,7 @@ TEST_F(DialogKeys, TheKeyFieldTakesTheKeysOfItsWindow) {
             view_.Activate(editor.GetPaintManager()->FindControl("btn_ok"));
         });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(choice.modifiers, 0x01);
+    EXPECT_EQ(choice.modifiers, 0x00);
     EXPECT_EQ(choice.key, 0x29);
 }
 

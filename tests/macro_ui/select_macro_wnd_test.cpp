@@ -256,8 +256,9 @@ TEST_F(SelectMacroTest, WhatTheUserDoesIsWhatThePageGets) {
     }
 }
 
-// The picker is centred on its owner, and the row of a bound macro is selected without an
-// "itemselect", which the page would take for the user's choice.
+// The picker is centred on its owner, with the focus in its count field, and the row of a
+// bound macro is selected without an "itemselect", which the page would take for the user's
+// choice.
 TEST_F(SelectMacroTest, OpensCentredWithTheBoundRowSelectedSilently) {
     owner_.MoveWindow(100, 50, 800, 600);
     struct Catcher : ui::INotifyUI {
@@ -275,7 +276,9 @@ TEST_F(SelectMacroTest, OpensCentredWithTheBoundRowSelectedSilently) {
             EXPECT_EQ(rc.top + rc.Height() / 2, 50 + 300);
             EXPECT_EQ(picker.GetOwner(), owner_.GetHWND());
             EXPECT_EQ(pm.FindControl<ui::CListUI>("list_macro")->GetCurSel(), 2);
-            EXPECT_EQ(pm.GetNotifyCount(), 0u) << "notifications raised while opening";
+            // The count field has the focus, ready for typing; that is all that was raised.
+            EXPECT_EQ(pm.GetFocus(), pm.FindControl("edit_loop_time"));
+            EXPECT_EQ(pm.GetNotifyCount(), 1u) << "notifications raised while opening";
             pm.AddNotifier(&catcher);
             Click(pm, "btn_cancel");
         }});

@@ -2,7 +2,8 @@
 // The shortcut editor as the page runs it (EditShortcut), on a virtual clock, with a fake hook
 // library: its installhook records the window, and the test posts HookEvent to that window as
 // the library would. Without a capturing library, keys reach the editor as the view sends
-// them (kMsgKeyDown / kMsgKeyUp).
+// them (kMsgKeyDown / kMsgKeyUp). The key field listens from a click on it (or Enter) to the
+// combination it takes.
 #include "macro_ui/shortcut_wnd.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,12 @@ struct FakeHook {
     // A key pressed and released anywhere on the desktop, as the library reports it to the
     // window it was given (nothing when none).
     void Press(std::uint32_t virtualKey) const {
+        Key(virtualKey, true);
+        Key(virtualKey, false);
+    }
+    void Key(std::uint32_t virtualKey, bool down) const {
         if (window == 0) return;
-        os::PostMessage(window, platform::kMsgHookEvent, virtualKey, 0);
-        os::PostMessage(window, platform::kMsgHookEvent, virtualKey, 1);
+        os::PostMessage(window, platform::kMsgHookEvent, virtualKey, down ? 0 : 1);
     }
 
   private:
@@ -98,11 +102,11 @@ ui::CEditUI& KeyField(ui::CPaintManagerUI& pm) {
 }
 
 // A key pressed and released in the editor's own window, as the view hands it over; true when
-// the window took both.
+// the window took the press.
 bool PressInWindow(CShortcutWnd& editor, std::uint32_t virtualKey) {
     const bool down = editor.SendMessage(ui::kMsgKeyDown, virtualKey) != 0;
-    const bool up = editor.SendMessage(ui::kMsgKeyUp, virtualKey) != 0;
-    return down && up;
+    editor.SendMessage(ui::kMsgKeyUp, virtualKey);
+    return down;
 }
 
 enum class Library { Capturing, NoX11, None };
@@ -122,11 +126,11 @@ class ShortcutTest : public macro_test::DialogTest {
     FakeHook hook_;
 };
 
-// The key a user gives the field: through the library where it captures, else through the
-// window.
+// The key a user gives the field after a click on it: through the library where it captures,
+// else through the window.
 Act Press(FakeHook& hook, Library library, std::uint32_t virtualKey) {
     return [&hook, library, virtualKey](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
-        KeyField(pm).SetFocus();
+        Click(pm, "edit_key");
         if (library == Library::Capturing) {
             hook.Press(virtualKey);
         } else {
@@ -139,7 +143,7 @@ TEST_F(ShortcutTest, WhatTheUserDoesIsWhatThePageGets) {
     struct Case {
         const char* name;
         ShortcutChoice start;
-        std::vector<int> ticks;  // check boxes clicked, 1-4
+        std::vector<int> ticks;  // check boxes clicked (1-4) after the key was pressed
         std::uint32_t pressed;   // 0: no key pressed
         const char* layout;
         std::vector<bool> shown;  // the four boxes once the user is done
@@ -159,7 +163,7 @@ TEST_F(ShortcutTest, WhatTheUserDoesIsWhatThePageGets) {
          "btn_ok",
          true,
          {0x05, 0x16}},
-        {"Ctrl and Alt ticked, S pressed",
+        {"S pressed, Ctrl and Alt ticked",
          {0, 0},
          {1, 3},
          'S',
@@ -190,16 +194,17 @@ TEST_F(ShortcutTest, WhatTheUserDoesIsWhatThePageGets) {
          "btn_ok",
          true,
          {0, 0x14}},
+        // A key pressed is the whole combination: the modifiers held with it, here none.
         {"a media key the table lacks",
          {0x02, 0x16},
          {},
          vk::kMediaPlayPause,
          "us",
-         {false, true, false, false},
+         {false, false, false, false},
          "",
          "btn_ok",
          true,
-         {0x02, 0}},
+         {0, 0}},
         {"Shift is a key like any other",
          {0, 0x04},
          {},
@@ -235,7 +240,7 @@ TEST_F(ShortcutTest, WhatTheUserDoesIsWhatThePageGets) {
          {2},
          'B',
          "us",
-         {true, true, false, false},
+         {false, true, false, false},
          "B",
          "btn_cancel",
          false,
@@ -245,7 +250,7 @@ TEST_F(ShortcutTest, WhatTheUserDoesIsWhatThePageGets) {
          {},
          'B',
          "us",
-         {true, false, false, false},
+         {false, false, false, false},
          "B",
          "btn_exit",
          false,
@@ -255,7 +260,7 @@ TEST_F(ShortcutTest, WhatTheUserDoesIsWhatThePageGets) {
          {},
          'B',
          "us",
-         {true, false, false, false},
+         {false, false, false, false},
          "B",
          "",
          false,
@@ -271,8 +276,10 @@ TEST_F(ShortcutTest, WhatTheUserDoesIsWhatThePageGets) {
             const bool ok = Edit(
                 library, choice,
                 {[&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
-                     for (int box : c.ticks) Click(pm, "check_flag_" + std::to_string(box));
                      if (c.pressed != 0) Press(hook_, library, c.pressed)(editor, pm);
+                 },
+                 [&](CShortcutWnd&, ui::CPaintManagerUI& pm) {
+                     for (int box : c.ticks) Click(pm, "check_flag_" + std::to_string(box));
                  },
                  [&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
                      for (int i = 0; i < 4; ++i) {
@@ -294,41 +301,136 @@ TEST_F(ShortcutTest, WhatTheUserDoesIsWhatThePageGets) {
     }
 }
 
-// The hook is installed for the editor's window while the key field has the focus, removed
-// when the field loses it, and at the latest when the window goes; nothing else is called.
-TEST_F(ShortcutTest, TheHookLivesWhileTheKeyFieldHasTheFocus) {
-    ShortcutChoice choice;
+// The field opens focused and quiet; Enter, Space or a click make it listen, with the hook
+// installed for the editor's window, until it has one combination or loses the focus. While it
+// does not listen, Tab goes on and Escape is Cancel; while it does, they are keys.
+TEST_F(ShortcutTest, TheFieldListensFromEnterToOneCombination) {
+    ShortcutChoice choice{0x01, 0x04};
     os::WindowHandle editorWindow = 0;
+    auto state = [](ui::CPaintManagerUI& pm) {
+        return pm.FindControl("label_key_state")->GetText();
+    };
     const bool ok = Edit(Library::Capturing, choice,
                          {[&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
                               editorWindow = editor.GetHWND();
+                              EXPECT_EQ(pm.GetFocus(), &KeyField(pm));
+                              EXPECT_FALSE(editor.IsListening());
                               EXPECT_TRUE(hook_.calls.empty())
-                                  << "called before the field had the focus";
-                              KeyField(pm).SetFocus();
+                                  << "called before the field listened";
+                              EXPECT_EQ(state(pm), Lang("shortcut_hint_text"));
+                              EXPECT_EQ(KeyField(pm).GetText(), "A");
+                              // Tab is left to the view, which moves the focus on.
+                              EXPECT_EQ(editor.SendMessage(ui::kMsgKeyDown, vk::kTab), 0);
+                              EXPECT_NE(editor.SendMessage(ui::kMsgKeyDown, vk::kReturn), 0);
+                              editor.SendMessage(ui::kMsgKeyUp, vk::kReturn);
+                              EXPECT_TRUE(editor.IsListening());
                               EXPECT_EQ(hook_.window, editorWindow);
-                              pm.SetFocus(nullptr);
+                              EXPECT_EQ(state(pm), Lang("shortcut_listening_text"));
+                              EXPECT_EQ(KeyField(pm).GetText(), Lang("shortcut_press_keys_text"));
+                              hook_.Press(vk::kEscape);
+                          },
+                          [&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
+                              EXPECT_FALSE(editor.IsListening());
                               EXPECT_EQ(hook_.window, 0u);
+                              EXPECT_EQ(KeyField(pm).GetText(), Lang("key_Esc"));
+                              EXPECT_EQ(state(pm), Lang("shortcut_hint_text"));
                               hook_.Press('B');  // the library reports nothing once removed
-                              Click(pm, "check_flag_2");
-                              KeyField(pm).SetFocus();
+                              // Space starts it too; leaving the field ends it.
+                              EXPECT_NE(editor.SendMessage(ui::kMsgKeyDown, vk::kSpace), 0);
+                              EXPECT_TRUE(editor.IsListening());
+                              pm.SetFocus(nullptr);
+                              EXPECT_FALSE(editor.IsListening());
+                              EXPECT_EQ(hook_.window, 0u);
+                              EXPECT_EQ(KeyField(pm).GetText(), Lang("key_Esc"));
+                              // A click focuses the field and listens.
+                              Click(pm, "edit_key");
+                              EXPECT_EQ(pm.GetFocus(), &KeyField(pm));
+                              EXPECT_TRUE(editor.IsListening());
                               hook_.Press('C');
                           },
-                          [&](CShortcutWnd&, ui::CPaintManagerUI& pm) {
+                          [&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
                               EXPECT_EQ(KeyField(pm).GetText(), "C");
-                              // OK leaves the focus in the field: the window going removes the
-                              // hook.
-                              Click(pm, "btn_ok");
+                              // Quiet again: Escape is Cancel.
+                              EXPECT_NE(editor.SendMessage(ui::kMsgKeyDown, vk::kEscape), 0);
                           }});
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(choice.key, 0x06);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(choice.key, 0x04);
     EXPECT_EQ(hook_.calls, (std::vector<std::string>{
                                "installhook", "enablehook(1)", "removehook", "enablehook(0)",
+                               "installhook", "enablehook(1)", "removehook", "enablehook(0)",
                                "installhook", "enablehook(1)", "removehook", "enablehook(0)"}));
-    EXPECT_EQ(hook_.window, 0u);
     EXPECT_FALSE(os::IsWindowHandle(editorWindow));
 }
 
-// An editor object deleted while its field has the focus, without its window closed first,
+// The modifiers held down with a key tick their boxes (and only they), and the key is the one
+// pressed among them; a modifier pressed and released with no other key is the key. After the
+// combination nothing counts, its releases included.
+TEST_F(ShortcutTest, TheModifiersHeldWithAKeyTickTheirBoxes) {
+    struct Event {
+        std::uint32_t key;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        ShortcutChoice chosen;
+    };
+    const Case cases[] = {
+        {"Ctrl+Shift+S",
+         {{vk::kLControl, true},
+          {vk::kLShift, true},
+          {'S', true},
+          {'S', false},
+          {vk::kLShift, false},
+          {vk::kLControl, false}},
+         {0x03, 0x16}},
+        {"right Alt and the Windows key with Tab",
+         {{vk::kRMenu, true}, {vk::kLWin, true}, {vk::kTab, true}, {'A', true}},
+         {0x0C, 0x2B}},
+        {"Shift alone", {{vk::kLShift, true}, {vk::kLShift, false}}, {0, 0xE1}},
+        {"Alt released alone while Ctrl is held",
+         {{vk::kLControl, true}, {vk::kLMenu, true}, {vk::kLMenu, false}, {'X', true}},
+         {0x01, 0xE2}},
+        {"a modifier let go before the key",
+         {{vk::kLControl, true}, {vk::kLShift, true}, {vk::kLControl, false}, {'S', true}},
+         {0x02, 0x16}},
+        {"Escape", {{vk::kEscape, true}}, {0, 0x29}},
+    };
+    for (const Library library : {Library::Capturing, Library::None}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (library == Library::Capturing ? " (hook)" : ""));
+            ShortcutChoice choice{0x04, 0x04};
+            const bool ok = Edit(
+                library, choice,
+                {[&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
+                     Click(pm, "edit_key");
+                     for (const Event& e : c.events) {
+                         if (library == Library::Capturing) {
+                             hook_.Key(e.key, e.down);
+                         } else {
+                             editor.SendMessage(e.down ? ui::kMsgKeyDown : ui::kMsgKeyUp, e.key);
+                         }
+                     }
+                 },
+                 [&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
+                     EXPECT_FALSE(editor.IsListening());
+                     for (int i = 0; i < 4; ++i) {
+                         EXPECT_EQ(
+                             pm.FindControl<ui::CCheckBoxUI>("check_flag_" + std::to_string(i + 1))
+                                 ->GetCheck(),
+                             ((c.chosen.modifiers >> i) & 1) != 0)
+                             << i + 1;
+                     }
+                     Click(pm, "btn_ok");
+                 }});
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(choice.modifiers, c.chosen.modifiers);
+            EXPECT_EQ(choice.key, c.chosen.key);
+        }
+    }
+}
+
+// An editor object deleted while its field listens, without its window closed first,
 // removes the hook too.
 TEST_F(ShortcutTest, DeletingTheEditorRemovesTheHook) {
     const platform::HookEntryPoints table = hook_.Table();
@@ -337,20 +439,20 @@ TEST_F(ShortcutTest, DeletingTheEditorRemovesTheHook) {
         editor.SetHooks(&table);
         ASSERT_NE(editor.Create(owner_, {}, ui::kUiWndStyleDialog, ui::kWsExToolWindow), 0u);
         ASSERT_TRUE(editor.IsSkinLoaded());
-        KeyField(*editor.GetPaintManager()).SetFocus();
+        Click(*editor.GetPaintManager(), "edit_key");
         ASSERT_NE(hook_.window, 0u);
     }
     EXPECT_EQ(hook_.window, 0u);
     EXPECT_EQ(hook_.calls.back(), "enablehook(0)");
 }
 
-// Hook events count only while the field has the focus; one still queued when it lost the
-// focus, or a mouse-button message, is no key.
+// Hook events count only while the field listens; one still queued when it stopped, or a
+// mouse-button message, is no key.
 TEST_F(ShortcutTest, OnlyKeysGivenToTheFieldCount) {
     ShortcutChoice choice{0, 0x04};
     const bool ok = Edit(Library::Capturing, choice,
                          {[&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
-                              KeyField(pm).SetFocus();
+                              Click(pm, "edit_key");
                               hook_.Press('B');
                               os::PostMessage(editor.GetHWND(), platform::kMsgHookEvent, 0x201, 0);
                           },
@@ -361,12 +463,13 @@ TEST_F(ShortcutTest, OnlyKeysGivenToTheFieldCount) {
                           },
                           [&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
                               EXPECT_EQ(KeyField(pm).GetText(), "B");
-                              // Keys of the window with the field focused: the capturing
+                              // Keys of the window while the field listens: the capturing
                               // library reports them, the window only keeps them from the
                               // field.
-                              KeyField(pm).SetFocus();
+                              Click(pm, "edit_key");
                               EXPECT_TRUE(PressInWindow(editor, 'D'));
-                              EXPECT_EQ(KeyField(pm).GetText(), "B");
+                              EXPECT_TRUE(editor.IsListening());
+                              EXPECT_EQ(editor.GetKey(), 0x05);
                               Click(pm, "btn_ok");
                           }});
     EXPECT_TRUE(ok);
@@ -380,8 +483,8 @@ TEST_F(ShortcutTest, TheNoteSaysWhenCaptureIsLimitedToTheWindow) {
         const char* name;
         Library library;
         std::vector<std::string> missing;  // entry points the library lacks
-        bool beforeFocus;                  // the note is shown before the field has the focus
-        bool afterFocus;
+        bool beforeListening;              // the note is shown before the field listens
+        bool afterListening;
         std::vector<std::string> calls;
     };
     const std::vector<std::string> both = {"installhook", "enablehook(1)", "removehook",
@@ -409,24 +512,26 @@ TEST_F(ShortcutTest, TheNoteSaysWhenCaptureIsLimitedToTheWindow) {
             {[&](CShortcutWnd& editor, ui::CPaintManagerUI& pm) {
                 ui::CControlUI* note = pm.FindControl("label_capture_limited");
                 ASSERT_NE(note, nullptr);
-                EXPECT_EQ(note->IsVisible(), c.beforeFocus);
+                EXPECT_EQ(note->IsVisible(), c.beforeListening);
                 EXPECT_EQ(note->GetText(), Lang("shortcut_capture_limited_text"));
-                KeyField(pm).SetFocus();
-                EXPECT_EQ(note->IsVisible(), c.afterFocus);
-                EXPECT_EQ(editor.IsCaptureLimited(), c.afterFocus);
+                Click(pm, "edit_key");
+                EXPECT_EQ(note->IsVisible(), c.afterListening);
+                EXPECT_EQ(editor.IsCaptureLimited(), c.afterListening);
                 // The window's own keys count exactly where the library does not capture.
                 EXPECT_TRUE(PressInWindow(editor, 'Q'));
-                EXPECT_EQ(KeyField(pm).GetText(), c.afterFocus ? "Q" : "");
+                EXPECT_EQ(KeyField(pm).GetText(),
+                          c.afterListening ? "Q" : Lang("shortcut_press_keys_text"));
                 pm.SetFocus(nullptr);
                 Click(pm, "btn_ok");
             }});
         EXPECT_TRUE(ok);
-        EXPECT_EQ(choice.key, c.afterFocus ? 0x14 : 0);
+        EXPECT_EQ(choice.key, c.afterListening ? 0x14 : 0);
         EXPECT_EQ(hook_.calls, c.calls);
     }
 }
 
-// Escape in the key field is a key to take; anywhere else it ends the editor as Cancel.
+// Escape in the listening key field is a key to take; anywhere else it ends the editor as
+// Cancel.
 TEST_F(ShortcutTest, EscapeIsTakenInTheFieldAndCancelsElsewhere) {
     for (const Library library : {Library::Capturing, Library::None}) {
         SCOPED_TRACE(library == Library::Capturing ? "hook" : "no library");

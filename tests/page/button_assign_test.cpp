@@ -135,6 +135,42 @@ TEST_F(AssignTest, NearTheBottomOfTheScreenTheMenuGoesUpAndStaysOnScreen) {
     EXPECT_EQ(menu->GetWindowRect().top, 0);
 }
 
+// The dialogs placed beside the button that opened them, from a window at the bottom of an
+// 800-pixel screen, lie inside it, as the menu does.
+TEST_F(AssignTest, DialogsPlacedByTheirButtonStayOnTheScreen) {
+    view_.screen = {1280, 800};
+    Started();
+    const ui::Rect window = host_->GetWindowRect();
+    host_->MoveWindow(1280 - window.Width(), 800 - window.Height(), window.Width(),
+                      window.Height());
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {"lighting colour", [&] { Find("rv_5_btn_light_color")->Activate(); }, "cancel_btn"},
+        {"DPI colour 1", [&] { Find("rv_5_btn_dpi_color_1")->Activate(); }, "cancel_btn"},
+        {"DPI colour 8", [&] { Find("rv_5_btn_dpi_color_8")->Activate(); }, "cancel_btn"},
+        {"macro picker", [&] { Assign(11, "rv_5_select_macro"); }, "btn_cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ui::Rect placed;
+        OnDialog([&](ui::CPaintManagerUI& pm) {
+            placed = ui::CWindowWnd::CurrentModal()->GetWindowRect();
+            pm.FindControl(c.cancel)->Activate();
+        });
+        c.open();
+        loop_.SetIdleHandler(nullptr);
+        ASSERT_GT(placed.Height(), 0) << "the dialog did not open";
+        EXPECT_GE(placed.left, 0);
+        EXPECT_GE(placed.top, 0);
+        EXPECT_LE(placed.right, 1280);
+        EXPECT_LE(placed.bottom, 800);
+    }
+}
+
 TEST_F(AssignTest, EveryMenuItemStoresItsCodeAndCaption) {
     Started();
     for (const page::ButtonFunctionEntry& entry : page::kButtonFunctions) {
@@ -207,12 +243,12 @@ TEST_F(AssignTest, KeyCombinationComesFromTheShortcutEditor) {
     hooks.enablehook = HookOkWith;
     Started().SetHookLibrary(&hooks);
     os::KeyboardLayout::SetCurrent(os::KeyboardLayout::FromNames("us"));
-    // Ctrl and Alt checked, S taken by a key press through the hook.
+    // S taken by a key press through the hook, then Ctrl and Alt checked.
     OnDialog([](ui::CPaintManagerUI& pm) {
+        pm.FindControl("edit_key")->Activate();
+        os::SendMessage(pm.GetPaintWindow(), platform::kMsgHookEvent, 'S', 0);
         static_cast<ui::CCheckBoxUI*>(pm.FindControl("check_flag_1"))->SetCheck(true, true);
         static_cast<ui::CCheckBoxUI*>(pm.FindControl("check_flag_3"))->SetCheck(true, true);
-        pm.FindControl("edit_key")->SetFocus();
-        os::SendMessage(pm.GetPaintWindow(), platform::kMsgHookEvent, 'S', 0);
         pm.FindControl("btn_ok")->Activate();
     });
     Assign(4, "rv_5_shortcut");
@@ -339,7 +375,7 @@ TEST_F(AssignTest, ADialogsChoiceGoesToTheProfileItWasOpenedFor) {
             if (auto* list = static_cast<ui::CListUI*>(pm.FindControl("list_macro")))
                 list->SelectItem(0, false, true);
             if (ui::CControlUI* key = pm.FindControl("edit_key")) {
-                key->SetFocus();
+                key->Activate();
                 os::SendMessage(pm.GetPaintWindow(), platform::kMsgHookEvent, 'S', 0);
             }
             pm.FindControl("btn_ok")->Activate();

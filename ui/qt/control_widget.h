@@ -11,7 +11,8 @@
 // while the keyboard put it there. A key goes to the library window first (a dialog's Escape,
 // a key field, a recording); what the window leaves, the control takes: Space and Enter
 // activate, the arrows move a slider, a palette, a combo box's choice, the option of a group
-// and the row of a list. A window that becomes active focuses none of its controls by itself.
+// and the row of a list. A window that becomes active focuses none of its controls by itself,
+// only the one the window chose (a dialog's field).
 //
 // Ownership: a Qt child of its parent control's widget (or of the window's widget for the
 // root); the view deletes it when its control leaves the tree. Threads: UI thread only.
@@ -105,9 +106,13 @@ class ControlWidget : public QWidget {
     // focused as a click and the keyboard would.
     void MoveInGroup(int direction);
     // Focus that arrives (true) with the keyboard, or that a window's activation hands out by
-    // itself (false: the focus goes back to the window).
+    // itself (false: the focus goes back to the window) to a control the window did not focus.
     bool AcceptFocus(const QFocusEvent& event);
     void NoteFocusOut(const QFocusEvent& event);
+    // The window is disabled (a modal dialog of its own runs): Qt takes the focus from its
+    // controls, but the one that had it keeps the library's focus and gets Qt's back with the
+    // window (CQtView::OnWindowEnabled).
+    bool WindowDisabled() const;
     // Scrolls every scrolling container around the control so that it is in view.
     void ScrollIntoView();
 

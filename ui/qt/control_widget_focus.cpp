@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <algorithm>
 
 #include "ui/button_ui.h"
@@ -31,9 +33,12 @@ bool ControlWidget::focusNextPrevChild(bool next) {
 
 bool ControlWidget::AcceptFocus(const QFocusEvent& event) {
     const Qt::FocusReason why = event.reason();
-    if (why == Qt::ActiveWindowFocusReason && !focusMayReturn_) {
+    // A widget whose window is being destroyed waits for its deletion without its control.
+    if (view_->FindWidget(control_) != this) return false;
+    if (why == Qt::ActiveWindowFocusReason && !focusMayReturn_ && !control_->IsFocused()) {
         // Qt hands a window that becomes active to its first control; the user gave it to
-        // none. Keys then go to the window, as they did before it was focused.
+        // none. Keys then go to the window, as they did before it was focused. A control the
+        // window itself focused (a dialog's field, ready for typing) keeps it.
         window()->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -53,8 +58,13 @@ bool ControlWidget::AcceptFocus(const QFocusEvent& event) {
 }
 
 void ControlWidget::NoteFocusOut(const QFocusEvent& event) {
-    focusMayReturn_ =
-        event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason;
+    focusMayReturn_ = event.reason() == Qt::ActiveWindowFocusReason ||
+                      event.reason() == Qt::PopupFocusReason || WindowDisabled();
+}
+
+bool ControlWidget::WindowDisabled() const {
+    const QWidget* top = window();
+    return top != nullptr && !top->isEnabled();
 }
 
 void ControlWidget::focusInEvent(QFocusEvent* event) {
@@ -68,7 +78,7 @@ void ControlWidget::focusOutEvent(QFocusEvent* event) {
     NoteFocusOut(*event);
     // A window being destroyed hides its widgets after its controls are gone: only a control
     // the view still knows is asked.
-    if (view_->FindWidget(control_) == this && control_->IsFocused() &&
+    if (view_->FindWidget(control_) == this && control_->IsFocused() && !WindowDisabled() &&
         control_->GetManager() != nullptr)
         control_->GetManager()->SetFocus(nullptr);
     update();
@@ -104,6 +114,15 @@ bool ControlWidget::eventFilter(QObject* watched, QEvent* event) {
         if (pm != nullptr && view_->OfferKey(pm->GetPaintWindow(), *static_cast<QKeyEvent*>(event)))
             return true;
     }
+    // A click in the field: its window may act on it (the key field starts listening). The
+    // focus the press gave came first.
+    if (watched == edit_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        edit_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        QPointer<ControlWidget> self(this);
+        view_->Activate(control_);
+        if (self.isNull()) return true;
+    }
     // A popup over the field (its own context menu) only lends the focus for a while; the field
     // keeps being edited.
     const bool popup = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
@@ -120,7 +139,7 @@ bool ControlWidget::eventFilter(QObject* watched, QEvent* event) {
             view_->AfterInput();
         } else if (event->type() == QEvent::FocusOut) {
             NoteFocusOut(*static_cast<QFocusEvent*>(event));
-            if (control_->IsFocused() && control_->GetManager() != nullptr)
+            if (control_->IsFocused() && !WindowDisabled() && control_->GetManager() != nullptr)
                 control_->GetManager()->SetFocus(nullptr);
             update();
             view_->AfterInput();

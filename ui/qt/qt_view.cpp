@@ -396,7 +396,16 @@ void CQtView::OnWindowActivateLaunched(ui::CWindowWnd* window, const std::string
 }
 
 void CQtView::OnWindowEnabled(ui::CWindowWnd* window, bool enabled) {
-    if (WindowWidget* w = windows_.value(window, nullptr)) w->setEnabled(enabled);
+    WindowWidget* w = windows_.value(window, nullptr);
+    if (w == nullptr) return;
+    w->setEnabled(enabled);
+    // Qt took the focus from the disabled window; the control that had it (a field waiting to
+    // be corrected after a warning) takes it back, and has it once the window is active again.
+    ui::CPaintManagerUI* pm = window->GetPaintManager();
+    if (!enabled || pm == nullptr || pm->GetFocus() == nullptr) return;
+    if (ControlWidget* focused = FindWidget(pm->GetFocus());
+        focused != nullptr && focused->isVisible() && !focused->hasFocus())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void CQtView::OnInvalidate(ui::CPaintManagerUI* manager) {

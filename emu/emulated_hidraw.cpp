@@ -18,21 +18,23 @@ constexpr char kNodePrefix[] = "/dev/hidraw";
 
 using OpenFunction = int (*)(const char*, int, ...);
 
-// The open that the system, or a sanitizer's interceptor before it, would have run.
-int SystemOpen(OpenFunction next, const char* path, int flags, mode_t mode) {
-    return next != nullptr ? next(path, flags, mode) : openat(AT_FDCWD, path, flags, mode);
-}
-
-// The emulated node's file, or kNotANode for any other path.
-int EmulatedOpen(const char* path, int flags) {
-    if (path == nullptr || std::strncmp(path, kNodePrefix, sizeof kNodePrefix - 1) != 0)
-        return emu::EmulatedMouse::kNotANode;
-    return emu::EmulatedMouse::Instance().OpenNodeFile(path, flags);
-}
-
 // The mode argument is there only when the flags create a file, as open(2) reads it.
 bool NeedsMode(int flags) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+// The emulated node's file for its paths; any other goes on to `next`, the open that the
+// system, or a sanitizer's interceptor before it, would have run.
+int Open(OpenFunction next, const char* path, int flags, mode_t mode) {
+    if (path != nullptr && std::strncmp(path, kNodePrefix, sizeof kNodePrefix - 1) == 0) {
+        const int fd = emu::EmulatedMouse::Instance().OpenNodeFile(path, flags);
+        if (fd != emu::EmulatedMouse::kNotANode) return fd;
+    }
+    return next != nullptr ? next(path, flags, mode) : openat(AT_FDCWD, path, flags, mode);
+}
+
+OpenFunction Next(const char* name) {
+    return reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace
@@ -40,29 +42,21 @@ bool NeedsMode(int flags) {
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (NeedsMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    if (const int fd = EmulatedOpen(path, flags); fd != emu::EmulatedMouse::kNotANode) return fd;
-    static const auto next = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
-    return SystemOpen(next, path, flags, mode);
+    static const OpenFunction next = Next("open");
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = NeedsMode(flags) ? va_arg(args, mode_t) : 0;
+    va_end(args);
+    return Open(next, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (NeedsMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    if (const int fd = EmulatedOpen(path, flags); fd != emu::EmulatedMouse::kNotANode) return fd;
-    static const auto next = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open64"));
-    return SystemOpen(next, path, flags, mode);
+    static const OpenFunction next = Next("open64");
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = NeedsMode(flags) ? va_arg(args, mode_t) : 0;
+    va_end(args);
+    return Open(next, path, flags, mode);
 }
 
 }  // extern "C"

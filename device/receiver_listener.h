@@ -18,7 +18,8 @@
 //
 // Handles: each slot holds its own reference; the report channel takes one through the
 // RouteHandle for the length of a send, so a removal never closes a handle under it.
-// OpenListener and Stop stop and join the readers before any slot is emptied or node closed.
+// OpenListener and Stop stop and join the readers before any slot is emptied; a node is
+// closed by its reader (gone, removed, or shut-down), or with its slot once the reader ended.
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,8 +85,17 @@ int main(int argc, char** argv) {
     if (program.DataFolderRefused()) g_noDisplayCode = 3;
 
     g_qtMessages = qInstallMessageHandler(EndOnFatalStartMessage);
+    // On X11, Qt hands a window's pixels to the server through shared memory, and before it
+    // paints again where it last did it waits for the server to have read them: a round trip,
+    // which also wakes Qt's X reader thread, for every frame of the charging bar. Pixels sent
+    // in the request itself need no such wait, and the steady repaints here are a few small
+    // rectangles. Qt reads the switch when it connects; the processes the program starts
+    // (the browser) do not inherit it.
+    const bool ownShmSwitch = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (ownShmSwitch) qputenv("QT_XCB_NO_MITSHM", "1");
     ui::qt::DesktopIdentity identity(argc, argv);
     QApplication application(identity.Argc(), identity.Argv());
+    if (ownShmSwitch) qunsetenv("QT_XCB_NO_MITSHM");
     qInstallMessageHandler(g_qtMessages);
     ui::qt::DesktopIdentity::Apply();
     // Closing the last widget must not end the program: it lives on in the tray. The main

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The receivers' cost and speed against the emulated mouse. An idle reader wakes every 10 ms
-// for one non-blocking read: its CPU time over 30 s of a linked but quiet mouse should stay
-// below one percent of one core (the emulated read is cheaper than a hidraw poll, so this is
-// the reader's own share). A DPI press should show on screen within about one poll period:
-// the report waits for the next poll (10 ms at most), then one hand-over to the UI thread.
+// The receivers' cost and speed against the emulated mouse. An idle reader sleeps on its
+// interface's node until a report comes: its CPU time over 30 s of a quiet mouse should be
+// nil. A DPI press should show on screen within one hand-over to the UI thread: the reader
+// wakes with the report and reads it at once.
 #include <benchmark/benchmark.h>
 #include <hidapi.h>
 #include <time.h>

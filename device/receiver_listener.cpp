@@ -4,7 +4,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <string>
 
 #include "device/link_messages.h"
@@ -12,6 +12,7 @@
 #include "device/mouse_interfaces.h"
 #include "os/interface_name.h"
 #include "os/text.h"
+#include "os/thread_name.h"
 #include "os/trace.h"
 
 namespace device {
@@ -137,17 +138,10 @@ void ReceiverListener::Stop() {
 }
 
 void ReceiverListener::StopReaders() {
-    {
-        std::lock_guard lock(stopMutex_);
-        stopRequest_ = true;
-    }
-    stopWake_.notify_all();
+    stopReaders_.Raise();
     for (std::thread& t : readers_) t.join();
     readers_.clear();
-    {
-        std::lock_guard lock(stopMutex_);
-        stopRequest_ = false;
-    }
+    stopReaders_.Clear();
     // What the stopped readers handed over belongs to the tables that are about to go.
     std::lock_guard lock(handedMutex_);
     handed_.clear();
@@ -156,7 +150,10 @@ void ReceiverListener::StopReaders() {
 void ReceiverListener::ClearSlots() {
     for (auto* table : {&commandSlots_, &statusSlots_, &deviceSlots_})
         for (HidInterfaceSlot& s : *table) s = HidInterfaceSlot{};
-    for (RouteHandle& h : readerHandles_) h.Reset();
+    for (std::size_t i = 0; i < kMaxServed; ++i) {
+        served_[i] = false;
+        nodes_[i].Close();
+    }
     commandCount_ = statusCount_ = 0;
     accepted_.fill(false);
 }
@@ -192,39 +189,62 @@ void ReceiverListener::OpenListener() {
 
     const std::size_t served = std::min(config_.servedStatusSlots, statusCount_);
     for (std::size_t i = 0; i < served; ++i) {
-        hid_set_nonblocking(statusSlots_[i].handle.get(), 1);
-        readerHandles_[i].Set(statusSlots_[i].handle);
-        if (options_.readers) readers_.emplace_back([this, i] { RunReader(i); });
+        if (!nodes_[i].Open(statusSlots_[i].path)) {
+            os::Trace("%s: cannot read %s (%d)\n", config_.name, statusSlots_[i].path.c_str(),
+                      errno);
+            continue;
+        }
+        served_[i] = true;
+        // Without the wake event a reader could not be stopped; one that could only block.
+        if (options_.readers && stopReaders_.IsValid())
+            readers_.emplace_back([this, i] { RunReader(i); });
     }
 }
 
 void ReceiverListener::RunReader(std::size_t slot) {
-    std::unique_lock lock(stopMutex_);
-    while (!stopRequest_) {
-        // The pause before each poll, cut short by a stop so that shut-down does not wait.
-        if (stopWake_.wait_for(lock, std::chrono::milliseconds(kReaderPollMs),
-                               [this] { return stopRequest_; }))
-            break;
-        lock.unlock();
-        if (!stopping_) ReadStatusReport(slot);
-        lock.lock();
+    os::NameCurrentThread("reader " + std::string(config_.name) + "/" + std::to_string(slot));
+    os::InputNode& node = nodes_[slot];
+    for (;;) {
+        const os::InputNode::Wait woke = node.WaitReadable(stopReaders_);
+        if (woke == os::InputNode::Wait::kWoken) return;
+        if (stopping_) {
+            // Shut-down: nothing more is read, and a closed node wakes no one.
+            node.Close();
+            continue;
+        }
+        // One report a wake: the wait looks at the stop again before the next one, so a
+        // stream of reports cannot hold a stop up.
+        const bool read = ReadStatusReport(slot);
+        if (woke == os::InputNode::Wait::kGone && !read) node.Close();
     }
 }
 
-void ReceiverListener::ReadStatusReport(std::size_t slot) {
-    if (slot >= kMaxServed) return;
-    // A reference of our own: a removal that empties the slot meanwhile closes nothing here.
-    const std::shared_ptr<hid_device> handle = readerHandles_[slot].Get();
-    if (!handle) return;
+bool ReceiverListener::ReadStatusReport(std::size_t slot) {
+    if (slot >= kMaxServed) return false;
+    os::InputNode& node = nodes_[slot];
+    // Emptied by a removal: read no more.
+    if (!served_[slot]) {
+        node.Close();
+        return false;
+    }
     std::vector<std::uint8_t> bytes(kStatusReportMax, 0);
-    const int n = hid_read(handle.get(), bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.resize(std::max(static_cast<std::size_t>(n), kHandedMinimum));
+    std::size_t n = 0;
+    switch (node.ReadReport(bytes, n)) {
+        case os::InputNode::Read::kNothing:
+            return false;
+        case os::InputNode::Read::kGone:
+            node.Close();
+            return false;
+        case os::InputNode::Read::kReport:
+            break;
+    }
+    bytes.resize(std::max(n, kHandedMinimum));
     {
         std::lock_guard lock(handedMutex_);
         handed_.push_back({slot, std::move(bytes)});
     }
     os::PostMessage(window_, kMsgHanded, 0, 0);
+    return true;
 }
 
 os::LResult ReceiverListener::HandleMessage(std::uint32_t message, os::WParam, os::LParam) {
@@ -283,9 +303,8 @@ void ReceiverListener::OnDeviceRemoved(std::string_view name) {
         if (s.name.empty() || s.name != upper) continue;
         os::Trace("%s\n", s.name.c_str());
         s = HidInterfaceSlot{};
-        // Its reader finds no handle from now on; one that is reading keeps its own
-        // reference until the read ends.
-        if (i < kMaxServed) readerHandles_[i].Reset();
+        // Its reader reads no more; what it has read already finds the slot empty.
+        if (i < kMaxServed) served_[i] = false;
     }
     for (std::size_t i = 0; i < kListenerSlotCount; ++i) {
         HidInterfaceSlot& s = deviceSlots_[i];

@@ -1,24 +1,29 @@
 // SPDX-License-Identifier: MIT
 // A receiver listener: finds the command and status interfaces of one kind of 2.4 GHz
-// receiver through hidapi, pairs them, polls the status interfaces on reader threads and hands
+// receiver through hidapi, pairs them, reads the status interfaces on reader threads and hands
 // every report they read to the UI thread, where the pairing, the watchdog and the report
 // handling are done. The command handle of the paired receiver is published to the report
 // channel through a RouteHandle.
 //
 // Threads: construct, OpenListener, OnDeviceRemoved, Stop and destroy on the UI thread, the
-// thread of `uiQueue`. Reader threads touch nothing but their own status slot's handle and the
+// thread of `uiQueue`. Reader threads touch nothing but their own status slot's node and the
 // hand-over queue; everything a report leads to runs on the UI thread, where the listener's
 // message window receives it.
 //
-// Handles: each slot holds its own reference. A reader takes a reference for the length of
-// one read, so a removal that empties its slot never closes the handle under the read; the
-// report channel does the same through the RouteHandle. OpenListener and Stop stop and join
-// the readers before any slot is emptied.
+// Readers: each served status slot's interface is opened a second time, as a node of its own
+// (os/input_node.h), which its reader waits on with no timeout beside the listener's wake
+// event: a quiet receiver costs no wake-up, and a stop ends the wait at once. The node gets its
+// own copy of every report on the interface, so the slot's hidapi handle, and the command
+// handle that the report channel reads the 4K receiver's answers from, keep theirs.
+//
+// Handles: each slot holds its own reference; the report channel takes one through the
+// RouteHandle for the length of a send, so a removal never closes a handle under it.
+// OpenListener and Stop stop and join the readers before any slot is emptied; a node is
+// closed by its reader (gone, removed, or shut-down), or with its slot once the reader ended.
 #pragma once
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -33,6 +38,7 @@
 
 #include "device/link_state.h"
 #include "device/route_handle.h"
+#include "os/input_node.h"
 #include "os/message.h"
 #include "os/message_queue.h"
 
@@ -40,7 +46,6 @@ namespace device {
 
 inline constexpr std::size_t kListenerSlotCount = 20;  // interfaces opened of each kind
 inline constexpr std::size_t kStatusReportMax = 100;   // bytes read by one poll
-inline constexpr std::uint32_t kReaderPollMs = 10;
 
 // What tells one receiver kind from another.
 struct ListenerConfig {
@@ -119,9 +124,12 @@ class ReceiverListener final : public os::MessageTarget {
     // Stops and joins the readers; the slots stay until the next opening or destruction.
     void Stop();
 
-    // One poll of status slot `slot`, as its reader runs it: one non-blocking read, whose
-    // bytes, if any, are handed to the UI thread. Any thread.
-    void ReadStatusReport(std::size_t slot);
+    // One poll of status slot `slot`, as its reader runs it after a wake: one non-blocking
+    // read of the slot's node, whose bytes, if any, are handed to the UI thread. True when a
+    // report was read. A node that has gone, or whose slot a removal emptied, is closed: it
+    // is read no more until the next opening. The thread of the slot's reader, or any one
+    // thread while no reader runs.
+    bool ReadStatusReport(std::size_t slot);
 
     // What the UI thread does with the bytes read on status slot `slot`: pairing, the
     // watchdog, the handler. Called by the listener's window; public for tests.
@@ -166,14 +174,14 @@ class ReceiverListener final : public os::MessageTarget {
     std::array<bool, kMaxServed> paired_{};
     std::array<bool, kMaxServed> accepted_{};
 
-    // What the readers use: the status handles they read, and the hand-over queue.
-    std::array<RouteHandle, kMaxServed> readerHandles_;
+    // What the readers use: each served slot's node (its reader's alone while it runs),
+    // whether the slot is still filled, the hand-over queue, and the event that stops them.
+    std::array<os::InputNode, kMaxServed> nodes_;
+    std::array<std::atomic<bool>, kMaxServed> served_{};
     std::mutex handedMutex_;
     std::deque<Handed> handed_;
 
-    std::mutex stopMutex_;
-    std::condition_variable stopWake_;
-    bool stopRequest_ = false;  // under stopMutex_
+    os::WakeEvent stopReaders_;
     std::vector<std::thread> readers_;
 };
 

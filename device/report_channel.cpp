@@ -288,9 +288,9 @@ void ReportChannel::DropPendingInput(hid_device* handle) {
 bool ReportChannel::Read4k(std::span<std::uint8_t> buffer, hid_device* handle) {
     // On Linux one hidraw node carries every collection of a receiver interface, so beside the
     // echo of the query and its answer the handle receives the interface's status reports (the
-    // listener reads its own copy of each on its own handle). Only the answer is taken; the
-    // rest is dropped. Every read returns at once, even on a handle left blocking, so a
-    // receiver that stays silent cannot hang the worker.
+    // listener's reader gets its own copy of each, the echo and the answer included, on its own
+    // open file of the node). Only the answer is taken; the rest is dropped. Every read returns at
+    // once, even on a handle left blocking, so a receiver that stays silent cannot hang the worker.
     const std::uint8_t expected = buffer[0];
     std::array<std::uint8_t, kInputReportSize> input{};
     auto takeAnswer = [&] {

@@ -14,6 +14,8 @@
 // collection every report the firmware accepted; the 4K receiver's interfaces take the 64-byte
 // output reports that wrap queries and answer on the same interface with an echo of the query
 // followed by the reply; every transport sends the mouse's events as status reports.
+// Every HID node under /dev/hidraw can also be opened with open(2), as a reader that waits on
+// a node does (OpenNodeFile).
 //
 // There is one instance per process (Instance()), because the emulated hid_* and udev_*
 // functions that stand in for hidapi and libudev reach it without a context. Every member is
@@ -55,8 +57,9 @@ struct HidNode {
     Transport transport = Transport::kCable;
     int interfaceNumber = 0;
     int hidrawNumber = 0;
-    // "/dev/hidrawN"; the cable's configuration interface "/proc/self/fd/N", a node that can
-    // be opened, read and waited on as a hidraw node is.
+    // "/dev/hidrawN", which open(2) serves as well (OpenNodeFile); the cable's configuration
+    // interface "/proc/self/fd/N", a node that can be opened, read and waited on as a hidraw
+    // node is.
     std::string path;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
@@ -198,6 +201,18 @@ class EmulatedMouse {
     int ReadDefault(hid_device* device, std::uint8_t* data, std::size_t length);
     int SetNonblocking(hid_device* device, int nonblock);
     hid_device_info* DeviceInfo(hid_device* device);
+
+    // open(2) of a node's path, called by the emulated open (emulated_hidraw.cpp) for paths
+    // under /dev/hidraw. As a hidraw node's open file, the descriptor gets its own copy of
+    // every input report the node sends from then on, one report a read (cut to the buffer),
+    // can be polled, honours O_NONBLOCK and O_CLOEXEC, and hangs up when the node goes (reads
+    // give what it still holds, then 0). Reports it has no room for are dropped. What is
+    // written to it reaches nothing. -1 with errno ENOENT for a node that is not plugged,
+    // EACCES for one that DenyOpen closed; kNotANode when `path` is none of the nodes.
+    static constexpr int kNotANode = -2;
+    int OpenNodeFile(const char* path, int flags);
+    // The node files that are neither closed by their opener nor hung up.
+    std::size_t OpenNodeFileCount() const;
 
   private:
     EmulatedMouse();

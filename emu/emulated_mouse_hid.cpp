@@ -3,7 +3,13 @@
 // the firmware through the cable's and the receivers' interfaces.
 #include "emu/emulated_mouse.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
@@ -84,6 +90,53 @@ hid_device* EmulatedMouse::OpenPath(const char* path) {
         return d;
     }
     return nullptr;
+}
+
+int EmulatedMouse::OpenNodeFile(const char* path, int flags) {
+    if (path == nullptr) return kNotANode;
+    std::lock_guard lock(impl_->mutex);
+    for (std::size_t i = 0; i < impl_->nodes.size(); ++i) {
+        // The cable's configuration interface is a real node of its own.
+        if (i == kCableConfig || impl_->nodes[i].path != path) continue;
+        if (!impl_->present[i]) {
+            errno = ENOENT;
+            return -1;
+        }
+        if (impl_->denied.count({impl_->nodes[i].transport, impl_->nodes[i].interfaceNumber}) !=
+            0) {
+            errno = EACCES;
+            return -1;
+        }
+        // A socket pair of packets: one report a read, a hang-up when the emulator closes its
+        // end, and a send that fails once the opener has closed theirs.
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        if ((flags & O_NONBLOCK) != 0) fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        if ((flags & O_CLOEXEC) == 0) fcntl(ends[0], F_SETFD, 0);
+        impl_->nodeFiles[i].push_back(ends[1]);
+        return ends[0];
+    }
+    return kNotANode;
+}
+
+std::size_t EmulatedMouse::OpenNodeFileCount() const {
+    std::lock_guard lock(impl_->mutex);
+    std::size_t open = 0;
+    for (std::vector<int>& files : impl_->nodeFiles) {
+        for (auto it = files.begin(); it != files.end();) {
+            // The opener's end closed: the emulator's end hangs up.
+            pollfd p{*it, 0, 0};
+            if (poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0) {
+                close(*it);
+                it = files.erase(it);
+            } else {
+                ++open;
+                ++it;
+            }
+        }
+    }
+    return open;
 }
 
 hid_device* EmulatedMouse::Open(std::uint16_t vendorId, std::uint16_t productId) {

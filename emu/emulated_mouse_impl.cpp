@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace emu {
@@ -101,12 +102,29 @@ void EmulatedMouse::Impl::Queue(std::size_t node, const std::vector<std::uint8_t
         const ssize_t written = write(cableWriteFd, report.data(), report.size());
         (void)written;
     }
+    std::vector<int>& files = nodeFiles[node];
+    for (auto it = files.begin(); it != files.end();) {
+        // A full file drops the report (its reader leaves it unread); one that its opener
+        // closed is let go.
+        if (send(*it, report.data(), report.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
+            errno != EAGAIN && errno != EWOULDBLOCK) {
+            close(*it);
+            it = files.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (hid_device* d : handles) {
         if (d->node != node || d->generation != generation[node]) continue;
         if (d->input.size() >= kInputQueueLimit) d->input.pop_front();
         d->input.push_back(report);
     }
     input.notify_all();
+}
+
+void EmulatedMouse::Impl::HangUpNodeFiles(std::size_t node) {
+    for (int fd : nodeFiles[node]) close(fd);
+    nodeFiles[node].clear();
 }
 
 void EmulatedMouse::Impl::Broadcast(const EventForms& e) {
@@ -134,6 +152,7 @@ void EmulatedMouse::Impl::SetPresent(std::unique_lock<std::mutex>& lock, Transpo
         present[i] = on;
         ++generation[i];
         if (i == kCableConfig) PlugCableNode(on);
+        if (!on) HangUpNodeFiles(i);
         events.push_back({on, nodes[i]});
     }
     input.notify_all();

@@ -91,6 +91,8 @@ struct EmulatedMouse::Impl {
     std::vector<bool> present = std::vector<bool>(kNodeCount, false);
     std::vector<std::uint64_t> generation = std::vector<std::uint64_t>(kNodeCount, 1);
     std::set<hid_device*> handles;
+    // Per node, the emulator's ends of the socket pairs that OpenNodeFile gave out.
+    std::vector<std::vector<int>> nodeFiles = std::vector<std::vector<int>>(kNodeCount);
     Firmware firmware;
     bool withholdAcks = false;
     int failWrites = 0;
@@ -126,6 +128,8 @@ struct EmulatedMouse::Impl {
     void PlugCableNode(bool on);
     // Caller holds the lock.
     void Queue(std::size_t node, const std::vector<std::uint8_t>& report);
+    // Caller holds the lock. The node's files hang up, as a removed hidraw node's do.
+    void HangUpNodeFiles(std::size_t node);
 
     // Caller holds the lock. One mouse event in the form of each transport.
     struct EventForms {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The receiver listeners' reader threads beside the UI thread, in real time against the
-// emulated mouse: every report read reaches the UI thread, and re-opening, removals and the
-// hub's shut-down while readers poll close no handle under a read. Also run under
-// ThreadSanitizer.
+// emulated mouse: every report read reaches the UI thread, a reader sleeps on its node until a
+// report comes and a stop ends that sleep, and re-opening, removals and the hub's shut-down
+// while readers wait close no handle under a read. Also run under ThreadSanitizer.
 #include <hidapi.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "emu/emulated_mouse.h"
 #include "os/message_queue.h"
 #include "tests/os/temp_folder.h"
+#include "tests/os/thread_wait.h"
 
 namespace {
 
@@ -88,6 +89,47 @@ TEST_F(ReaderTest, EveryReportReadReachesTheUiThreadInOrder) {
     for (int i = 0; i < 5; ++i) listener.OpenListener();  // also joins each time
     listener.Stop();
     EXPECT_EQ(listener.RunningReaders(), 0u);
+}
+
+// A quiet receiver costs its reader no wake-up: the reader blocks on its node with no
+// timeout, between the reports as before the first, and a stop during that wait ends it (were
+// the stop not to wake it, Stop would wait for ever).
+TEST_F(ReaderTest, AReaderWaitsOnItsNodeWithNoTimeoutUntilAReportOrAStop) {
+    const std::pair<device::ListenerConfig, const char*> cases[] = {
+        {device::WirelessListenerConfig(), "reader 2.4G/0"},
+        {device::Wireless4kListenerAConfig(), "reader 4K A/0"},
+        {device::Wireless4kListenerBConfig(), "reader 4K B/0"},
+    };
+    mouse.Plug(emu::Transport::kReceiver);
+    mouse.Plug(emu::Transport::kReceiver4k);
+    for (const auto& [config, thread] : cases) {
+        SCOPED_TRACE(thread);
+        device::RouteHandle handle;
+        std::atomic<bool> stopping{false};
+        int forwarded = 0;
+        device::ReceiverListener listener(
+            config, handle, window, queue,
+            device::ReceiverListener::Sink{nullptr, [&](auto) { ++forwarded; }, nullptr}, stopping);
+        listener.OpenListener();
+        ASSERT_EQ(listener.RunningReaders(), 1u);
+        const pid_t reader = tests::FindThread(thread);
+        ASSERT_NE(reader, 0);
+        const tests::ThreadWait idle = tests::WaitOfThread(reader, tests::ThreadWait::kUntimed);
+        if (idle == tests::ThreadWait::kUnknown) GTEST_SKIP() << "no system call to read here";
+        EXPECT_EQ(idle, tests::ThreadWait::kUntimed);
+
+        mouse.SetBattery(70, false);
+        ASSERT_TRUE(PumpUntil([&] { return forwarded == 1; }));
+        EXPECT_EQ(tests::WaitOfThread(reader, tests::ThreadWait::kUntimed),
+                  tests::ThreadWait::kUntimed);
+
+        listener.Stop();
+        EXPECT_EQ(listener.RunningReaders(), 0u);
+        queue.DispatchPending();
+        queue.KillTimers(window);
+    }
+    // Each reader's node was closed with its listener.
+    EXPECT_EQ(mouse.OpenNodeFileCount(), 0u);
 }
 
 TEST_F(ReaderTest, ReopeningAndRemovalsWhileReadersPoll) {

@@ -2,13 +2,17 @@
 // The emulated mouse as hidapi and udev show it: interfaces, handles, acknowledgements, the
 // mouse's events in each transport's form, and attach and detach.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <libudev.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -183,6 +187,73 @@ TEST_F(EmulatedHidapiTest, UnplugKillsHandlesAndWakesABlockedReader) {
     std::array<std::uint8_t, 64> b{};
     EXPECT_EQ(hid_read_timeout(status, b.data(), b.size(), 0), -1);
     EXPECT_NE(Open(emu::kReceiverProductId, 0x000A, 0), nullptr);
+}
+
+// A node opened with open(2), as a reader that waits on it opens it: a file of its own beside
+// hidapi's handles, which gets its own copy of each report, can be waited on, and hangs up
+// when the node goes.
+TEST_F(EmulatedHidapiTest, ANodeOpensAsAFileOfItsOwn) {
+    mouse.Plug(Transport::kReceiver);
+    hid_device* status = Open(emu::kReceiverProductId, 0x000A, 0);
+    ASSERT_NE(status, nullptr);
+    const std::string path = List(emu::kMakerVendorId, emu::kReceiverProductId)[0].path;
+    const int waited = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int other = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(waited, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(fcntl(waited, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(fcntl(other, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(mouse.OpenNodeFileCount(), 2u);
+
+    std::array<std::uint8_t, 100> b{};
+    EXPECT_EQ(read(waited, b.data(), b.size()), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    pollfd p{waited, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0);
+
+    mouse.SetBattery(80, false);
+    mouse.SetBattery(81, false);
+    const Bytes first = {0x03, 0x67, 0x40, 0x01, 80, 0, 0, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 1);
+    EXPECT_EQ(p.revents, POLLIN);
+    ASSERT_EQ(read(waited, b.data(), b.size()), 8);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 8), first);
+    // One report a read, cut to the buffer.
+    ASSERT_EQ(read(waited, b.data(), 5), 5);
+    EXPECT_EQ(b[4], 81);
+    ASSERT_EQ(read(other, b.data(), b.size()), 8);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 8), first);
+    EXPECT_EQ(ReadOne(status), first);
+
+    close(other);
+    EXPECT_EQ(mouse.OpenNodeFileCount(), 1u);
+    mouse.SetBattery(82, false);
+    mouse.Unplug(Transport::kReceiver);
+    ASSERT_EQ(poll(&p, 1, 0), 1);
+    EXPECT_NE(p.revents & POLLHUP, 0);
+    EXPECT_EQ(read(waited, b.data(), b.size()), 8);  // what it held when the node went
+    EXPECT_EQ(read(waited, b.data(), b.size()), 0);
+    close(waited);
+    EXPECT_EQ(mouse.OpenNodeFileCount(), 0u);
+
+    EXPECT_EQ(open(path.c_str(), O_RDONLY), -1);
+    EXPECT_EQ(errno, ENOENT);
+    mouse.DenyOpen(Transport::kReceiver, 1);
+    mouse.Plug(Transport::kReceiver);
+    EXPECT_EQ(open(path.c_str(), O_RDONLY), -1);
+    EXPECT_EQ(errno, EACCES);
+
+    // Every other path is the system's, the mode of a file it creates included.
+    const std::string made = ::testing::TempDir() + "emulated-open-" + std::to_string(getpid());
+    const mode_t mask = umask(0);
+    const int created = open(made.c_str(), O_CREAT | O_WRONLY | O_EXCL | O_CLOEXEC, 0604);
+    umask(mask);
+    ASSERT_GE(created, 0);
+    struct stat st {};
+    ASSERT_EQ(fstat(created, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    close(created);
+    unlink(made.c_str());
 }
 
 TEST_F(EmulatedHidapiTest, ReceiverAcknowledgesWhatTheFirmwareAccepted) {

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/about_wnd.h"
@@ -21,6 +24,8 @@
 #include "os/trace.h"
 #include "platform/hook_entry_points.h"
 #include "ui/event_loop.h"
+#include "ui/menu_element_ui.h"
+#include "ui/menu_ui.h"
 #include "ui/msg_wnd.h"
 #include "ui/view.h"
 
@@ -29,6 +34,12 @@ namespace app {
 namespace {
 
 constexpr char kIcon[] = "icon.png";
+// The symbolic icon that packaging installs, for trays that draw icons in the panel's colours.
+constexpr char kTrayIconName[] = "org.varok.Varok-symbolic";
+// The tray menu's profile items: this prefix and the profile's index.
+constexpr std::string_view kTrayProfilePrefix = "tray_profile_";
+constexpr char kTrayBatteryItem[] = "tray_battery";
+constexpr int kTrayItemHeight = 26;
 constexpr std::uint32_t kTrayMenuAlignment = ui::eMenuAlignment_Left | ui::eMenuAlignment_Top;
 constexpr int kTrayMenuLift = 50;
 
@@ -118,6 +129,9 @@ void CMainWnd::StartAfterFirstFrame() {
     // the icons' images, the hook library, the stores (which take long when large; the page
     // shows their values as soon as they are in), the links, the device notices.
     SetIcon(kIcon);
+    tray_.SetIconName(kTrayIconName);
+    tray_.SetMenuSource([this] { return TrayMenuItems(); });
+    page_.SetBatteryHook([this] { UpdateTray(); });
     tray_.CreateTrayIcon(GetHWND(), kIcon,
                          ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
                          ui::kMsgTrayIcon);
@@ -127,6 +141,7 @@ void CMainWnd::StartAfterFirstFrame() {
     if (options_.followKeyboardLayout) keyboardLayout_.Start();
 
     page_.StartPage();
+    UpdateTray();
     if (hub_.LastLoad().AnyUnreadable()) PostMessage(kMsgStoreUnreadable, 0, 0);
     if (options_.dataFolderFellBack ? options_.dataFolderFellBack() : os::DataFolderFellBack())
         PostMessage(kMsgDataFolderFellBack, 0, 0);
@@ -172,6 +187,7 @@ void CMainWnd::ApplyLanguage(int lanId) {
     m_pm.Invalidate();
     m_pm.UpdateNow();
     page_.RefreshPage();
+    UpdateTray();
     settings_.WriteLanguageSetting(lanId);
 }
 
@@ -323,6 +339,15 @@ void CMainWnd::OnMenuCommand(const ui::MenuCmd& cmd) {
     const std::u16string wide = os::Utf8ToUtf16(name);
     if (os::EqualsIgnoreCase(wide, u"configuration")) {
         ShowFromTray();
+    } else if (name.starts_with(kTrayProfilePrefix)) {
+        const std::string digits = name.substr(kTrayProfilePrefix.size());
+        char* end = nullptr;
+        const unsigned long index = std::strtoul(digits.c_str(), &end, 10);
+        if (!digits.empty() && end != nullptr && *end == '\0' && index < hub_.Profiles().size() &&
+            index != hub_.CurrentIndex()) {
+            page_.ChooseProfile(index);
+            UpdateTray();
+        }
     } else if (os::EqualsIgnoreCase(wide, u"exit")) {
         DestroyWindow();
     } else {
@@ -336,12 +361,73 @@ void CMainWnd::OnMenuCommand(const ui::MenuCmd& cmd) {
 void CMainWnd::OpenTrayMenu() {
     trayMenu_.reset();
     auto menu = std::make_unique<ui::CMenuWnd>();
-    const ui::Point cursor = ui::GetView().GetCursorPos();
-    if (!menu->Init(nullptr, "traymenu.xml", {cursor.x, cursor.y - kTrayMenuLift}, &m_pm, nullptr,
-                    kTrayMenuAlignment))
-        return;
+    // Where the tray asked for it, else above the pointer.
+    ui::Point at = ui::GetView().GetCursorPos();
+    at.y -= kTrayMenuLift;
+    if (const std::optional<ui::Point> asked = tray_.TakeMenuPoint()) at = *asked;
+    if (!menu->Init(nullptr, "traymenu.xml", at, &m_pm, nullptr, kTrayMenuAlignment)) return;
+    // The skin holds what is always there; the battery and the profiles go before it.
+    if (ui::CMenuUI* root = menu->GetMenuUI()) {
+        int index = 0;
+        for (const ui::TrayMenuItem& entry : TrayMenuItems()) {
+            if (root->FindItem(entry.name) != nullptr) continue;
+            auto* item = new ui::CMenuElementUI;
+            item->SetName(entry.name);
+            item->SetText(entry.text);
+            item->SetAttribute("height", std::to_string(kTrayItemHeight));
+            if (entry.separatorBefore && index > 0) item->SetAttribute("separator", "true");
+            item->SetEnabled(entry.enabled);
+            item->SetChecked(entry.checked);
+            root->AddAt(item, index++);
+        }
+    }
     menu->ResizeMenu();
     trayMenu_ = std::move(menu);
+}
+
+std::string CMainWnd::BatteryText() const {
+    ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
+    switch (page_.BatteryShown()) {
+        case page::LinkDisplay::Battery::kPercent: {
+            const std::string format = resources->GetText("tray_battery_text");
+            char text[128];
+            std::snprintf(text, sizeof text, "%s %d%%", format.c_str(),
+                          page_.BatteryPercentShown());
+            return text;
+        }
+        case page::LinkDisplay::Battery::kCharging:
+            return resources->GetText("tray_battery_text") + " " +
+                   resources->GetText("charging_text");
+        case page::LinkDisplay::Battery::kNone:
+            break;
+    }
+    return resources->GetText("tray_battery_none_text");
+}
+
+std::vector<ui::TrayMenuItem> CMainWnd::TrayMenuItems() const {
+    ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
+    std::vector<ui::TrayMenuItem> items;
+    items.push_back({kTrayBatteryItem, BatteryText(), false, false, false, false});
+    const model::ProfileList& profiles = hub_.Profiles();
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        items.push_back({std::string(kTrayProfilePrefix) + std::to_string(i),
+                         os::Utf16ToUtf8(profiles[i]->Name()), true, true, i == hub_.CurrentIndex(),
+                         i == 0});
+    }
+    items.push_back(
+        {"configuration", resources->GetText("tray_configuration_text"), true, false, false, true});
+    items.push_back({"exit", resources->GetText("tray_exit_text"), true, false, false, false});
+    return items;
+}
+
+void CMainWnd::UpdateTray() {
+    const std::string tip =
+        ui::CResourceManager::GetInstance()->GetText("mouse_name_text") + "\n" + BatteryText();
+    if (tip != tray_.GetTooltipText()) {
+        tray_.SetTooltipText(tip);
+    } else {
+        tray_.MenuChanged();
+    }
 }
 
 void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
@@ -516,7 +602,10 @@ void CMainWnd::ServeLocalRequest(os::WParam ticket) {
     }
     // As after an import of the page's own: the new current profile is shown and written to
     // the mouse.
-    if (served.changed) page_.ProfilesChanged();
+    if (served.changed) {
+        page_.ProfilesChanged();
+        UpdateTray();
+    }
 }
 
 os::LResult CMainWnd::OnDestroy(bool& handled) {

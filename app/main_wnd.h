@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dpi_msg.h"
 #include "app/main_wnd_messages.h"
@@ -128,6 +129,13 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ShowLanguageInCombo();
     void OnMenuCommand(const ui::MenuCmd& cmd);
     void OpenTrayMenu();
+    // The tray menu as a tray that draws it shows it: the battery, the profiles with the
+    // current one ticked, "configuration" and "exit".
+    std::vector<ui::TrayMenuItem> TrayMenuItems() const;
+    // The battery as the page shows it, in the language in force.
+    std::string BatteryText() const;
+    // The tooltip and the menu of the tray icon after a change of what they show.
+    void UpdateTray();
     void OnDeviceChange(os::WParam event, os::LParam id);
     void OnTimer(std::uintptr_t id);
     void OpenAbout();

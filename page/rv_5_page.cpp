@@ -98,14 +98,17 @@ void CRV_5_Page::SetBatteryProgress(int percent) {
 
 void CRV_5_Page::ShowBatteryPercent(int percent) {
     links_.ShowBatteryPercent(percent);
+    if (batteryHook_) batteryHook_();
 }
 
 void CRV_5_Page::ShowBatteryCharging() {
     links_.ShowBatteryCharging();
+    if (batteryHook_) batteryHook_();
 }
 
 void CRV_5_Page::ClearBatteryLabel() {
     links_.ClearBatteryLabel();
+    if (batteryHook_) batteryHook_();
 }
 
 void CRV_5_Page::RefreshRouteControls() {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -33,6 +34,7 @@
 #include "ui/qt/focus_chain.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/skin_look.h"
+#include "ui/qt/status_notifier_item.h"
 #include "ui/qt/tray_watch.h"
 #include "ui/qt/window_widget.h"
 #include "ui/resource_manager.h"
@@ -135,6 +137,7 @@ CQtView::CQtView() {
 
 CQtView::~CQtView() {
     trayWatch_.reset();
+    for (StatusNotifierItem* item : items_) delete item;
     for (QSystemTrayIcon* t : trays_) delete t;
     for (QMenu* m : menus_) {
         m->blockSignals(true);
@@ -464,6 +467,9 @@ void CQtView::OnMenuPopup(ui::CMenuWnd* menu) {
             holder->setEnabled(false);
             m->addAction(holder);
         }
+        // A line of its own before the item, without a title.
+        if (section.empty() && item->GetAttribute("separator") == "true" && !m->actions().isEmpty())
+            m->addSeparator();
         QAction* a = m->addAction(QString::fromStdString(item->GetText()));
         if (!item->GetIcon().empty())
             a->setIcon(QIcon(QString::fromStdString(ui::ResolveResourcePath(item->GetIcon()))));
@@ -503,22 +509,65 @@ void CQtView::OnTrayChanged(ui::CTrayIcon* tray) {
                                  tray->OnMouseEvent(ui::kMsgRButtonUp);
                              AfterInput();
                          });
+        MakeItem(tray);
     }
-    if (!tray->GetIcon().empty())
-        t->setIcon(QIcon(QString::fromStdString(ui::ResolveResourcePath(tray->GetIcon()))));
-    t->setToolTip(QString::fromStdString(tray->GetTooltipText()));
-    t->setVisible(tray->IsVisible() && trayShown_);
+    const QString file = tray->GetIcon().empty()
+                             ? QString()
+                             : QString::fromStdString(ui::ResolveResourcePath(tray->GetIcon()));
+    if (!file.isEmpty()) t->setIcon(QIcon(file));
+    const QString tip = QString::fromStdString(tray->GetTooltipText());
+    t->setToolTip(tip);
+    if (StatusNotifierItem* item = ItemOf(tray)) {
+        item->SetIcon(file, QString::fromStdString(tray->GetIconName()));
+        // The first line names the program; what follows is the news.
+        const qsizetype line = tip.indexOf(QLatin1Char('\n'));
+        item->SetToolTip(tip.left(line), line < 0 ? QString() : tip.mid(line + 1));
+        item->MenuChanged();
+    }
+    t->setVisible(ShowsQtIcon(tray));
+}
+
+StatusNotifierItem* CQtView::MakeItem(ui::CTrayIcon* tray) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return nullptr;
+    StatusNotifierItem::Handlers h;
+    h.activate = [this, tray] {
+        tray->OnMouseEvent(ui::kMsgLButtonUp);
+        AfterInput();
+    };
+    h.contextMenu = [this, tray](int x, int y) {
+        tray->OnContextMenu({x, y});
+        AfterInput();
+    };
+    h.menuItem = [this, tray](const std::string& name) {
+        tray->OnMenuItem(name);
+        AfterInput();
+    };
+    h.menu = [tray] { return tray->MenuItems(); };
+    h.hostChanged = [this] { OnTrayHostChanged(); };
+    auto* item = new StatusNotifierItem(bus, ++itemsMade_, std::move(h));
+    items_.insert(tray, item);
+    return item;
+}
+
+StatusNotifierItem* CQtView::ItemOf(const ui::CTrayIcon* tray) const {
+    return items_.value(tray, nullptr);
+}
+
+bool CQtView::ShowsQtIcon(ui::CTrayIcon* tray) const {
+    const StatusNotifierItem* item = ItemOf(tray);
+    return tray->IsVisible() && (item == nullptr || !item->Hosted()) &&
+           QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void CQtView::OnTrayHostChanged() {
-    const bool newTray = trayWatch_->Rearm();
+    const bool newTray = trayWatch_ != nullptr && trayWatch_->Rearm();
     const bool available = IsTrayAvailable();
-    if (!newTray && available == trayShown_) return;
-    // Shown afresh, so that each icon docks in the tray there is now (a new one, or the one
-    // that replaced the last).
     for (auto it = trays_.begin(); it != trays_.end(); ++it) {
-        it.value()->setVisible(false);
-        it.value()->setVisible(it.key()->IsVisible() && available);
+        // Shown afresh, so that each icon docks in the tray there is now (a new one, or the
+        // one that replaced the last).
+        if (newTray) it.value()->setVisible(false);
+        it.value()->setVisible(ShowsQtIcon(it.key()));
     }
     if (available == trayShown_) return;
     trayShown_ = available;
@@ -527,6 +576,7 @@ void CQtView::OnTrayHostChanged() {
 }
 
 void CQtView::OnTrayRemoved(ui::CTrayIcon* tray) {
+    delete items_.take(tray);
     if (QSystemTrayIcon* t = trays_.take(tray)) {
         t->hide();
         t->deleteLater();
@@ -549,6 +599,9 @@ ui::Rect CQtView::GetWorkArea() {
 }
 
 bool CQtView::IsTrayAvailable() {
+    for (const StatusNotifierItem* item : items_) {
+        if (item->Hosted()) return true;
+    }
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A private D-Bus daemon of this test process, for the tests that meet the emulated mouse's
-// fake BlueZ. Started at the first call; DBUS_SYSTEM_BUS_ADDRESS names it from then on, so that
-// neither the program's GATT client nor the fake ever reaches the machine's own bus. The
+// Private D-Bus daemons of this test process: a system bus for the tests that meet the emulated
+// mouse's fake BlueZ, a session bus for those that meet a tray or another desktop service of
+// the test's own. Each is started at its first call, and DBUS_SYSTEM_BUS_ADDRESS or
+// DBUS_SESSION_BUS_ADDRESS names it from then on, so that neither the program nor the test's
+// services ever reach the machine's own bus. The
 // daemon ends with the process, told so by the kernel (even after a crash), and not before:
 // the emulated mouse lives to the very end and its bus thread must not lose the bus.
 #pragma once
@@ -16,12 +18,13 @@
 
 namespace tests {
 
-// The bus's address; empty when dbus-daemon could not be started.
-inline const std::string& PrivateSystemBus() {
+// The address of a new daemon, which `variable` names from now on; empty when dbus-daemon
+// could not be started.
+inline std::string StartPrivateBus(const char* variable) {
     struct Daemon {
         std::string address;
         pid_t pid = -1;
-        Daemon() {
+        explicit Daemon(const char* variable) {
             int out[2];
             if (pipe(out) != 0) return;
             pid = fork();
@@ -40,11 +43,21 @@ inline const std::string& PrivateSystemBus() {
             char c = 0;
             while (pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') address.push_back(c);
             close(out[0]);
-            if (!address.empty()) setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+            if (!address.empty()) setenv(variable, address.c_str(), 1);
         }
     };
-    static const Daemon* daemon = new Daemon();  // never destroyed, see above
-    return daemon->address;
+    return Daemon(variable).address;  // the daemon lives on, see above
+}
+
+// The bus's address; empty when dbus-daemon could not be started.
+inline const std::string& PrivateSystemBus() {
+    static const std::string* address = new std::string(StartPrivateBus("DBUS_SYSTEM_BUS_ADDRESS"));
+    return *address;
+}
+inline const std::string& PrivateSessionBus() {
+    static const std::string* address =
+        new std::string(StartPrivateBus("DBUS_SESSION_BUS_ADDRESS"));
+    return *address;
 }
 
 }  // namespace tests

@@ -21,7 +21,8 @@ for f in bin/varok bin/varokctl lib/varok/varok lib/varok/varokctl \
          share/applications/org.varok.Varok.desktop \
          share/icons/hicolor/48x48/apps/org.varok.Varok.png \
          share/icons/hicolor/16x16/apps/org.varok.Varok.png \
-         share/icons/hicolor/scalable/apps/org.varok.Varok.svg; do
+         share/icons/hicolor/scalable/apps/org.varok.Varok.svg \
+         share/icons/hicolor/symbolic/apps/org.varok.Varok-symbolic.svg; do
   [[ -e "$prefix/$f" ]] || fail "$f not installed"
   grep -qxF "$prefix/$f" "$manifest" || fail "$f missing from the install manifest"
 done

@@ -556,8 +556,8 @@ StatusNotifierItem* CQtView::ItemOf(const ui::CTrayIcon* tray) const {
 
 bool CQtView::ShowsQtIcon(ui::CTrayIcon* tray) const {
     const StatusNotifierItem* item = ItemOf(tray);
-    return tray->IsVisible() && (item == nullptr || !item->Hosted()) &&
-           QSystemTrayIcon::isSystemTrayAvailable();
+    return tray->IsVisible() && (item == nullptr || !item->Hosted()) && trayWatch_ != nullptr &&
+           trayWatch_->XEmbedTray();
 }
 
 void CQtView::OnTrayHostChanged() {
@@ -602,6 +602,10 @@ bool CQtView::IsTrayAvailable() {
     for (const StatusNotifierItem* item : items_) {
         if (item->Hosted()) return true;
     }
+    // Qt's own answer speaks of whichever kind of tray it chose at its first look, which for a
+    // StatusNotifier watcher means a watcher, not a host that shows anything; once the tray is
+    // followed, the XEmbed selection speaks for that kind.
+    if (trayWatch_ != nullptr) return trayWatch_->XEmbedTray();
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

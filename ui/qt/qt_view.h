@@ -61,11 +61,12 @@ class CQtView final : public ui::IView {
     ui::Size GetScreenSize() override;
     ui::Rect GetWorkArea() override;
     ui::Point GetCursorPos() override;
-    // Whether a StatusNotifier host shows one of the icons, or else QSystemTrayIcon's answer
-    // (an XEmbed tray). From the first tray icon on, the desktop's tray is followed: each icon
-    // is a StatusNotifierItem of its own on the session bus, registered with every watcher
-    // that comes, and shown through QSystemTrayIcon where no host shows that item; when the
-    // answer changes every tray icon's window is told (CTrayIcon::OnTrayAvailability).
+    // Whether a StatusNotifier host shows one of the icons, or an XEmbed tray is there (before
+    // the first tray icon: QSystemTrayIcon's answer). From the first tray icon on, the
+    // desktop's tray is followed: each icon is a StatusNotifierItem of its own on the session
+    // bus, registered with every watcher that comes, and shown through QSystemTrayIcon in an
+    // XEmbed tray where no host shows that item; when the answer changes every tray icon's
+    // window is told (CTrayIcon::OnTrayAvailability).
     bool IsTrayAvailable() override;
     // The StatusNotifierItem of a tray icon; nullptr without a session bus.
     StatusNotifierItem* ItemOf(const ui::CTrayIcon* tray) const;

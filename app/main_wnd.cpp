@@ -387,17 +387,14 @@ void CMainWnd::OpenTrayMenu() {
 
 std::string CMainWnd::BatteryText() const {
     ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
+    // "Battery:" and its value; a full-width colon carries its own space.
+    const std::string label = resources->GetText("tray_battery_text");
+    const std::string gap = label.ends_with("\uFF1A") ? "" : " ";
     switch (page_.BatteryShown()) {
-        case page::LinkDisplay::Battery::kPercent: {
-            const std::string format = resources->GetText("tray_battery_text");
-            char text[128];
-            std::snprintf(text, sizeof text, "%s %d%%", format.c_str(),
-                          page_.BatteryPercentShown());
-            return text;
-        }
+        case page::LinkDisplay::Battery::kPercent:
+            return label + gap + std::to_string(page_.BatteryPercentShown()) + "%";
         case page::LinkDisplay::Battery::kCharging:
-            return resources->GetText("tray_battery_text") + " " +
-                   resources->GetText("charging_text");
+            return label + gap + resources->GetText("charging_text");
         case page::LinkDisplay::Battery::kNone:
             break;
     }

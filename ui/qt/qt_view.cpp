@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPixmapCache>
+#include <QPolygonF>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -123,6 +126,25 @@ std::uint32_t VirtualKeyOf(const QKeyEvent& event) {
         default:
             return 0;
     }
+}
+
+// A check mark in `color` (the menu's text colour when invalid), sharp at 100 % and 200 %.
+QIcon CheckMark(QColor color) {
+    if (!color.isValid()) color = QColor(QStringLiteral("#E6E8EB"));
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0}) {
+        constexpr int kSize = 16;
+        QPixmap pixmap(QSize(kSize, kSize) * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 8.5), QPointF(6.5, 11.5), QPointF(12.5, 4.5)}));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace
@@ -477,6 +499,9 @@ void CQtView::OnMenuPopup(ui::CMenuWnd* menu) {
         if (item->IsChecked()) {
             a->setCheckable(true);
             a->setChecked(true);
+            // The style gives the indicator no room; the mark takes the icon's place.
+            if (item->GetIcon().empty())
+                a->setIcon(CheckMark(SkinLook::AttrColor(root, "textcolor")));
         }
         const std::string name = item->GetName();
         QObject::connect(a, &QAction::triggered, m, [this, menu, name] {

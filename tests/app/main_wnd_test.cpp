@@ -219,13 +219,7 @@ TEST_F(MainWndTest, TwoRightClicksOnTheTrayLeaveOneMenu) {
 // be chosen. A profile chosen in the window's own menu or in the menu a tray draws becomes
 // current, as by a click in the list.
 TEST_F(MainWndTest, TrayMenuChoosesAProfile) {
-    model::ProfileList list;
-    for (const char16_t* name : {u"Office", u"Arena", u"Night"}) {
-        auto profile = std::make_unique<model::ProfileSettings>();
-        profile->ResetToFactory();
-        profile->SetName(name);
-        list.push_back(std::move(profile));
-    }
+    model::ProfileList list = NamedProfiles({u"Office", u"Arena", u"Night"});
     ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").SaveStore(list, model::StoreHeader{}));
     app::CMainWnd& wnd = Start();
     wnd.TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);

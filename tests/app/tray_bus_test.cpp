@@ -197,13 +197,7 @@ class TrayBusTest : public ::testing::Test {
 
 TEST_F(TrayBusTest, APanelThatComesAfterTheStartShowsTheIconAndItsMenuChoosesProfiles) {
     emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
-    model::ProfileList list;
-    for (const char16_t* name : {u"Office", u"Arena_1"}) {
-        auto profile = std::make_unique<model::ProfileSettings>();
-        profile->ResetToFactory();
-        profile->SetName(name);
-        list.push_back(std::move(profile));
-    }
+    model::ProfileList list = app_test::NamedProfiles({u"Office", u"Arena_1"});
     list[1]->dpiX[0] = 30;  // 1500 DPI
     ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").SaveStore(list, model::StoreHeader{}));
     mouse.Plug(emu::Transport::kCable);

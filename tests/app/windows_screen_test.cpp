@@ -116,13 +116,7 @@ TEST_P(WindowScreens, TrayMenu) {
     std::filesystem::create_directories(folder_ / "Data");
     testing_support::WriteText(folder_ / "Data/CONFIG.ini",
                                "[SETTING]\nlanId=" + std::to_string(GetParam().lanId) + "\n");
-    model::ProfileList list;
-    for (const char16_t* name : {u"Office", u"Arena night 1600 DPI"}) {
-        auto profile = std::make_unique<model::ProfileSettings>();
-        profile->ResetToFactory();
-        profile->SetName(name);
-        list.push_back(std::move(profile));
-    }
+    model::ProfileList list = app_test::NamedProfiles({u"Office", u"Arena night 1600 DPI"});
     ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").SaveStore(list, model::StoreHeader{}));
     emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
     app::CMainWnd::Options o = app_test::WindowOptions(folder_);

@@ -267,7 +267,8 @@ class StatusNotifierItem::MenuObject final : public QDBusVirtualObject {
                 return true;
             }
             MenuLayout layout{parent, PropertiesOf(parent, names), {}};
-            if (parent == 0) {
+            // A depth of 0 asks for the item alone.
+            if (parent == 0 && args.value(1).toInt() != 0) {
                 for (std::size_t i = 0; i < entries_.size(); ++i) {
                     const int id = IdAt(i);
                     layout.children.append(QDBusVariant(
@@ -380,10 +381,16 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, int number, Handlers
     menu_ = std::make_unique<MenuObject>(handlers_);
     menu_->Refresh();
     if (!bus_.isConnected()) return;
-    exported_ = bus_.registerVirtualObject(Latin(kItemPath), item_.get()) &&
-                bus_.registerVirtualObject(Latin(kMenuPath), menu_.get()) &&
-                bus_.registerService(service_);
-    if (!exported_) return;
+    // The paths are the connection's: a second item in one process is not exported, and
+    // takes nothing of the first's.
+    const bool itemPath = bus_.registerVirtualObject(Latin(kItemPath), item_.get());
+    const bool menuPath = itemPath && bus_.registerVirtualObject(Latin(kMenuPath), menu_.get());
+    exported_ = menuPath && bus_.registerService(service_);
+    if (!exported_) {
+        if (itemPath) bus_.unregisterObject(Latin(kItemPath));
+        if (menuPath) bus_.unregisterObject(Latin(kMenuPath));
+        return;
+    }
 
     hostSignal_.setSingleShot(true);
     hostSignal_.setInterval(0);

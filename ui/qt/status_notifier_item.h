@@ -39,7 +39,8 @@ class StatusNotifierItem {
         std::function<void()> hostChanged;
     };
 
-    // Nothing is exported when `bus` is not connected (Hosted() stays false).
+    // Nothing is exported when `bus` is not connected, or another item of this process holds
+    // the paths (Hosted() stays false then).
     StatusNotifierItem(QDBusConnection bus, int number, Handlers handlers);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;

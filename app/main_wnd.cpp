@@ -131,7 +131,8 @@ void CMainWnd::StartAfterFirstFrame() {
     SetIcon(kIcon);
     tray_.SetIconName(kTrayIconName);
     tray_.SetMenuSource([this] { return TrayMenuItems(); });
-    page_.SetBatteryHook([this] { UpdateTray(); });
+    // The battery's news are in the tooltip and the menu alike: both change only with it.
+    page_.SetBatteryHook([this] { UpdateTrayTip(); });
     tray_.CreateTrayIcon(GetHWND(), kIcon,
                          ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
                          ui::kMsgTrayIcon);
@@ -417,14 +418,17 @@ std::vector<ui::TrayMenuItem> CMainWnd::TrayMenuItems() const {
     return items;
 }
 
-void CMainWnd::UpdateTray() {
+bool CMainWnd::UpdateTrayTip() {
     const std::string tip =
         ui::CResourceManager::GetInstance()->GetText("mouse_name_text") + "\n" + BatteryText();
-    if (tip != tray_.GetTooltipText()) {
-        tray_.SetTooltipText(tip);
-    } else {
-        tray_.MenuChanged();
-    }
+    if (tip == tray_.GetTooltipText()) return false;
+    // The view reads the menu afresh with it.
+    tray_.SetTooltipText(tip);
+    return true;
+}
+
+void CMainWnd::UpdateTray() {
+    if (!UpdateTrayTip()) tray_.MenuChanged();
 }
 
 void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {

@@ -539,7 +539,12 @@ void CQtView::OnTrayChanged(ui::CTrayIcon* tray) {
     const QString file = tray->GetIcon().empty()
                              ? QString()
                              : QString::fromStdString(ui::ResolveResourcePath(tray->GetIcon()));
-    if (!file.isEmpty()) t->setIcon(QIcon(file));
+    // Set again only when it is another: the tooltip changes with every battery report.
+    static const char* const kIconFile = "varokIconFile";
+    if (!file.isEmpty() && t->property(kIconFile).toString() != file) {
+        t->setIcon(QIcon(file));
+        t->setProperty(kIconFile, file);
+    }
     const QString tip = QString::fromStdString(tray->GetTooltipText());
     t->setToolTip(tip);
     if (StatusNotifierItem* item = ItemOf(tray)) {

@@ -2,8 +2,8 @@
 #include "app/main_wnd.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -131,8 +131,8 @@ void CMainWnd::StartAfterFirstFrame() {
     SetIcon(kIcon);
     tray_.SetIconName(kTrayIconName);
     tray_.SetMenuSource([this] { return TrayMenuItems(); });
-    // The battery's news are in the tooltip and the menu alike: both change only with it.
-    page_.SetBatteryHook([this] { UpdateTrayTip(); });
+    // The battery and the current profile, in the tooltip and the menu.
+    page_.SetShownHook([this] { UpdateTray(); });
     tray_.CreateTrayIcon(GetHWND(), kIcon,
                          ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
                          ui::kMsgTrayIcon);
@@ -341,14 +341,14 @@ void CMainWnd::OnMenuCommand(const ui::MenuCmd& cmd) {
     if (os::EqualsIgnoreCase(wide, u"configuration")) {
         ShowFromTray();
     } else if (name.starts_with(kTrayProfilePrefix)) {
-        const std::string digits = name.substr(kTrayProfilePrefix.size());
-        char* end = nullptr;
-        const unsigned long index = std::strtoul(digits.c_str(), &end, 10);
-        if (!digits.empty() && end != nullptr && *end == '\0' && index < hub_.Profiles().size() &&
-            index != hub_.CurrentIndex()) {
+        const char* first = name.data() + kTrayProfilePrefix.size();
+        const char* last = name.data() + name.size();
+        std::size_t index = 0;
+        const auto [end, error] = std::from_chars(first, last, index);
+        // Choosing the current one again writes nothing, as in the list.
+        if (error == std::errc{} && end == last && index < hub_.Profiles().size() &&
+            index != hub_.CurrentIndex())
             page_.ChooseProfile(index);
-            UpdateTray();
-        }
     } else if (os::EqualsIgnoreCase(wide, u"exit")) {
         DestroyWindow();
     } else {

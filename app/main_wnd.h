@@ -136,8 +136,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     std::string BatteryText() const;
     // The tooltip and the menu of the tray icon after a change of what they show.
     void UpdateTray();
-    // The tooltip (and with it the menu) after the battery changed; false when it says what
-    // it said.
+    // The tooltip, and with it the menu; false when it says what it said.
     bool UpdateTrayTip();
     void OnDeviceChange(os::WParam event, os::LParam id);
     void OnTimer(std::uintptr_t id);

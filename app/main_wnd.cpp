@@ -2,7 +2,10 @@
 #include "app/main_wnd.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/about_wnd.h"
@@ -22,6 +25,8 @@
 #include "os/trace.h"
 #include "platform/hook_entry_points.h"
 #include "ui/event_loop.h"
+#include "ui/menu_element_ui.h"
+#include "ui/menu_ui.h"
 #include "ui/msg_wnd.h"
 #include "ui/view.h"
 
@@ -30,6 +35,12 @@ namespace app {
 namespace {
 
 constexpr char kIcon[] = "icon.png";
+// The symbolic icon that packaging installs, for trays that draw icons in the panel's colours.
+constexpr char kTrayIconName[] = "org.varok.Varok-symbolic";
+// The tray menu's profile items: this prefix and the profile's index.
+constexpr std::string_view kTrayProfilePrefix = "tray_profile_";
+constexpr char kTrayBatteryItem[] = "tray_battery";
+constexpr int kTrayItemHeight = 26;
 constexpr std::uint32_t kTrayMenuAlignment = ui::eMenuAlignment_Left | ui::eMenuAlignment_Top;
 constexpr int kTrayMenuLift = 50;
 
@@ -136,6 +147,10 @@ void CMainWnd::StartAfterFirstFrame() {
     // the icons' images, the hook library, the stores (which take long when large; the page
     // shows their values as soon as they are in), the links, the device notices.
     SetIcon(kIcon);
+    tray_.SetIconName(kTrayIconName);
+    tray_.SetMenuSource([this] { return TrayMenuItems(); });
+    // The battery and the current profile, in the tooltip and the menu.
+    page_.SetShownHook([this] { UpdateTray(); });
     tray_.CreateTrayIcon(GetHWND(), kIcon,
                          ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
                          ui::kMsgTrayIcon);
@@ -145,6 +160,7 @@ void CMainWnd::StartAfterFirstFrame() {
     if (options_.followKeyboardLayout) keyboardLayout_.Start();
 
     page_.StartPage();
+    UpdateTray();
     if (hub_.LastLoad().AnyUnreadable()) PostMessage(kMsgStoreUnreadable, 0, 0);
     if (options_.dataFolderFellBack ? options_.dataFolderFellBack() : os::DataFolderFellBack())
         PostMessage(kMsgDataFolderFellBack, 0, 0);
@@ -190,6 +206,7 @@ void CMainWnd::ApplyLanguage(int lanId) {
     m_pm.Invalidate();
     m_pm.UpdateNow();
     page_.RefreshPage();
+    UpdateTray();
     settings_.WriteLanguageSetting(lanId);
 }
 
@@ -407,6 +424,15 @@ void CMainWnd::OnMenuCommand(const ui::MenuCmd& cmd) {
     const std::u16string wide = os::Utf8ToUtf16(name);
     if (os::EqualsIgnoreCase(wide, u"configuration")) {
         ShowFromTray();
+    } else if (name.starts_with(kTrayProfilePrefix)) {
+        const char* first = name.data() + kTrayProfilePrefix.size();
+        const char* last = name.data() + name.size();
+        std::size_t index = 0;
+        const auto [end, error] = std::from_chars(first, last, index);
+        // Choosing the current one again writes nothing, as in the list.
+        if (error == std::errc{} && end == last && index < hub_.Profiles().size() &&
+            index != hub_.CurrentIndex())
+            page_.ChooseProfile(index);
     } else if (os::EqualsIgnoreCase(wide, u"exit")) {
         DestroyWindow();
     } else {
@@ -420,12 +446,73 @@ void CMainWnd::OnMenuCommand(const ui::MenuCmd& cmd) {
 void CMainWnd::OpenTrayMenu() {
     trayMenu_.reset();
     auto menu = std::make_unique<ui::CMenuWnd>();
-    const ui::Point cursor = ui::GetView().GetCursorPos();
-    if (!menu->Init(nullptr, "traymenu.xml", {cursor.x, cursor.y - kTrayMenuLift}, &m_pm, nullptr,
-                    kTrayMenuAlignment))
-        return;
+    // Where the tray asked for it, else above the pointer.
+    ui::Point at = ui::GetView().GetCursorPos();
+    at.y -= kTrayMenuLift;
+    if (const std::optional<ui::Point> asked = tray_.TakeMenuPoint()) at = *asked;
+    if (!menu->Init(nullptr, "traymenu.xml", at, &m_pm, nullptr, kTrayMenuAlignment)) return;
+    // The skin holds what is always there; the battery and the profiles go before it.
+    if (ui::CMenuUI* root = menu->GetMenuUI()) {
+        int index = 0;
+        for (const ui::TrayMenuItem& entry : TrayMenuItems()) {
+            if (root->FindItem(entry.name) != nullptr) continue;
+            auto* item = new ui::CMenuElementUI;
+            item->SetName(entry.name);
+            item->SetText(entry.text);
+            item->SetAttribute("height", std::to_string(kTrayItemHeight));
+            if (entry.separatorBefore && index > 0) item->SetAttribute("separator", "true");
+            item->SetEnabled(entry.enabled);
+            item->SetChecked(entry.checked);
+            root->AddAt(item, index++);
+        }
+    }
     menu->ResizeMenu();
     trayMenu_ = std::move(menu);
+}
+
+std::string CMainWnd::BatteryText() const {
+    ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
+    // "Battery:" and its value; a full-width colon carries its own space.
+    const std::string label = resources->GetText("tray_battery_text");
+    const std::string gap = label.ends_with("\uFF1A") ? "" : " ";
+    switch (page_.BatteryShown()) {
+        case page::LinkDisplay::Battery::kPercent:
+            return label + gap + std::to_string(page_.BatteryPercentShown()) + "%";
+        case page::LinkDisplay::Battery::kCharging:
+            return label + gap + resources->GetText("charging_text");
+        case page::LinkDisplay::Battery::kNone:
+            break;
+    }
+    return resources->GetText("tray_battery_none_text");
+}
+
+std::vector<ui::TrayMenuItem> CMainWnd::TrayMenuItems() const {
+    ui::CResourceManager* resources = ui::CResourceManager::GetInstance();
+    std::vector<ui::TrayMenuItem> items;
+    items.push_back({kTrayBatteryItem, BatteryText(), false, false, false, false});
+    const model::ProfileList& profiles = hub_.Profiles();
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        items.push_back({std::string(kTrayProfilePrefix) + std::to_string(i),
+                         os::Utf16ToUtf8(profiles[i]->Name()), true, true, i == hub_.CurrentIndex(),
+                         i == 0});
+    }
+    items.push_back(
+        {"configuration", resources->GetText("tray_configuration_text"), true, false, false, true});
+    items.push_back({"exit", resources->GetText("tray_exit_text"), true, false, false, false});
+    return items;
+}
+
+bool CMainWnd::UpdateTrayTip() {
+    const std::string tip =
+        ui::CResourceManager::GetInstance()->GetText("mouse_name_text") + "\n" + BatteryText();
+    if (tip == tray_.GetTooltipText()) return false;
+    // The view reads the menu afresh with it.
+    tray_.SetTooltipText(tip);
+    return true;
+}
+
+void CMainWnd::UpdateTray() {
+    if (!UpdateTrayTip()) tray_.MenuChanged();
 }
 
 void CMainWnd::OnDeviceChange(os::WParam event, os::LParam id) {
@@ -606,7 +693,10 @@ void CMainWnd::ServeLocalRequest(os::WParam ticket) {
     }
     // As after an import of the page's own: the new current profile is shown and written to
     // the mouse.
-    if (served.changed) page_.ProfilesChanged();
+    if (served.changed) {
+        page_.ProfilesChanged();
+        UpdateTray();
+    }
 }
 
 os::LResult CMainWnd::OnDestroy(bool& handled) {

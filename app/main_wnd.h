@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/battery_notices.h"
 #include "app/dpi_msg.h"
@@ -141,6 +142,15 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ShowLanguageInCombo();
     void OnMenuCommand(const ui::MenuCmd& cmd);
     void OpenTrayMenu();
+    // The tray menu as a tray that draws it shows it: the battery, the profiles with the
+    // current one ticked, "configuration" and "exit".
+    std::vector<ui::TrayMenuItem> TrayMenuItems() const;
+    // The battery as the page shows it, in the language in force.
+    std::string BatteryText() const;
+    // The tooltip and the menu of the tray icon after a change of what they show.
+    void UpdateTray();
+    // The tooltip, and with it the menu; false when it says what it said.
+    bool UpdateTrayTip();
     void OnDeviceChange(os::WParam event, os::LParam id);
     void OnTimer(std::uintptr_t id);
     void OpenAbout();

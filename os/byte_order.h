@@ -31,5 +31,9 @@ inline void PutBe16(std::span<std::uint8_t> b, std::size_t at, std::uint16_t v) 
     b[at] = static_cast<std::uint8_t>(v >> 8);
     b[at + 1] = static_cast<std::uint8_t>(v);
 }
+inline void PutBe32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
+    PutBe16(b, at, static_cast<std::uint16_t>(v >> 16));
+    PutBe16(b, at + 2, static_cast<std::uint16_t>(v));
+}
 
 }  // namespace os

@@ -14,6 +14,11 @@ class LinkDisplay {
   public:
     explicit LinkDisplay(const PageContext& context) : ctx_(context) {}
 
+    // What the battery label shows.
+    enum class Battery { kNone, kPercent, kCharging };
+    Battery BatteryShown() const { return battery_; }
+    int BatteryPercentShown() const { return batteryPercent_; }
+
     // Every indicator from the link flags as they are, and the battery label in the loaded
     // language.
     void Refresh() const;
@@ -31,8 +36,7 @@ class LinkDisplay {
     void ShowReadBackOutcome(const device::ReadBackOutcome& outcome) const;
 
   private:
-    // What the battery label shows, kept so that a language change can write it again.
-    enum class Battery { kNone, kPercent, kCharging };
+    // Written again after a language change from what is kept.
     void WriteBatteryLabel() const;
 
     const PageContext& ctx_;

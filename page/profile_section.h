@@ -18,10 +18,11 @@ class ProfileSection {
     // One row per profile, the current one selected without a notification.
     void FillProfileList() const;
 
-  private:
     // Makes profile `index` current and the list show it, loads the page from it and asks for
     // an apply, which writes it to the mouse in full and saves the store.
     void Choose(std::size_t index) const;
+
+  private:
     void AppendRow(const std::u16string& name) const;
     void Add() const;
     void Delete() const;

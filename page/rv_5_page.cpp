@@ -54,6 +54,7 @@ void CRV_5_Page::RefreshPage() {
     dpi_.Refresh(copy);
     settings_.Refresh(copy);
     buttons_.Refresh(copy);
+    if (shownHook_) shownHook_();
 }
 
 void CRV_5_Page::RequestApply() {
@@ -98,14 +99,17 @@ void CRV_5_Page::SetBatteryProgress(int percent) {
 
 void CRV_5_Page::ShowBatteryPercent(int percent) {
     links_.ShowBatteryPercent(percent);
+    if (shownHook_) shownHook_();
 }
 
 void CRV_5_Page::ShowBatteryCharging() {
     links_.ShowBatteryCharging();
+    if (shownHook_) shownHook_();
 }
 
 void CRV_5_Page::ClearBatteryLabel() {
     links_.ClearBatteryLabel();
+    if (shownHook_) shownHook_();
 }
 
 void CRV_5_Page::RefreshRouteControls() {

@@ -64,6 +64,15 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
     // The hub's profile list changed behind the page (an import over the local socket): the
     // list shown again, the page loaded from the current profile, and an apply requested.
     void ProfilesChanged();
+    // Profile `index` chosen elsewhere than in the list (the tray's menu): as a click on its
+    // row does.
+    void ChooseProfile(std::size_t index) { profiles_.Choose(index); }
+    // What the battery label shows now.
+    LinkDisplay::Battery BatteryShown() const { return links_.BatteryShown(); }
+    int BatteryPercentShown() const { return links_.BatteryPercentShown(); }
+    // Called after the battery label changed and after the page was loaded from the current
+    // profile (another one chosen, or the same one edited).
+    void SetShownHook(std::function<void()> hook) { shownHook_ = std::move(hook); }
     // Shows the lighting rows the current lightMode uses.
     void UpdateLightSections();
 
@@ -111,6 +120,7 @@ class CRV_5_Page : public ui::CNotifyPump, public device::HubView {
     ProfileSection profiles_{ctx_};
     LightPowerSensorSection settings_{ctx_};
     LinkDisplay links_{ctx_};
+    std::function<void()> shownHook_;
 };
 
 }  // namespace page

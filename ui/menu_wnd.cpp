@@ -51,6 +51,13 @@ std::unique_ptr<MenuCmd> CMenuWnd::TakeMenuCmd(os::WParam id) {
     return cmd;
 }
 
+bool CMenuWnd::PostCommand(os::WindowHandle owner, std::unique_ptr<MenuCmd> cmd) {
+    const os::WParam id = Keep(std::move(cmd));
+    if (os::PostMessage(owner, kMsgMenuClick, id, 0)) return true;
+    TakeMenuCmd(id);
+    return false;
+}
+
 std::size_t CMenuWnd::PendingMenuCmdCount() {
     CmdStore& s = Store();
     std::lock_guard lock(s.mutex);
@@ -166,10 +173,7 @@ void CMenuWnd::OnItemClick(CMenuElementUI* item) {
     cmd->szUserData = item->GetUserData();
     cmd->szText = item->GetText();
     cmd->bChecked = item->IsChecked();
-    if (ownerWindow_ != 0) {
-        const os::WParam id = Keep(std::move(cmd));
-        if (!os::PostMessage(ownerWindow_, kMsgMenuClick, id, 0)) TakeMenuCmd(id);
-    }
+    if (ownerWindow_ != 0) PostCommand(ownerWindow_, std::move(cmd));
     // Closed by a posted message: the item that called us is still on the stack.
     ShowWindow(false);
     Close(1);

@@ -82,6 +82,9 @@ class CMenuWnd : public CWindowWnd {
     // The record posted with kMsgMenuClick; released by this call. nullptr for an id that
     // names no record (a message without a record, or one already taken).
     static std::unique_ptr<MenuCmd> TakeMenuCmd(os::WParam id);
+    // Posts kMsgMenuClick with `cmd` to `owner`, as a click on an item does; false (the record
+    // released) when it could not be posted.
+    static bool PostCommand(os::WindowHandle owner, std::unique_ptr<MenuCmd> cmd);
     static std::size_t PendingMenuCmdCount();
 
   protected:

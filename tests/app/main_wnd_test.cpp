@@ -10,6 +10,9 @@
 #include "os/single_instance.h"
 #include "tests/app/app_fixture.h"
 #include "tests/os/scoped_env.h"
+#include "ui/list_ui.h"
+#include "ui/menu_element_ui.h"
+#include "ui/menu_ui.h"
 #include "ui/tab_layout_ui.h"
 
 namespace app_test {
@@ -49,10 +52,12 @@ TEST_F(MainWndTest, StartsInTheSavedLanguage) {
         app::CMainWnd& wnd = Start();
         EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(), c.file);
         EXPECT_EQ(Find<ui::CComboUI>("combo_lan")->GetCurSel(), c.comboSelection);
-        // Title and tray tooltip come from the language in force at start.
+        // Title and tray tooltip come from the language in force at start; the tooltip's
+        // second line is the battery.
         const std::string name = LanguageText(c.file, "mouse_name_text");
         EXPECT_EQ(wnd.GetWindowText(), name);
-        EXPECT_EQ(wnd.TrayIcon().GetTooltipText(), name);
+        EXPECT_EQ(wnd.TrayIcon().GetTooltipText(),
+                  name + "\n" + LanguageText(c.file, "tray_battery_none_text"));
         EXPECT_EQ(Find("title")->GetText(), name);
         window_.reset();
         // Only the user's choice is stored.
@@ -215,6 +220,42 @@ TEST_F(MainWndTest, TwoRightClicksOnTheTrayLeaveOneMenu) {
     ASSERT_TRUE(wnd.TrayMenu()->ClickItem("configuration"));
     loop_->RunUntilIdle();
     EXPECT_TRUE(wnd.IsVisible());
+    EXPECT_EQ(ui::CMenuWnd::PendingMenuCmdCount(), 0u);
+}
+
+// The tray menu lists the profiles with the current one ticked, and the battery, which cannot
+// be chosen. A profile chosen in the window's own menu or in the menu a tray draws becomes
+// current, as by a click in the list.
+TEST_F(MainWndTest, TrayMenuChoosesAProfile) {
+    model::ProfileList list = NamedProfiles({u"Office", u"Arena", u"Night"});
+    ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").SaveStore(list, model::StoreHeader{}));
+    app::CMainWnd& wnd = Start();
+    wnd.TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+    loop_->RunUntilIdle();
+    ASSERT_NE(wnd.TrayMenu(), nullptr);
+    ui::CMenuUI* menu = wnd.TrayMenu()->GetMenuUI();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->FindItem("tray_profile_2"), nullptr);
+    EXPECT_EQ(menu->FindItem("tray_profile_1")->GetText(), "Arena");
+    EXPECT_TRUE(menu->FindItem("tray_profile_0")->IsChecked());
+    EXPECT_FALSE(menu->FindItem("tray_profile_1")->IsChecked());
+    EXPECT_FALSE(wnd.TrayMenu()->ClickItem("tray_battery"));
+
+    ASSERT_TRUE(wnd.TrayMenu()->ClickItem("tray_profile_2"));
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Hub().CurrentIndex(), 2u);
+    EXPECT_EQ(Find<ui::CListUI>("rv_5_list_profile")->GetCurSel(), 2);
+
+    EXPECT_FALSE(wnd.TrayIcon().OnMenuItem("tray_battery"));
+    EXPECT_FALSE(wnd.TrayIcon().OnMenuItem("tray_profile_9"));
+    ASSERT_TRUE(wnd.TrayIcon().OnMenuItem("tray_profile_1"));
+    loop_->RunUntilIdle();
+    EXPECT_EQ(wnd.Hub().CurrentIndex(), 1u);
+    for (const ui::TrayMenuItem& item : wnd.TrayIcon().MenuItems()) {
+        if (item.radio) {
+            EXPECT_EQ(item.checked, item.name == "tray_profile_1") << item.name;
+        }
+    }
     EXPECT_EQ(ui::CMenuWnd::PendingMenuCmdCount(), 0u);
 }
 

@@ -6,7 +6,11 @@
 // add what they need on top (a clock, no worker, a tray answer).
 #pragma once
 
+#include <initializer_list>
+#include <memory>
+
 #include "app/main_wnd.h"
+#include "model/profile_store.h"
 #include "os/product.h"
 #include "tests/os/temp_folder.h"
 
@@ -24,6 +28,18 @@ inline app::CMainWnd::Options WindowOptions(const testing_support::TempFolder& f
     o.deviceNotices = false;
     o.followKeyboardLayout = false;
     return o;
+}
+
+// Factory profiles of these names, in this order.
+inline model::ProfileList NamedProfiles(std::initializer_list<const char16_t*> names) {
+    model::ProfileList list;
+    for (const char16_t* name : names) {
+        auto profile = std::make_unique<model::ProfileSettings>();
+        profile->ResetToFactory();
+        profile->SetName(name);
+        list.push_back(std::move(profile));
+    }
+    return list;
 }
 
 }  // namespace app_test

@@ -7,7 +7,9 @@
 // inside a word or a file name, no control outside its parent).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 
 #include <filesystem>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "ui/msg_wnd.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/qt/offscreen_session.h"
+#include "ui/qt/qt_view.h"
 #include "ui/resource_manager.h"
 
 namespace {
@@ -103,6 +106,38 @@ TEST_P(WindowScreens, MainWindowWithoutAMouse) {
     EXPECT_EQ(ui::CResourceManager::GetInstance()->GetLanguageFile(),
               std::string("lan/") + GetParam().name + ".xml");
     Shoot(window, "real_main_no_mouse");
+    window.DestroyWindow();
+    session_.Settle();
+}
+
+// The tray menu as the program opens it, with the battery and the profiles before the skin's
+// items.
+TEST_P(WindowScreens, TrayMenu) {
+    std::filesystem::create_directories(folder_ / "Data");
+    testing_support::WriteText(folder_ / "Data/CONFIG.ini",
+                               "[SETTING]\nlanId=" + std::to_string(GetParam().lanId) + "\n");
+    model::ProfileList list = app_test::NamedProfiles({u"Office", u"Arena night 1600 DPI"});
+    ASSERT_TRUE(model::ProfileStore(folder_ / "Data/").SaveStore(list, model::StoreHeader{}));
+    emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
+    app::CMainWnd::Options o = app_test::WindowOptions(folder_);
+    o.trayAvailable = [] { return true; };
+    app::CMainWnd window(std::move(o));
+    window.Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
+                  app::kMainWindowHeight);
+    session_.Settle();
+    ASSERT_TRUE(window.TrayIcon().IsCreated());
+    window.TrayIcon().OnMouseEvent(ui::kMsgRButtonUp);
+    session_.Settle();
+    ASSERT_NE(window.TrayMenu(), nullptr);
+    QMenu* shown = session_.View().MenuOf(window.TrayMenu());
+    ASSERT_NE(shown, nullptr);
+    QStringList texts;
+    for (const QAction* a : shown->actions()) texts << a->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Arena night 1600 DPI")))
+        << texts.join(", ").toStdString();
+    const std::string base = std::string(VAROK_SHOT_DIR) + "real_tray_menu_" + GetParam().name;
+    ASSERT_TRUE(session_.Render(*window.TrayMenu(), base + ".png"));
+    ASSERT_TRUE(session_.Render(*window.TrayMenu(), base + "@2x.png", 2.0));
     window.DestroyWindow();
     session_.Settle();
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A private D-Bus daemon of this test process, for the tests that meet the emulated mouse's
-// fake BlueZ. Started at the first call; DBUS_SYSTEM_BUS_ADDRESS names it from then on, so that
-// neither the program's GATT client nor the fake ever reaches the machine's own bus. The
+// Private D-Bus daemons of this test process: a system bus for the tests that meet the emulated
+// mouse's fake BlueZ, a session bus for those that meet a tray or another desktop service of
+// the test's own. Each is started at its first call, and DBUS_SYSTEM_BUS_ADDRESS or
+// DBUS_SESSION_BUS_ADDRESS names it from then on, so that neither the program nor the test's
+// services ever reach the machine's own bus. The
 // daemon ends with the process, told so by the kernel (even after a crash), and not before:
 // the emulated mouse lives to the very end and its bus thread must not lose the bus. Tests
 // that need a session bus of their own start one with StartPrivateBus.
@@ -47,6 +49,17 @@ inline const std::string& PrivateSystemBus() {
     static const std::string address = [] {
         std::string a = StartPrivateBus();
         if (!a.empty()) setenv("DBUS_SYSTEM_BUS_ADDRESS", a.c_str(), 1);
+        return a;
+    }();
+    return address;
+}
+
+// The session bus's address, which DBUS_SESSION_BUS_ADDRESS names from the first call on;
+// empty when dbus-daemon could not be started.
+inline const std::string& PrivateSessionBus() {
+    static const std::string address = [] {
+        std::string a = StartPrivateBus();
+        if (!a.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", a.c_str(), 1);
         return a;
     }();
     return address;

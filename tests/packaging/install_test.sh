@@ -29,7 +29,8 @@ for f in bin/varok bin/varokctl lib/varok/varok lib/varok/varokctl \
          share/icons/hicolor/16x16/apps/org.varok.Varok.png \
          share/icons/hicolor/scalable/apps/org.varok.Varok.svg \
          lib/udev/rules.d/70-varok.rules share/man/man1/varokctl.1.gz \
-         share/doc/varok/copyright; do
+         share/doc/varok/copyright \
+         share/icons/hicolor/symbolic/apps/org.varok.Varok-symbolic.svg; do
   [[ -e "$prefix/$f" ]] || fail "$f not installed"
   grep -qxF "$prefix/$f" "$manifest" || fail "$f missing from the install manifest"
 done

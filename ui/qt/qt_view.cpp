@@ -5,13 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPixmapCache>
+#include <QPolygonF>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -34,6 +38,7 @@
 #include "ui/qt/launch_activation.h"
 #include "ui/qt/qt_event_loop.h"
 #include "ui/qt/skin_look.h"
+#include "ui/qt/status_notifier_item.h"
 #include "ui/qt/tray_watch.h"
 #include "ui/qt/window_widget.h"
 #include "ui/resource_manager.h"
@@ -124,6 +129,25 @@ std::uint32_t VirtualKeyOf(const QKeyEvent& event) {
     }
 }
 
+// A check mark in `color` (the menu's text colour when invalid), sharp at 100 % and 200 %.
+QIcon CheckMark(QColor color) {
+    if (!color.isValid()) color = QColor(QStringLiteral("#E6E8EB"));
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0}) {
+        constexpr int kSize = 16;
+        QPixmap pixmap(QSize(kSize, kSize) * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 8.5), QPointF(6.5, 11.5), QPointF(12.5, 4.5)}));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 }  // namespace
 
 CQtView::CQtView() {
@@ -136,6 +160,7 @@ CQtView::CQtView() {
 
 CQtView::~CQtView() {
     trayWatch_.reset();
+    for (StatusNotifierItem* item : items_) delete item;
     for (QSystemTrayIcon* t : trays_) delete t;
     for (QMenu* m : menus_) {
         m->blockSignals(true);
@@ -481,6 +506,9 @@ void CQtView::OnMenuPopup(ui::CMenuWnd* menu) {
             holder->setEnabled(false);
             m->addAction(holder);
         }
+        // A line of its own before the item, without a title.
+        if (section.empty() && item->GetAttribute("separator") == "true" && !m->actions().isEmpty())
+            m->addSeparator();
         QAction* a = m->addAction(QString::fromStdString(item->GetText()));
         if (!item->GetIcon().empty())
             a->setIcon(QIcon(QString::fromStdString(ui::ResolveResourcePath(item->GetIcon()))));
@@ -488,6 +516,9 @@ void CQtView::OnMenuPopup(ui::CMenuWnd* menu) {
         if (item->IsChecked()) {
             a->setCheckable(true);
             a->setChecked(true);
+            // The style gives the indicator no room; the mark takes the icon's place.
+            if (item->GetIcon().empty())
+                a->setIcon(CheckMark(SkinLook::AttrColor(root, "textcolor")));
         }
         const std::string name = item->GetName();
         QObject::connect(a, &QAction::triggered, m, [this, menu, name] {
@@ -520,22 +551,70 @@ void CQtView::OnTrayChanged(ui::CTrayIcon* tray) {
                                  tray->OnMouseEvent(ui::kMsgRButtonUp);
                              AfterInput();
                          });
+        MakeItem(tray);
     }
-    if (!tray->GetIcon().empty())
-        t->setIcon(QIcon(QString::fromStdString(ui::ResolveResourcePath(tray->GetIcon()))));
-    t->setToolTip(QString::fromStdString(tray->GetTooltipText()));
-    t->setVisible(tray->IsVisible() && trayShown_);
+    const QString file = tray->GetIcon().empty()
+                             ? QString()
+                             : QString::fromStdString(ui::ResolveResourcePath(tray->GetIcon()));
+    // Set again only when it is another: the tooltip changes with every battery report.
+    static const char* const kIconFile = "varokIconFile";
+    if (!file.isEmpty() && t->property(kIconFile).toString() != file) {
+        t->setIcon(QIcon(file));
+        t->setProperty(kIconFile, file);
+    }
+    const QString tip = QString::fromStdString(tray->GetTooltipText());
+    t->setToolTip(tip);
+    if (StatusNotifierItem* item = ItemOf(tray)) {
+        item->SetIcon(file, QString::fromStdString(tray->GetIconName()));
+        // The first line names the program; what follows is the news.
+        const qsizetype line = tip.indexOf(QLatin1Char('\n'));
+        item->SetToolTip(tip.left(line), line < 0 ? QString() : tip.mid(line + 1));
+        item->MenuChanged();
+    }
+    t->setVisible(ShowsQtIcon(tray));
+}
+
+StatusNotifierItem* CQtView::MakeItem(ui::CTrayIcon* tray) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return nullptr;
+    StatusNotifierItem::Handlers h;
+    h.activate = [this, tray] {
+        tray->OnMouseEvent(ui::kMsgLButtonUp);
+        AfterInput();
+    };
+    h.contextMenu = [this, tray](int x, int y) {
+        tray->OnContextMenu({x, y});
+        AfterInput();
+    };
+    h.menuItem = [this, tray](const std::string& name) {
+        tray->OnMenuItem(name);
+        AfterInput();
+    };
+    h.menu = [tray] { return tray->MenuItems(); };
+    h.hostChanged = [this] { OnTrayHostChanged(); };
+    auto* item = new StatusNotifierItem(bus, ++itemsMade_, std::move(h));
+    items_.insert(tray, item);
+    return item;
+}
+
+StatusNotifierItem* CQtView::ItemOf(const ui::CTrayIcon* tray) const {
+    return items_.value(tray, nullptr);
+}
+
+bool CQtView::ShowsQtIcon(ui::CTrayIcon* tray) const {
+    const StatusNotifierItem* item = ItemOf(tray);
+    return tray->IsVisible() && (item == nullptr || !item->Hosted()) && trayWatch_ != nullptr &&
+           trayWatch_->XEmbedTray();
 }
 
 void CQtView::OnTrayHostChanged() {
-    const bool newTray = trayWatch_->Rearm();
+    const bool newTray = trayWatch_ != nullptr && trayWatch_->Rearm();
     const bool available = IsTrayAvailable();
-    if (!newTray && available == trayShown_) return;
-    // Shown afresh, so that each icon docks in the tray there is now (a new one, or the one
-    // that replaced the last).
     for (auto it = trays_.begin(); it != trays_.end(); ++it) {
-        it.value()->setVisible(false);
-        it.value()->setVisible(it.key()->IsVisible() && available);
+        // Shown afresh, so that each icon docks in the tray there is now (a new one, or the
+        // one that replaced the last).
+        if (newTray) it.value()->setVisible(false);
+        it.value()->setVisible(ShowsQtIcon(it.key()));
     }
     if (available == trayShown_) return;
     trayShown_ = available;
@@ -544,6 +623,7 @@ void CQtView::OnTrayHostChanged() {
 }
 
 void CQtView::OnTrayRemoved(ui::CTrayIcon* tray) {
+    delete items_.take(tray);
     if (QSystemTrayIcon* t = trays_.take(tray)) {
         t->hide();
         t->deleteLater();
@@ -566,6 +646,13 @@ ui::Rect CQtView::GetWorkArea() {
 }
 
 bool CQtView::IsTrayAvailable() {
+    for (const StatusNotifierItem* item : items_) {
+        if (item->Hosted()) return true;
+    }
+    // Qt's own answer speaks of whichever kind of tray it chose at its first look, which for a
+    // StatusNotifier watcher means a watcher, not a host that shows anything; once the tray is
+    // followed, the XEmbed selection speaks for that kind.
+    if (trayWatch_ != nullptr) return trayWatch_->XEmbedTray();
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

@@ -25,6 +25,7 @@ class QWidget;
 namespace ui::qt {
 
 class ControlWidget;
+class StatusNotifierItem;
 class TrayWatch;
 class WindowWidget;
 
@@ -62,10 +63,15 @@ class CQtView final : public ui::IView {
     ui::Size GetScreenSize() override;
     ui::Rect GetWorkArea() override;
     ui::Point GetCursorPos() override;
-    // QSystemTrayIcon's answer. From the first tray icon on, the desktop's tray is followed:
-    // when one comes every icon is shown in it, and when the answer changes every tray icon's
+    // Whether a StatusNotifier host shows one of the icons, or an XEmbed tray is there (before
+    // the first tray icon: QSystemTrayIcon's answer). From the first tray icon on, the
+    // desktop's tray is followed: each icon is a StatusNotifierItem of its own on the session
+    // bus, registered with every watcher that comes, and shown through QSystemTrayIcon in an
+    // XEmbed tray where no host shows that item; when the answer changes every tray icon's
     // window is told (CTrayIcon::OnTrayAvailability).
     bool IsTrayAvailable() override;
+    // The StatusNotifierItem of a tray icon; nullptr without a session bus.
+    StatusNotifierItem* ItemOf(const ui::CTrayIcon* tray) const;
 
     // --- For the widgets and for tests ---
     // The widget of a window, of an open menu; nullptr when none.
@@ -112,11 +118,16 @@ class CQtView final : public ui::IView {
     void SyncTree(ui::CControlUI* control);
     // The desktop's tray came, went or was replaced.
     void OnTrayHostChanged();
+    StatusNotifierItem* MakeItem(ui::CTrayIcon* tray);
+    // Whether QSystemTrayIcon shows `tray`: no StatusNotifier host shows it already.
+    bool ShowsQtIcon(ui::CTrayIcon* tray) const;
 
     QHash<const ui::CWindowWnd*, WindowWidget*> windows_;
     QHash<const ui::CControlUI*, ControlWidget*> widgets_;
     QHash<const ui::CWindowWnd*, QMenu*> menus_;  // keyed by the menu window
     QHash<ui::CTrayIcon*, QSystemTrayIcon*> trays_;
+    QHash<const ui::CTrayIcon*, StatusNotifierItem*> items_;
+    int itemsMade_ = 0;
     std::unique_ptr<TrayWatch> trayWatch_;
     bool trayShown_ = false;  // the last answer the tray icons' windows were given
     FontConfigReader fonts_;

@@ -111,6 +111,10 @@ bool TrayWatch::Rearm() {
     return x.tray != before;
 }
 
+bool TrayWatch::XEmbedTray() const {
+    return x11_ != nullptr && x11_->tray != XCB_WINDOW_NONE;
+}
+
 void TrayWatch::Schedule() {
     timer_.start();
 }

@@ -3,8 +3,7 @@
 // start is used and one that goes is known: on X11 the tray manager's selection (the MANAGER
 // announcement a new tray sends to the root window, the destruction of the manager's window),
 // on D-Bus the name of the StatusNotifier watcher. Each change runs `changed` once, later, from
-// Qt's event loop; whether there is a tray now is QSystemTrayIcon's to say. On other platforms
-// (offscreen) nothing ever changes.
+// Qt's event loop. On other platforms (offscreen, Wayland) no XEmbed tray is ever there.
 //
 // Ownership: installs itself as a native event filter of the application for its lifetime;
 // create it after the QApplication and destroy it before. Threads: UI thread only.
@@ -31,6 +30,8 @@ class TrayWatch final : public QAbstractNativeEventFilter {
     // change, before asking whether there is a tray. True when that window is another than
     // before (a new tray, or none): icons shown before have to be shown afresh.
     bool Rearm();
+    // Whether an XEmbed tray owns the selection, as of the last Rearm; false off X11.
+    bool XEmbedTray() const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

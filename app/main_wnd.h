@@ -25,6 +25,7 @@
 
 #include "app/dpi_msg.h"
 #include "app/main_wnd_messages.h"
+#include "app/openrgb_server.h"
 #include "device/device_hub.h"
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
@@ -74,6 +75,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         // Whether the Data folder beside the program was passed over. Empty:
         // os::DataFolderFellBack().
         std::function<bool()> dataFolderFellBack;
+        // The OpenRGB server's port when CONFIG.ini names none; 0 in tests: one the system
+        // chooses.
+        std::uint16_t openRgbPort = kOpenRgbDefaultPort;
     };
 
     CMainWnd();
@@ -144,6 +148,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // The end of an end signal: the innermost open dialog is cancelled, and the window goes
     // once no dialog's loop runs any more (or after kEndInOrderTries rounds).
     void EndInOrder();
+    // Starts or stops the OpenRGB server; a port taken is said beside its check box.
+    void SwitchOpenRgbServer(bool on);
 
     Options options_;
     os::AppSettings settings_;
@@ -162,7 +168,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     CDPIMsg* dpiOsd_ = nullptr;
     bool accessNoticeShown_ = false;
     bool startedAfterFrame_ = false;
-    int endRounds_ = -1;  // rounds of EndInOrder; -1 before an end signal
+    int endRounds_ = -1;                      // rounds of EndInOrder; -1 before an end signal
+    std::unique_ptr<OpenRgbServer> openRgb_;  // while switched on
 
     ui::CControlUI* exitBtn_ = nullptr;
     ui::CControlUI* minBtn_ = nullptr;
@@ -170,6 +177,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     ui::CControlUI* websiteBtn_ = nullptr;
     ui::CComboUI* comboLan_ = nullptr;
     ui::CCheckBoxUI* checkStartup_ = nullptr;
+    ui::CCheckBoxUI* checkOpenRgb_ = nullptr;
     ui::CTabLayoutUI* deviceTabs_ = nullptr;
     ui::COptionUI* tabButtons_[kDeviceTabCount] = {};
 };

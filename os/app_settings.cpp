@@ -49,6 +49,9 @@ AppSettingValues AppSettings::LoadAppSettings() {
     v.startup = ini.GetInt(kSettingSection, kStartupKey, -1);
     if (v.startup < 1) v.startup = 0;
     v.feedback = ini.GetInt(kSettingSection, kFeedbackKey, -1);
+    v.openRgbServer = ini.GetInt(kSettingSection, kOpenRgbServerKey, 0) == 1;
+    v.openRgbPort = ini.GetInt(kSettingSection, kOpenRgbPortKey, 0);
+    if (v.openRgbPort < 1 || v.openRgbPort > 65535) v.openRgbPort = 0;
 
     const Autostart autostart(paths_.autostartFolder);
     std::string data;
@@ -74,6 +77,10 @@ bool AppSettings::WriteFeedbackSetting(int value) {
 
 bool AppSettings::WriteLanguageSetting(int value) {
     return WriteIniInt(paths_.configIni, kSettingSection, kLanIdKey, value);
+}
+
+bool AppSettings::WriteOpenRgbServerSetting(bool on) {
+    return WriteIniInt(paths_.configIni, kSettingSection, kOpenRgbServerKey, on ? 1 : 0);
 }
 
 bool AppSettings::EnableAutostart() {

@@ -151,8 +151,11 @@ void CMainWnd::SwitchOpenRgbServer(bool on) {
     openRgb_.reset();
     bool taken = false;
     if (on) {
-        openRgb_ =
-            std::make_unique<OpenRgbServer>(hub_, GetHWND(), [this] { page_.ProfilesChanged(); });
+        // The pace of the applies is kept on the clock of the window's timers.
+        ui::IEventLoop* loop = ui::GetEventLoop();
+        os::Clock& clock = loop != nullptr ? loop->Queue().GetClock() : os::ProcessClock();
+        openRgb_ = std::make_unique<OpenRgbServer>(hub_, GetHWND(), clock,
+                                                   [this] { page_.ProfilesChanged(); });
         const int port = values_.openRgbPort != 0 ? values_.openRgbPort : options_.openRgbPort;
         const os::LoopbackServer::Outcome outcome =
             openRgb_->Start(static_cast<std::uint16_t>(port));

@@ -108,6 +108,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     ui::CWindowWnd* AboutWindow() const { return about_; }
     // The open DPI display; nullptr when none is shown.
     CDPIMsg* DpiDisplay() const { return dpiOsd_; }
+    // The port the OpenRGB server listens on; 0 while it does not.
+    std::uint16_t OpenRgbPort() const { return openRgb_ ? openRgb_->Port() : 0; }
 
     const char* QueryControlText(const std::string& key, const std::string& type) override;
 

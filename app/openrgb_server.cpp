@@ -8,9 +8,9 @@
 
 namespace app {
 
-OpenRgbServer::OpenRgbServer(device::DeviceHub& hub, os::WindowHandle window,
+OpenRgbServer::OpenRgbServer(device::DeviceHub& hub, os::WindowHandle window, os::Clock& clock,
                              std::function<void()> followAndApply)
-    : hub_(hub), window_(window), followAndApply_(std::move(followAndApply)) {}
+    : hub_(hub), window_(window), clock_(clock), followAndApply_(std::move(followAndApply)) {}
 
 OpenRgbServer::~OpenRgbServer() {
     Stop();
@@ -155,7 +155,7 @@ void OpenRgbServer::OnChanges() {
         }
     }
     if (changed && !timerArmed_) {
-        const std::uint64_t now = os::ProcessClock().NowMs();
+        const std::uint64_t now = clock_.NowMs();
         if (!applied_ || now - lastApplyMs_ >= kOpenRgbApplyMs) {
             FollowAndApply();
         } else {
@@ -176,7 +176,7 @@ bool OpenRgbServer::OnTimer(std::uintptr_t id) {
 }
 
 void OpenRgbServer::FollowAndApply() {
-    lastApplyMs_ = os::ProcessClock().NowMs();
+    lastApplyMs_ = clock_.NowMs();
     applied_ = true;
     followAndApply_();
 }

@@ -17,6 +17,7 @@
 
 #include "device/device_hub.h"
 #include "device/openrgb_protocol.h"
+#include "os/clock.h"
 #include "os/loopback_server.h"
 #include "os/message.h"
 #include "ui/ui_defs.h"
@@ -33,7 +34,7 @@ inline constexpr std::uintptr_t kTimerOpenRgbApply = 70;
 class OpenRgbServer {
   public:
     // `followAndApply` shows the current profile on the page and asks for an apply.
-    OpenRgbServer(device::DeviceHub& hub, os::WindowHandle window,
+    OpenRgbServer(device::DeviceHub& hub, os::WindowHandle window, os::Clock& clock,
                   std::function<void()> followAndApply);
     ~OpenRgbServer();
     OpenRgbServer(const OpenRgbServer&) = delete;
@@ -65,6 +66,7 @@ class OpenRgbServer {
 
     device::DeviceHub& hub_;
     os::WindowHandle window_;
+    os::Clock& clock_;  // the one of the window's timers
     std::function<void()> followAndApply_;
     os::LoopbackServer server_;
     std::map<int, Client> clients_;  // the listener's thread only

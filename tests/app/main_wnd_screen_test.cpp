@@ -90,6 +90,7 @@ TEST_F(MainWndScreen, NoLinkShowsThePageOfNoMouse) {
     EXPECT_FALSE(Shown("option_device_5"));
     EXPECT_FALSE(Shown("rv_5_list_profile"));
     EXPECT_TRUE(Shown("check_startup"));
+    EXPECT_TRUE(Shown("check_openrgb"));
     Shoot("main_no_mouse.png");
 }
 

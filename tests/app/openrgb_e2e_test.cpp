@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// The OpenRGB server end to end: a real SDK client written by others (openrgb-sdk, run by
+// node) against the main window, its worker and the emulated mouse. The client runs in real
+// time, so the window's clock follows the wall clock here.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "device/settings_reports.h"
+#include "tests/app/app_fixture.h"
+#include "ui/check_box_ui.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Whether something accepts a connection on 127.0.0.1:`port`.
+bool Listening(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool connected =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// A port nobody listens on now.
+std::uint16_t FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class OpenRgbEndToEnd : public app_test::AppFixture {
+  protected:
+    app::CMainWnd& StartServing(bool on = true) {
+        emu::EmulatedMouse::Instance().Plug(emu::Transport::kCable);
+        WriteConfig(std::string("[SETTING]\nOpenRgbServer=") + (on ? "1" : "0") +
+                    "\nOpenRgbPort=" + std::to_string(port_) + "\n");
+        app::CMainWnd::Options o = Options();
+        o.device.worker = true;
+        // The mouse's fixed waits pass on a clock of their own: the window's follows the wall
+        // clock, as the client's packets do.
+        o.device.clock = &workerClock_;
+        app::CMainWnd& wnd = Start(std::move(o));
+        EXPECT_TRUE(WaitFor(
+            [&] { return emu::EmulatedMouse::Instance().Writes().size() >= 3 && !Busy(); }));
+        return wnd;
+    }
+    bool Busy() const { return Find("apply_ring")->IsVisible() || Find("query_ring")->IsVisible(); }
+    // Runs the window's loop, its clock following the wall clock, until `done` or `limit`.
+    bool WaitFor(const std::function<bool()>& done,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto deadline = Steady::now() + limit;
+        auto last = Steady::now();
+        while (Steady::now() < deadline) {
+            loop_->RunUntilIdle();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const auto now = Steady::now();
+            loop_->AdvanceMs(static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()));
+            last = now;
+        }
+        return false;
+    }
+    // Runs the client's `scenario` against the server while the window's loop runs; what it
+    // printed.
+    std::string RunClient(const std::string& scenario) {
+        const std::string command = std::string(VAROK_NODE) + " " + VAROK_OPENRGB_CLIENT + " " +
+                                    std::to_string(window_->OpenRgbPort()) + " " + scenario +
+                                    " 2>&1";
+        std::string output;
+        std::atomic<bool> ended = false;
+        std::thread client([&] {
+            if (FILE* pipe = ::popen(command.c_str(), "r")) {
+                char buffer[512];
+                while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+                ::pclose(pipe);
+            }
+            ended = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return ended.load(); }, std::chrono::seconds(30)));
+        client.join();
+        // The client's leaving reaches the window, and the apply it asked for ends.
+        WaitFor([] { return false; }, std::chrono::milliseconds(700));
+        EXPECT_TRUE(WaitFor([&] { return !Busy(); }));
+        return output;
+    }
+    static std::vector<std::vector<std::uint8_t>> LightingReports() {
+        std::vector<std::vector<std::uint8_t>> reports;
+        for (const emu::HostWrite& w : emu::EmulatedMouse::Instance().Writes())
+            if (!w.failed && w.bytes.size() > 1 && w.bytes[0] == device::kCmdLighting)
+                reports.push_back(w.bytes);
+        return reports;
+    }
+    model::ProfileSettings Current() {
+        model::ProfileSettings copy;
+        device::DeviceState& state = window_->Hub().State();
+        std::lock_guard lock(state.mutex);
+        if (state.current != nullptr) copy = *state.current;
+        return copy;
+    }
+
+    std::uint16_t port_ = FreePort();
+    os::VirtualClock workerClock_;
+};
+
+TEST_F(OpenRgbEndToEnd, TheClientSeesTheMouseWithItsZonesAndModes) {
+    StartServing();
+    ASSERT_NE(window_->OpenRgbPort(), 0);
+    const std::string seen = RunClient("look");
+    EXPECT_NE(seen.find("\"protocol\":5"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\"count\":1"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\"type\":6"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(std::string("\"name\":\"") + os::kProductString + "\""), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("\"zones\":[\"Logo:1\",\"DPI stages:8\"]"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\"modes\":[\"off\",\"static\",\"breathing\""), std::string::npos) << seen;
+}
+
+TEST_F(OpenRgbEndToEnd, ARedLogoIsWrittenAsRedChosenOnThePageAndThePageShowsIt) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    StartServing();
+    mouse.ClearWrites();
+    const std::string seen = RunClient("red");
+    EXPECT_NE(seen.find("\"logo\":{\"red\":255,\"green\":0,\"blue\":0}"), std::string::npos)
+        << seen;
+    model::ProfileSettings page = Current();
+    EXPECT_EQ(model::RgbOf(page.lightColor), 0xFF0000u);
+    // What an apply of the page sends for this profile, as the lighting report is built for it.
+    const auto reports = LightingReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.back(), device::BuildLightingReport(page));
+    EXPECT_EQ(mouse.State().lightColour, (emu::Rgb{255, 0, 0}));
+    EXPECT_EQ(Find("rv_5_btn_light_color")->GetBkColor(), 0xFFFF0000u);
+}
+
+TEST_F(OpenRgbEndToEnd, AModeChangeWritesTheEffect) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    StartServing();
+    const std::string seen = RunClient("mode");
+    EXPECT_NE(seen.find("\"activeMode\":2"), std::string::npos) << seen;
+    EXPECT_EQ(mouse.State().lightMode, 2);
+}
+
+TEST_F(OpenRgbEndToEnd, AHundredUpdatesInASecondAreAtMostThreeWritesAndTheLastWins) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    StartServing();
+    mouse.ClearWrites();
+    const std::string seen = RunClient("burst");
+    EXPECT_NE(seen.find("\"logo\":{\"red\":0,\"green\":0,\"blue\":255}"), std::string::npos)
+        << seen;
+    const auto reports = LightingReports();
+    EXPECT_GE(reports.size(), 1u);
+    EXPECT_LE(reports.size(), 3u);
+    EXPECT_EQ(mouse.State().lightColour, (emu::Rgb{0, 0, 255}));
+}
+
+TEST_F(OpenRgbEndToEnd, SwitchedOffNothingListensAndTheBoxSwitchesItOnAndOff) {
+    StartServing(false);
+    EXPECT_EQ(window_->OpenRgbPort(), 0);
+    EXPECT_FALSE(Listening(port_));
+    auto* box = Find<ui::CCheckBoxUI>("check_openrgb");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->GetCheck());
+    ASSERT_TRUE(box->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_EQ(window_->OpenRgbPort(), port_);
+    EXPECT_TRUE(Listening(port_));
+    EXPECT_NE(ReadConfig().find("OpenRgbServer=1"), std::string::npos);
+    ASSERT_TRUE(box->Activate());
+    loop_->RunUntilIdle();
+    EXPECT_FALSE(Listening(port_));
+}
+
+TEST_F(OpenRgbEndToEnd, APortTakenIsSaidOnThePageAndInTheTrace) {
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port_);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    StartServing();
+    EXPECT_EQ(window_->OpenRgbPort(), 0);
+    EXPECT_TRUE(Find("openrgb_port_taken")->IsVisible());
+    EXPECT_EQ(CountTraces("is taken"), 1);
+    ::close(holder);
+}
+
+}  // namespace

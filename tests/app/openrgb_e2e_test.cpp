@@ -12,9 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "device/settings_reports.h"
+#include "os/byte_order.h"
+#include "os/loopback_server.h"
 #include "tests/app/app_fixture.h"
 #include "ui/check_box_ui.h"
 
@@ -204,6 +208,114 @@ TEST_F(OpenRgbEndToEnd, APortTakenIsSaidOnThePageAndInTheTrace) {
     EXPECT_TRUE(Find("openrgb_port_taken")->IsVisible());
     EXPECT_EQ(CountTraces("is taken"), 1);
     ::close(holder);
+}
+
+// A client of our own over a bare socket, its answers awaited at most a few seconds.
+class RawClient {
+  public:
+    explicit RawClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        timeval wait{5, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(fd_); }
+    bool Connected() const { return connected_; }
+    void Send(const std::vector<std::uint8_t>& bytes) const {
+        EXPECT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    // What arrives next: at most `n` bytes; empty when the server closed the connection.
+    std::vector<std::uint8_t> Receive(std::size_t n) const {
+        std::vector<std::uint8_t> bytes(n);
+        const ssize_t got = ::recv(fd_, bytes.data(), n, 0);
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return bytes;
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
+
+std::vector<std::uint8_t> Packet(std::uint32_t controller, std::uint32_t id,
+                                 const std::vector<std::uint8_t>& data,
+                                 const char* magic = "ORGB") {
+    std::vector<std::uint8_t> b(16 + data.size());
+    for (std::size_t i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(magic[i]);
+    os::PutLe32(b, 4, controller);
+    os::PutLe32(b, 8, id);
+    os::PutLe32(b, 12, static_cast<std::uint32_t>(data.size()));
+    for (std::size_t i = 0; i < data.size(); ++i) b[16 + i] = data[i];
+    return b;
+}
+
+TEST_F(OpenRgbEndToEnd, BadInputClosesThatClientWithOneTraceAndTheOthersGoOn) {
+    StartServing();
+    std::mutex mutex;
+    int closes = 0;
+    os::SetTraceSink([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        closes += line.find("closed a client") != std::string::npos;
+    });
+    const RawClient other(window_->OpenRgbPort());
+    ASSERT_TRUE(other.Connected());
+    std::vector<std::uint8_t> oversized = Packet(0, 1050, {});
+    os::PutLe32(oversized, 12, 1u << 20);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"another magic", Packet(0, 0, {}, "ORGC")},
+        {"oversized", oversized},
+        {"undefined id", Packet(0, 2, {})},
+        {"controller 1", Packet(1, 1, {5, 0, 0, 0})},
+        {"LED 9", Packet(0, 1052, {9, 0, 0, 0, 0, 0, 0, 0})},
+        {"colours cut short", Packet(0, 1050, {10, 0, 0, 0, 2, 0, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard lock(mutex);
+            closes = 0;
+        }
+        const RawClient bad(window_->OpenRgbPort());
+        ASSERT_TRUE(bad.Connected());
+        bad.Send(c.bytes);
+        EXPECT_TRUE(bad.Receive(64).empty());
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(closes, 1);
+        }
+        other.Send(Packet(0, 0, {}));
+        const std::vector<std::uint8_t> count = other.Receive(20);
+        ASSERT_EQ(count.size(), 20u);
+        EXPECT_EQ(os::GetLe32(count, 16), 1u);
+    }
+    os::SetTraceSink(nullptr);
+}
+
+TEST_F(OpenRgbEndToEnd, ClientsBeyondTheBoundAreClosed) {
+    StartServing();
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (std::size_t i = 0; i < os::kMaxLoopbackClients; ++i) {
+        clients.push_back(std::make_unique<RawClient>(window_->OpenRgbPort()));
+        clients.back()->Send(Packet(0, 0, {}));
+        EXPECT_EQ(clients.back()->Receive(20).size(), 20u) << i;
+    }
+    const RawClient beyond(window_->OpenRgbPort());
+    beyond.Send(Packet(0, 0, {}));
+    EXPECT_TRUE(beyond.Receive(20).empty());
+    clients.pop_back();
+    // The place freed is taken again once the server saw the client go.
+    EXPECT_TRUE(WaitFor([&] {
+        const RawClient again(window_->OpenRgbPort());
+        again.Send(Packet(0, 0, {}));
+        return again.Receive(20).size() == 20u;
+    }));
 }
 
 }  // namespace

@@ -165,6 +165,21 @@ TEST_F(OpenRgbEndToEnd, AModeChangeWritesTheEffect) {
     EXPECT_EQ(mouse.State().lightMode, 2);
 }
 
+// The mouse's DPI button moved it to another stage before a client set the stage colours: the
+// DPI report those colours go in keeps the stage the mouse is on.
+TEST_F(OpenRgbEndToEnd, StageColoursSendTheStageTheMouseIsOn) {
+    emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
+    StartServing();
+    mouse.PressDpiButton();
+    const int stage = mouse.State().currentStage;
+    ASSERT_TRUE(WaitFor([&] { return Current().dpiStage == stage; }));
+    mouse.ClearWrites();
+    RunClient("stages");
+    EXPECT_EQ(mouse.State().stageColour[7], (emu::Rgb{70, 100, 200}));
+    EXPECT_EQ(mouse.State().currentStage, stage);
+    EXPECT_EQ(Current().dpiStage, stage);
+}
+
 TEST_F(OpenRgbEndToEnd, AHundredUpdatesInASecondAreAtMostThreeWritesAndTheLastWins) {
     emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
     StartServing();

@@ -19,6 +19,10 @@ async function run() {
     seen.modes = device.modes.map((m) => m.name);
     if (scenario === "red") {
         client.updateZoneLeds(0, 0, [red]);
+    } else if (scenario === "stages") {
+        const stages = [];
+        for (let i = 0; i < 8; ++i) stages.push({ red: 10 * i, green: 100, blue: 200 });
+        client.updateZoneLeds(0, 1, stages);
     } else if (scenario === "mode") {
         await client.updateMode(0, "breathing");
     } else if (scenario === "burst") {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "model/lighting_effects.h"
@@ -34,32 +35,23 @@ const std::array<const char*, kOpenRgbLedCount> kLedNames = {
     "Logo",        "DPI stage 1", "DPI stage 2", "DPI stage 3", "DPI stage 4",
     "DPI stage 5", "DPI stage 6", "DPI stage 7", "DPI stage 8"};
 
+constexpr OpenRgbPacket kDefined[] = {
+    OpenRgbPacket::kControllerCount,   OpenRgbPacket::kControllerData,
+    OpenRgbPacket::kProtocolVersion,   OpenRgbPacket::kClientName,
+    OpenRgbPacket::kDeviceListUpdated, OpenRgbPacket::kRescanDevices,
+    OpenRgbPacket::kProfileList,       OpenRgbPacket::kSaveProfile,
+    OpenRgbPacket::kLoadProfile,       OpenRgbPacket::kDeleteProfile,
+    OpenRgbPacket::kPluginList,        OpenRgbPacket::kPluginSpecific,
+    OpenRgbPacket::kResizeZone,        OpenRgbPacket::kClearSegments,
+    OpenRgbPacket::kAddSegment,        OpenRgbPacket::kUpdateLeds,
+    OpenRgbPacket::kUpdateZoneLeds,    OpenRgbPacket::kUpdateSingleLed,
+    OpenRgbPacket::kSetCustomMode,     OpenRgbPacket::kUpdateMode,
+    OpenRgbPacket::kSaveMode,
+};
+
 bool Defined(std::uint32_t id) {
-    switch (static_cast<OpenRgbPacket>(id)) {
-        case OpenRgbPacket::kControllerCount:
-        case OpenRgbPacket::kControllerData:
-        case OpenRgbPacket::kProtocolVersion:
-        case OpenRgbPacket::kClientName:
-        case OpenRgbPacket::kDeviceListUpdated:
-        case OpenRgbPacket::kRescanDevices:
-        case OpenRgbPacket::kProfileList:
-        case OpenRgbPacket::kSaveProfile:
-        case OpenRgbPacket::kLoadProfile:
-        case OpenRgbPacket::kDeleteProfile:
-        case OpenRgbPacket::kPluginList:
-        case OpenRgbPacket::kPluginSpecific:
-        case OpenRgbPacket::kResizeZone:
-        case OpenRgbPacket::kClearSegments:
-        case OpenRgbPacket::kAddSegment:
-        case OpenRgbPacket::kUpdateLeds:
-        case OpenRgbPacket::kUpdateZoneLeds:
-        case OpenRgbPacket::kUpdateSingleLed:
-        case OpenRgbPacket::kSetCustomMode:
-        case OpenRgbPacket::kUpdateMode:
-        case OpenRgbPacket::kSaveMode:
-            return true;
-    }
-    return false;
+    return std::find(std::begin(kDefined), std::end(kDefined), static_cast<OpenRgbPacket>(id)) !=
+           std::end(kDefined);
 }
 
 class Writer {
@@ -229,24 +221,12 @@ bool OpenRgbProtocol::ParseRequest(const OpenRgbHeader& header, std::span<const 
         case OpenRgbPacket::kSaveMode:
             request.kind = OpenRgbRequest::Kind::kChanges;
             return ParseMode(in, data, version, request) && in.AtEnd();
-        case OpenRgbPacket::kResizeZone:
-        case OpenRgbPacket::kClearSegments:
-        case OpenRgbPacket::kAddSegment:
-        case OpenRgbPacket::kClientName:
-        case OpenRgbPacket::kDeviceListUpdated:
-        case OpenRgbPacket::kRescanDevices:
-        case OpenRgbPacket::kProfileList:
-        case OpenRgbPacket::kSaveProfile:
-        case OpenRgbPacket::kLoadProfile:
-        case OpenRgbPacket::kDeleteProfile:
-        case OpenRgbPacket::kPluginList:
-        case OpenRgbPacket::kPluginSpecific:
+        default:
             // Zones of a fixed size and no profiles or plugins here; the protocol lets a
             // server leave them unanswered.
             request.kind = OpenRgbRequest::Kind::kIgnored;
-            return true;
+            return Defined(header.id);
     }
-    return false;
 }
 
 std::vector<std::uint8_t> OpenRgbProtocol::Packet(OpenRgbPacket id,

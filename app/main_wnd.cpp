@@ -112,6 +112,7 @@ void CMainWnd::InitWindow() {
     comboLan_ = m_pm.FindControl<ui::CComboUI>("combo_lan");
     checkStartup_ = m_pm.FindControl<ui::CCheckBoxUI>("check_startup");
     checkNotifications_ = m_pm.FindControl<ui::CCheckBoxUI>("check_notifications");
+    checkOpenRgb_ = m_pm.FindControl<ui::CCheckBoxUI>("check_openrgb");
     deviceTabs_ = m_pm.FindControl<ui::CTabLayoutUI>("device_tab_switch");
     for (int k = 1; k <= kDeviceTabCount; ++k) {
         char name[32];
@@ -122,6 +123,7 @@ void CMainWnd::InitWindow() {
     ShowLanguageInCombo();
     if (checkStartup_ != nullptr) checkStartup_->SetCheck(values_.startup != 0);
     if (checkNotifications_ != nullptr) checkNotifications_->SetCheck(values_.notifications != 0);
+    if (checkOpenRgb_ != nullptr) checkOpenRgb_->SetCheck(values_.openRgbServer);
     // In case no first frame is reported (a window that never gets painted, or one that starts
     // hidden).
     m_pm.SetTimer(kTimerStartAfterShow, kStartAfterShowMs);
@@ -176,6 +178,25 @@ void CMainWnd::StartAfterFirstFrame() {
         hub_.OpenReceiver4kListeners();
     }
     PostMessage(kMsgCheckAccess, 0, 0);
+    if (values_.openRgbServer) SwitchOpenRgbServer(true);
+}
+
+void CMainWnd::SwitchOpenRgbServer(bool on) {
+    openRgb_.reset();
+    bool taken = false;
+    if (on) {
+        // The pace of the applies is kept on the clock of the window's timers.
+        ui::IEventLoop* loop = ui::GetEventLoop();
+        os::Clock& clock = loop != nullptr ? loop->Queue().GetClock() : os::ProcessClock();
+        openRgb_ = std::make_unique<OpenRgbServer>(hub_, GetHWND(), clock,
+                                                   [this] { page_.ProfilesChanged(); });
+        const int port = values_.openRgbPort != 0 ? values_.openRgbPort : options_.openRgbPort;
+        const os::LoopbackServer::Outcome outcome =
+            openRgb_->Start(static_cast<std::uint16_t>(port));
+        taken = outcome == os::LoopbackServer::Outcome::kPortTaken;
+        if (outcome != os::LoopbackServer::Outcome::kListening) openRgb_.reset();
+    }
+    if (ui::CControlUI* text = m_pm.FindControl("openrgb_port_taken")) text->SetVisible(taken);
 }
 
 void CMainWnd::CheckDeviceAccess() {
@@ -416,6 +437,11 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
             ChangeStartup(checkStartup_->GetCheck() ? 1 : 0);
         if (sender != nullptr && sender == checkNotifications_)
             ChangeNotifications(checkNotifications_->GetCheck() ? 1 : 0);
+        if (sender != nullptr && sender == checkOpenRgb_) {
+            values_.openRgbServer = checkOpenRgb_->GetCheck();
+            settings_.WriteOpenRgbServerSetting(values_.openRgbServer);
+            SwitchOpenRgbServer(values_.openRgbServer);
+        }
     }
 }
 
@@ -557,6 +583,7 @@ void CMainWnd::OnTimer(std::uintptr_t id) {
     } else if (id == kTimerCheckAccess) {
         m_pm.KillTimer(id);
         CheckDeviceAccess();
+    } else if (openRgb_ && openRgb_->OnTimer(id)) {
     } else if (id >= device::kTimerReceiverWatchdog && id <= device::kTimerCableSettle) {
         if (!page_.OnTimer(id)) hub_.OnTimer(id);
     }
@@ -642,6 +669,9 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
         case os::kMsgDeviceChange:
             OnDeviceChange(wParam, lParam);
             return 0;
+        case kMsgOpenRgbChanges:
+            if (openRgb_) openRgb_->OnChanges();
+            return 0;
         case os::kMsgTimer:
             OnTimer(wParam);
             handled = false;
@@ -702,6 +732,7 @@ void CMainWnd::ServeLocalRequest(os::WParam ticket) {
 os::LResult CMainWnd::OnDestroy(bool& handled) {
     // Every way out (the tray's "exit", an end signal, the window closed) keeps the edits that
     // no apply has saved yet: the debounced one, a name, a notification of the mouse.
+    openRgb_.reset();
     hub_.SaveProfiles();
     // At once rather than by a posted close, which the ending loop might never handle.
     if (CDPIMsg* display = std::exchange(dpiOsd_, nullptr)) display->DestroyWindow();

@@ -27,6 +27,7 @@
 #include "app/battery_notices.h"
 #include "app/dpi_msg.h"
 #include "app/main_wnd_messages.h"
+#include "app/openrgb_server.h"
 #include "device/device_hub.h"
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
@@ -80,6 +81,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         // A start at login ("-auto"): the window is created hidden and stays in the tray; while
         // there is none it waits up to kWaitForTrayMs for one, and shows itself when none came.
         bool startHidden = false;
+        // The OpenRGB server's port when CONFIG.ini names none; 0 in tests: one the system
+        // chooses.
+        std::uint16_t openRgbPort = kOpenRgbDefaultPort;
     };
 
     CMainWnd();
@@ -118,6 +122,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     ui::CWindowWnd* AboutWindow() const { return about_; }
     // The open DPI display; nullptr when none is shown.
     CDPIMsg* DpiDisplay() const { return dpiOsd_; }
+    // The port the OpenRGB server listens on; 0 while it does not.
+    std::uint16_t OpenRgbPort() const { return openRgb_ ? openRgb_->Port() : 0; }
 
     const char* QueryControlText(const std::string& key, const std::string& type) override;
 
@@ -173,6 +179,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // The end of an end signal: the innermost open dialog is cancelled, and the window goes
     // once no dialog's loop runs any more (or after kEndInOrderTries rounds).
     void EndInOrder();
+    // Starts or stops the OpenRGB server; a port taken is said beside its check box.
+    void SwitchOpenRgbServer(bool on);
 
     Options options_;
     os::AppSettings settings_;
@@ -194,7 +202,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     bool waitingForTray_ = false;
     BatteryNotices batteryNotices_;
     bool profileSwitchNotices_ = false;
-    int endRounds_ = -1;  // rounds of EndInOrder; -1 before an end signal
+    int endRounds_ = -1;                      // rounds of EndInOrder; -1 before an end signal
+    std::unique_ptr<OpenRgbServer> openRgb_;  // while switched on
 
     ui::CControlUI* exitBtn_ = nullptr;
     ui::CControlUI* minBtn_ = nullptr;
@@ -203,6 +212,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     ui::CComboUI* comboLan_ = nullptr;
     ui::CCheckBoxUI* checkStartup_ = nullptr;
     ui::CCheckBoxUI* checkNotifications_ = nullptr;
+    ui::CCheckBoxUI* checkOpenRgb_ = nullptr;
     ui::CTabLayoutUI* deviceTabs_ = nullptr;
     ui::COptionUI* tabButtons_[kDeviceTabCount] = {};
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "app/about_wnd_messages.h"
+#include "app/openrgb_server.h"
 #include "device/link_messages.h"
 #include "os/end_signals.h"
 #include "os/message.h"
@@ -91,6 +92,7 @@ static_assert(os::AllDistinct({
     kMsgCheckAccess,
     kMsgStoreUnreadable,
     kMsgDataFolderFellBack,
+    kMsgOpenRgbChanges,
     // taken with no effect
     platform::kMsgHookEvent,
     kMsgReservedPage,
@@ -104,10 +106,10 @@ static_assert(os::AllDistinct({
 // their ids.
 static_assert(os::AllDistinct({kTimerDpiDisplay, kTimerReopenReceiver, kTimerReopenReceiver4k,
                                kTimerCheckAccess, kTimerStartAfterShow, kTimerEndInOrder,
-                               kTimerWaitForTray, device::kTimerReceiverWatchdog,
-                               device::kTimerApplyDebounce, device::kTimerScrollSettings,
-                               device::kTimerChargeAnimation, device::kTimerReceiver4kAWatchdog,
-                               device::kTimerReceiver4kBWatchdog, device::kTimerBleRegister,
-                               device::kTimerCableSettle}));
+                               kTimerWaitForTray, kTimerOpenRgbApply,
+                               device::kTimerReceiverWatchdog, device::kTimerApplyDebounce,
+                               device::kTimerScrollSettings, device::kTimerChargeAnimation,
+                               device::kTimerReceiver4kAWatchdog, device::kTimerReceiver4kBWatchdog,
+                               device::kTimerBleRegister, device::kTimerCableSettle}));
 
 }  // namespace app

@@ -67,6 +67,9 @@ AppSettingValues AppSettings::LoadAppSettings() {
     if (v.startup < 1) v.startup = 0;
     v.feedback = ini.GetInt(kSettingSection, kFeedbackKey, -1);
     v.notifications = ini.GetInt(kSettingSection, kNotificationsKey, 1);
+    v.openRgbServer = ini.GetInt(kSettingSection, kOpenRgbServerKey, 0) == 1;
+    v.openRgbPort = ini.GetInt(kSettingSection, kOpenRgbPortKey, 0);
+    if (v.openRgbPort < 1 || v.openRgbPort > 65535) v.openRgbPort = 0;
 
     const Autostart autostart(paths_.autostartFolder);
     std::string data;
@@ -96,6 +99,10 @@ bool AppSettings::WriteLanguageSetting(int value) {
 
 bool AppSettings::WriteNotificationsSetting(int value) {
     return WriteIniInt(paths_.configIni, kSettingSection, kNotificationsKey, value);
+}
+
+bool AppSettings::WriteOpenRgbServerSetting(bool on) {
+    return WriteIniInt(paths_.configIni, kSettingSection, kOpenRgbServerKey, on ? 1 : 0);
 }
 
 bool AppSettings::EnableAutostart() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's own settings: CONFIG.ini (GetConfigFile(); section "SETTING", keys
-// "lanId", "Startup", "Feedback", "Notifications", decimal integers) and the autostart entry named
-// by the product string, together with the reconciliation of the two at start.
+// "lanId", "Startup", "Feedback", "Notifications", "OpenRgbServer", "OpenRgbPort", decimal
+// integers) and the autostart entry named by the product string, together with the
+// reconciliation of the two at start.
 //
 // Threads: UI thread only. Failures of the file system are not reported to the user; the
 // write functions return them for callers that care.
@@ -16,14 +17,18 @@ inline constexpr char kLanIdKey[] = "lanId";
 inline constexpr char kStartupKey[] = "Startup";
 inline constexpr char kFeedbackKey[] = "Feedback";
 inline constexpr char kNotificationsKey[] = "Notifications";
+inline constexpr char kOpenRgbServerKey[] = "OpenRgbServer";
+inline constexpr char kOpenRgbPortKey[] = "OpenRgbPort";
 inline constexpr char kAutostartArguments[] = "-auto";
 
 // The three values as the main window remembers them.
 struct AppSettingValues {
-    int lanId = -1;         // -1: not set; 1 Chinese, 2 English, 3 Polish, 4 Vietnamese
-    int startup = 0;        // 0 off; values above 1 stay as read and count as on
-    int feedback = -1;      // as read; -1 when absent
-    int notifications = 1;  // the desktop's notices: 0 off, anything else (absent too) on
+    int lanId = -1;              // -1: not set; 1 Chinese, 2 English, 3 Polish, 4 Vietnamese
+    int startup = 0;             // 0 off; values above 1 stay as read and count as on
+    int feedback = -1;           // as read; -1 when absent
+    int notifications = 1;       // the desktop's notices: 0 off, anything else (absent too) on
+    bool openRgbServer = false;  // OpenRgbServer=1; off when absent or any other value
+    int openRgbPort = 0;         // 1-65535 as read; 0 when absent or out of range
 };
 
 // The language the desktop asks for, as a lanId: the first of LANGUAGE, LC_ALL, LC_MESSAGES
@@ -63,6 +68,7 @@ class AppSettings {
     bool WriteFeedbackSetting(int value);
     bool WriteLanguageSetting(int value);
     bool WriteNotificationsSetting(int value);
+    bool WriteOpenRgbServerSetting(bool on);
 
     // Creates or replaces the autostart entry; traces "startup success!!!!!!!!!!!!" or
     // "startup fail!!!!!!!!!!!!". False when the folder cannot be used or the write failed.

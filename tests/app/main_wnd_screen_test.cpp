@@ -91,6 +91,7 @@ TEST_F(MainWndScreen, NoLinkShowsThePageOfNoMouse) {
     EXPECT_FALSE(Shown("rv_5_list_profile"));
     EXPECT_TRUE(Shown("check_startup"));
     EXPECT_TRUE(Shown("check_notifications"));
+    EXPECT_TRUE(Shown("check_openrgb"));
     Shoot("main_no_mouse.png");
 }
 

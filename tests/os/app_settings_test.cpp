@@ -97,6 +97,34 @@ TEST_F(AppSettingsTest, AnEntryOfAnEarlierVersionGainsItsTryExecAtTheNextStart) 
     }
 }
 
+TEST_F(AppSettingsTest, TheOpenRgbServerIsOffUnlessSwitchedOnAndItsPortInRange) {
+    const struct {
+        const char* server;
+        const char* port;
+        bool on;
+        int readPort;
+    } cases[] = {
+        {nullptr, nullptr, false, 0}, {"1", "6743", true, 6743}, {"2", "1", false, 1},
+        {"0", "65535", false, 65535}, {"1", "65536", true, 0},   {"1", "-1", true, 0},
+        {"x", "0", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.server ? c.server : "-") << " " << (c.port ? c.port : "-"));
+        std::filesystem::remove(dir / "CONFIG.ini");
+        if (c.server)
+            WriteText(dir / "CONFIG.ini", std::string("[SETTING]\nOpenRgbServer=") + c.server +
+                                              "\nOpenRgbPort=" + c.port + "\n");
+        os::AppSettings settings(Paths());
+        const os::AppSettingValues v = settings.LoadAppSettings();
+        EXPECT_EQ(v.openRgbServer, c.on);
+        EXPECT_EQ(v.openRgbPort, c.readPort);
+    }
+    os::AppSettings settings(Paths());
+    ASSERT_TRUE(settings.WriteOpenRgbServerSetting(true));
+    EXPECT_EQ(os::ReadIniInt(dir / "CONFIG.ini", "SETTING", "OpenRgbServer", -99), 1);
+}
+
 TEST_F(AppSettingsTest, LanguageAndFeedbackAreReadAsStored) {
     const auto env = testing_support::DesktopLanguageEnv("C.UTF-8");
     os::AppSettings settings(Paths());

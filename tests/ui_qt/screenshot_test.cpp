@@ -253,6 +253,16 @@ TEST_P(Screens, MainWindowWithoutMouse) {
     });
 }
 
+// The OpenRGB server switched on while another program holds its port.
+TEST_P(Screens, MainWindowOpenRgbPortTaken) {
+    SkinWindow w("main.xml", "Varok Pro Gaming mouse");
+    Shoot(w, "main_openrgb_taken", [&] {
+        w.Find<ui::CComboUI>("combo_lan")->SelectItem(LanguageItem(GetParam()), false, false);
+        w.Find<ui::CCheckBoxUI>("check_openrgb")->SetCheck(true);
+        w.Find<ui::CControlUI>("openrgb_port_taken")->SetVisible(true);
+    });
+}
+
 TEST_P(Screens, MainWindowDevicePage) {
     SkinWindow w("main.xml", "Varok Pro Gaming mouse");
     Shoot(w, "main_page5", [&] {

@@ -181,6 +181,34 @@ write("socket_request", "too_long.bin", bytes([16]) + frame(1, b"", length=2 ** 
 write("socket_request", "folder_overflow.bin",
       bytes([9]) + frame(2, struct.pack("<I", 0xFFFFFFFF) + b"/x" + struct.pack("<I", 0)))
 
+# What SDK clients send; the first byte chooses the protocol version the data is read as.
+def orgb(pid, data=b"", dev=0, size=None):
+    return struct.pack("<4sIII", b"ORGB", dev, pid, len(data) if size is None else size) + data
+
+
+def sized(data):
+    return struct.pack("<I", len(data) + 4) + data
+
+
+def mode(index, v3=True, speed=4, brightness=9):
+    words = [index, 1, 0, 9] + ([0, 15] if v3 else []) + [0, 0, speed] + ([brightness] if v3 else []) + [0, 1]
+    return sized(struct.pack("<IH", index, 3) + b"xw\0" + struct.pack("<%dI" % len(words), *words)
+                 + struct.pack("<HI", 1, 0xFF))
+
+
+write("openrgb_packet", "session.bin", bytes([5]) + orgb(40, struct.pack("<I", 5)) + orgb(50, b"client\0")
+      + orgb(0) + orgb(1, struct.pack("<I", 5)) + orgb(1050, sized(struct.pack("<HI", 1, 0xFF)))
+      + orgb(1051, sized(struct.pack("<IHII", 1, 2, 0xFF00, 0xFF0000)))
+      + orgb(1052, struct.pack("<II", 8, 0x00FFFFFF)) + orgb(1100) + orgb(1101, mode(2))
+      + orgb(1102, mode(1)) + orgb(152, b"p\0") + orgb(1000, struct.pack("<ii", 0, 4)))
+write("openrgb_packet", "version0.bin", bytes([0]) + orgb(1) + orgb(1101, mode(3, v3=False)))
+write("openrgb_packet", "extremes.bin", bytes([5]) + orgb(1101, mode(11, speed=INT_MAX, brightness=0xFFFFFFFF))
+      + orgb(1052, struct.pack("<II", 0xFFFFFFFF, 0)) )
+write("openrgb_packet", "too_large.bin", bytes([5]) + orgb(1050, b"", size=4097))
+write("openrgb_packet", "size_lies.bin", bytes([5]) + orgb(1050, struct.pack("<IHI", 0xFFFFFFFF, 0xFFFF, 0)))
+write("openrgb_packet", "other_controller.bin", bytes([5]) + orgb(1, struct.pack("<I", 5), dev=1))
+write("openrgb_packet", "undefined_id.bin", bytes([5]) + orgb(2))
+
 # Language files.
 copy("language", "res/lan/EN.xml")
 copy("language", "res/lan/CN.xml")

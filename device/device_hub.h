@@ -138,9 +138,9 @@ class DeviceHub {
     // Ends what Initialise started; idempotent.
     void Stop();
     // The first step of Stop: the worker ends (a running apply finishes, unless CutWorkShort
-    // came first, and the saves it was asked for run), then what is not on disk yet is saved
-    // and the waits still open are told. The receiver listeners go on reading, so that the
-    // acknowledgements of the apply's last reports still arrive.
+    // came first, and the saves it was asked for run), then the waits of SaveSoon still open
+    // learn from a last save whether their change is on disk. The receiver listeners go on
+    // reading, so that the acknowledgements of the apply's last reports still arrive.
     void StopWorker();
     // At an end signal: the worker's apply stops after the report in flight (ApplyWorker::
     // CutShort), so that StopWorker does not keep the program for the rest of it.

@@ -25,7 +25,8 @@
 // - The save lock (private) orders the writes of pro.data. It is taken only after the state
 //   lock has been released, so a slow disk holds up another save and nothing else. An import
 //   holds it across the write of both stores and takes the state lock inside it for its copies
-//   only; nothing takes the save lock while holding the state lock.
+//   only (the current record's, as a save takes it); nothing takes the save lock while holding the
+//   state lock.
 // - The link flags are atomic words. The route handles are shared: a thread that uses one
 //   keeps its own reference for the whole operation, so an unplug cannot close it under the
 //   worker.
@@ -323,8 +324,6 @@ class DeviceHub {
     };
     // Where profile `id` is in the list; the list's size when it is not. Under the state lock.
     std::size_t IndexOfLocked(ProfileId id) const;
-    // Copies the list and its header; under the state lock.
-    void CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const;
     // Profile `index`, to be changed by the caller: while a save reads the list, the list takes
     // a copy to change and the save's record stays until it ends (the current record, which
     // each save copies, is changed in place). Marks the list as changed. Under the state lock.
@@ -337,11 +336,16 @@ class DeviceHub {
     void RetireLocked(std::unique_ptr<model::ProfileSettings> removed);
     // Whether pro.data may lack something of the list; under the state lock.
     bool SaveDueLocked() const;
-    // Takes what a save writes, the save counted as under way; under the state lock.
+    // Takes the records and the header a save writes, the save counted as under way until
+    // ReleaseRecordsLocked; under the state lock.
+    void TakeRecordsLocked(SaveSnapshot& snapshot);
+    void ReleaseRecordsLocked();
+    // TakeRecordsLocked, for a save of all of it: the file will hold the list.
     void SnapshotLocked(SaveSnapshot& snapshot);
     // Writes to pro.data; under the save lock.
     bool WriteProfilesLocked(model::ProfileRecords records, const model::StoreHeader& header);
-    bool WriteProfilesLocked(const model::ProfileList& copy, const model::StoreHeader& header);
+    // Writes the list as it is now over what an import wrote; under the save lock.
+    void WriteLatestLocked();
     // One save, on the calling thread; `fromQueue`: the one SaveSoon asked the worker for.
     // Unless `always`, nothing is written when the file holds the list already.
     SaveEnd Save(bool fromQueue, bool always);

@@ -82,44 +82,52 @@ model::ProfileStore::ImportResult DeviceHub::ImportProfileRecord(
     // full disk leaves no macro that no profile uses. The save lock is held throughout: no
     // copy of the list taken meanwhile may reach pro.data before the import or without it.
     std::lock_guard save(saveMutex_);
-    model::ProfileList staged;
-    model::StoreHeader header;
+    SaveSnapshot staged;
+    std::unique_ptr<model::ProfileSettings> added;
     std::uint64_t takenBefore = 0;
+    const std::size_t macrosBefore = macros_.Size();
+    model::ProfileStore::ImportResult result;
     {
         std::lock_guard lock(state_.mutex);
         if (!storesLoaded_) return {};
-        CopyProfilesLocked(staged, header);
+        // Named against the list itself and taken out of it again: it counts once both stores
+        // hold it. The other records are written from the list, as a save writes them.
+        result = model::ProfileStore::AppendProfile(profile, profiles_, macros_);
+        if (!result.imported) return result;
+        added = std::move(profiles_.back());
+        profiles_.pop_back();
+        TakeRecordsLocked(staged);
         takenBefore = saveTaken_;
     }
-    // Only this thread changes the list and the macros, so the copy cannot go stale.
-    const std::size_t macrosBefore = macros_.Size();
-    model::ProfileStore::ImportResult result =
-        model::ProfileStore::AppendProfile(profile, staged, macros_);
-    if (!result.imported) return result;
-    header.currentIndex = static_cast<std::int32_t>(result.profileIndex);
-    if (!store_.SaveStores(staged, header, macros_)) {
-        while (macros_.Size() > macrosBefore) macros_.RemoveAt(macros_.Size() - 1);
-        return {};
-    }
+    staged.records.push_back(added.get());
+    staged.header.currentIndex = static_cast<std::int32_t>(result.profileIndex);
+    const bool saved = store_.SaveStores(staged.records, staged.header, macros_);
+    staged = {};
     bool overtaken = false;
     {
         std::lock_guard lock(state_.mutex);
-        profiles_.push_back(std::move(staged.back()));
-        ids_.push_back(++lastId_);
-        listChanged_ = true;
-        currentIndex_ = profiles_.size() - 1;
-        header_.currentIndex = static_cast<std::int32_t>(currentIndex_);
-        state_.current = profiles_[currentIndex_].get();
-        state_.writeAll = true;
-        result.profileIndex = currentIndex_;
-        // A save that copied the list meanwhile waits for this lock and would write it without
-        // the import; it is outdated by this one.
-        overtaken = saveTaken_ != takenBefore;
-        if (overtaken) CopyProfilesLocked(staged, header);
-        saveWritten_ = ++saveTaken_;
+        ReleaseRecordsLocked();
+        if (saved) {
+            profiles_.push_back(std::move(added));
+            ids_.push_back(++lastId_);
+            listChanged_ = true;
+            currentIndex_ = profiles_.size() - 1;
+            header_.currentIndex = static_cast<std::int32_t>(currentIndex_);
+            state_.current = profiles_[currentIndex_].get();
+            state_.writeAll = true;
+            result.profileIndex = currentIndex_;
+            // A save that copied the list meanwhile waits for this lock and would write it
+            // without the import; it is outdated by this one.
+            overtaken = saveTaken_ != takenBefore;
+            saveWritten_ = ++saveTaken_;
+        }
+    }
+    if (!saved) {
+        while (macros_.Size() > macrosBefore) macros_.RemoveAt(macros_.Size() - 1);
+        return {};
     }
     // What changed while both stores were written is saved over them, the import included.
-    if (overtaken) WriteProfilesLocked(staged, header);
+    if (overtaken) WriteLatestLocked();
     return result;
 }
 

@@ -48,14 +48,6 @@ DeviceHub::StoreLoad DeviceHub::LoadStores(std::u16string_view addProfileText) {
     return load;
 }
 
-void DeviceHub::CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const {
-    copy.clear();
-    copy.reserve(profiles_.size() + 1);
-    for (const auto& profile : profiles_)
-        copy.push_back(std::make_unique<model::ProfileSettings>(*profile));
-    header = header_;
-}
-
 model::ProfileSettings& DeviceHub::WritableLocked(std::size_t index) {
     // The current record is edited in place whatever a save does: each save copies it.
     if (savesInFlight_ > 0 && profiles_[index].get() != state_.current) {
@@ -80,21 +72,29 @@ bool DeviceHub::SaveDueLocked() const {
            !(*savedCurrent_ == *state_.current);
 }
 
-void DeviceHub::SnapshotLocked(SaveSnapshot& snapshot) {
+void DeviceHub::TakeRecordsLocked(SaveSnapshot& snapshot) {
     snapshot.records.clear();
-    snapshot.records.reserve(profiles_.size());
+    snapshot.records.reserve(profiles_.size() + 1);
     snapshot.current.reset();
-    for (std::size_t i = 0; i < profiles_.size(); ++i) {
-        if (profiles_[i].get() == state_.current) {
+    for (const auto& profile : profiles_) {
+        if (profile.get() == state_.current) {
             snapshot.current = std::make_shared<const model::ProfileSettings>(*state_.current);
             snapshot.records.push_back(snapshot.current.get());
         } else {
             // Not changed in place while the save reads it (WritableLocked).
-            snapshot.records.push_back(profiles_[i].get());
+            snapshot.records.push_back(profile.get());
         }
     }
     snapshot.header = header_;
     ++savesInFlight_;
+}
+
+void DeviceHub::ReleaseRecordsLocked() {
+    if (--savesInFlight_ == 0) retired_.clear();
+}
+
+void DeviceHub::SnapshotLocked(SaveSnapshot& snapshot) {
+    TakeRecordsLocked(snapshot);
     listChanged_ = false;
     savedCurrent_ = snapshot.current;
     savedCurrentId_ = CurrentProfileId();
@@ -104,14 +104,6 @@ bool DeviceHub::WriteProfilesLocked(model::ProfileRecords records,
                                     const model::StoreHeader& header) {
     return options_.writeProfiles ? options_.writeProfiles(records, header)
                                   : store_.SaveStore(records, header);
-}
-
-bool DeviceHub::WriteProfilesLocked(const model::ProfileList& copy,
-                                    const model::StoreHeader& header) {
-    std::vector<const model::ProfileSettings*> records;
-    records.reserve(copy.size());
-    for (const auto& profile : copy) records.push_back(profile.get());
-    return WriteProfilesLocked(records, header);
 }
 
 DeviceHub::SaveEnd DeviceHub::Save(bool fromQueue, bool always) {
@@ -143,10 +135,26 @@ DeviceHub::SaveEnd DeviceHub::Save(bool fromQueue, bool always) {
     }
     snapshot = {};
     std::lock_guard lock(state_.mutex);
-    if (--savesInFlight_ == 0) retired_.clear();
+    ReleaseRecordsLocked();
     // What it held is still to be written.
     if (!end.written) listChanged_ = true;
     return end;
+}
+
+void DeviceHub::WriteLatestLocked() {
+    SaveSnapshot snapshot;
+    std::uint64_t number = 0;
+    {
+        std::lock_guard lock(state_.mutex);
+        SnapshotLocked(snapshot);
+        number = ++saveTaken_;
+    }
+    const bool written = WriteProfilesLocked(snapshot.records, snapshot.header);
+    if (written) saveWritten_ = number;
+    snapshot = {};
+    std::lock_guard lock(state_.mutex);
+    ReleaseRecordsLocked();
+    if (!written) listChanged_ = true;
 }
 
 bool DeviceHub::SaveProfiles() {

@@ -34,6 +34,11 @@ class HeldWriter {
             changed_.notify_all();
             if (std::this_thread::get_id() != maker_)
                 changed_.wait(lock, [this] { return !held_; });
+            // What each write found in the records it was given, as it wrote them.
+            std::vector<std::pair<std::u16string, model::Colour>> written;
+            for (const model::ProfileSettings* p : records)
+                written.emplace_back(p->Name(), p->lightColor);
+            writes_.push_back(std::move(written));
             return store_.SaveStore(records, header);
         };
     }
@@ -46,14 +51,19 @@ class HeldWriter {
         held_ = false;
         changed_.notify_all();
     }
-    // Blocks until `n` writes have begun.
-    void WaitForWrites(std::size_t n) {
+    // Blocks until `n` writes have begun; false when they have not within 20 s.
+    bool WaitForWrites(std::size_t n) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return threads_.size() >= n; });
+        return changed_.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return threads_.size() >= n; });
     }
     std::vector<std::thread::id> Threads() {
         std::lock_guard lock(mutex_);
         return threads_;
+    }
+    std::vector<std::vector<std::pair<std::u16string, model::Colour>>> Writes() {
+        std::lock_guard lock(mutex_);
+        return writes_;
     }
 
   private:
@@ -61,6 +71,7 @@ class HeldWriter {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::thread::id> threads_;
+    std::vector<std::vector<std::pair<std::u16string, model::Colour>>> writes_;
     bool held_ = false;
     const std::thread::id maker_ = std::this_thread::get_id();
 };
@@ -116,7 +127,9 @@ TEST_F(SavesTest, ADpiPressWritesNothingOnTheUiThreadAndABurstSavesOnce) {
             std::count(host_->messages.begin(), host_->messages.end(), device::kMsgDpiDisplay),
             i + 1);
         // The first press's save holds the worker until the burst is in.
-        if (i == 0) writer.WaitForWrites(before + 1);
+        if (i == 0) {
+            ASSERT_TRUE(writer.WaitForWrites(before + 1));
+        }
     }
     writer.Release();
     hub.StopWorker();
@@ -125,6 +138,53 @@ TEST_F(SavesTest, ADpiPressWritesNothingOnTheUiThreadAndABurstSavesOnce) {
     EXPECT_EQ(threads.size(), before + 2);
     for (std::size_t i = before; i < threads.size(); ++i) EXPECT_NE(threads[i], ui);
     EXPECT_EQ(Stored().dpiStage, (kPresses - 1) % 4);
+}
+
+// A save writes the profiles other than the current one from the list itself: edits of the
+// list while it writes leave what it writes as it was when it began, and the next save has
+// them.
+TEST_F(SavesTest, EditsOfTheListWhileASaveWritesItReachTheNextSave) {
+    HeldWriter writer(DataFolder());
+    page::CRV_5_Page& p = Started(writer.Writer());
+    device::DeviceHub& hub = p.Hub();
+    hub.AddProfile(u"Beta");
+    hub.AddProfile(u"Gamma");
+    ASSERT_TRUE(hub.SelectProfile(0));
+    const device::DeviceHub::ProfileId beta = hub.CurrentProfileId() + 1;
+    const device::DeviceHub::ProfileId gamma = beta + 1;
+    WaitForSaves();
+    const model::Colour before = hub.Profiles()[1]->lightColor;
+    const std::u16string first = hub.Profiles()[0]->Name();
+
+    writer.Hold();
+    const std::size_t held = writer.Threads().size();
+    {
+        std::lock_guard lock(hub.State().mutex);
+        hub.State().current->lightColor = 0x00111111;
+    }
+    hub.SaveSoon();
+    ASSERT_TRUE(writer.WaitForWrites(held + 1));
+    EXPECT_EQ(hub.EditProfile(beta,
+                              [](model::ProfileSettings& b) {
+                                  b.lightColor = 0x00123456;
+                                  return true;
+                              }),
+              device::DeviceHub::ProfileEdit::kOther);
+    EXPECT_EQ(hub.DeleteProfile(gamma), device::DeviceHub::ProfileEdit::kOther);
+    ASSERT_TRUE(hub.SelectProfile(1));
+    {
+        std::lock_guard lock(hub.State().mutex);
+        hub.State().current->lightColor = 0x00654321;
+    }
+    writer.Release();
+    WaitForSaves();
+
+    using Written = std::vector<std::pair<std::u16string, model::Colour>>;
+    const auto writes = writer.Writes();
+    ASSERT_EQ(writes.size(), held + 2);
+    EXPECT_EQ(writes[held], (Written{{first, 0x00111111}, {u"Beta", before}, {u"Gamma", before}}));
+    EXPECT_EQ(writes[held + 1], (Written{{first, 0x00111111}, {u"Beta", 0x00654321}}));
+    EXPECT_EQ(Stored().lightColor, 0x00654321u);
 }
 
 // Set requests that come while the worker is busy all ride on one apply, which writes the
@@ -157,7 +217,9 @@ TEST_F(SavesTest, QueuedSetRequestsBecomeOneApplyOfTheLastValue) {
         hub.AfterNextApply([&](bool reached) { applied += reached ? 1 : 0; });
         hub.SaveSoon([&](bool written) { saved += written ? 1 : 0; });
         hub.RequestWorker(device::kRequestApply);
-        if (step == 1) writer.WaitForWrites(writesBefore + 1);
+        if (step == 1) {
+            ASSERT_TRUE(writer.WaitForWrites(writesBefore + 1));
+        }
     }
     writer.Release();
     ASSERT_TRUE(RunUntil([&] { return applied + saved == 2 * kRequests; }));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,26 @@ constexpr char kTrayBatteryItem[] = "tray_battery";
 constexpr int kTrayItemHeight = 26;
 constexpr std::uint32_t kTrayMenuAlignment = ui::eMenuAlignment_Left | ui::eMenuAlignment_Top;
 constexpr int kTrayMenuLift = 50;
+
+// One answer to a store request that waits for its save and, while a route is up, for the
+// apply that carries it: given when the last of them has ended.
+struct PendingAnswer {
+    os::WParam ticket = 0;
+    os::LocalReply reply;
+    int waiting = 0;
+    bool notSaved = false;
+    bool notWritten = false;
+
+    void OneEnded() {
+        if (--waiting > 0) return;
+        if (notSaved) {
+            reply.status = device::kStoreNotSaved;
+        } else if (notWritten) {
+            reply.status = device::kStoreNotWritten;
+        }
+        os::SingleInstance::Answer(ticket, std::move(reply));
+    }
+};
 
 }  // namespace
 
@@ -712,11 +733,21 @@ void CMainWnd::ServeLocalRequest(os::WParam ticket) {
     os::LocalRequest request;
     if (!os::SingleInstance::TakeRequest(ticket, request)) return;
     StoreRequestServer::Served served = StoreRequestServer::Serve(hub_, request);
-    if (served.afterApply) {
-        // Before the apply is asked for, so that it is the one waited for.
-        hub_.AfterNextApply([ticket, reply = std::move(served.reply)](bool reachedMouse) mutable {
-            if (!reachedMouse) reply.status = device::kStoreNotWritten;
-            os::SingleInstance::Answer(ticket, std::move(reply));
+    if (served.afterSave) {
+        // Both before the apply is asked for, so that it is the one waited for.
+        auto answer = std::make_shared<PendingAnswer>();
+        answer->ticket = ticket;
+        answer->reply = std::move(served.reply);
+        answer->waiting = served.afterApply ? 2 : 1;
+        if (served.afterApply) {
+            hub_.AfterNextApply([answer](bool reachedMouse) {
+                answer->notWritten = !reachedMouse;
+                answer->OneEnded();
+            });
+        }
+        hub_.SaveSoon([answer](bool saved) {
+            answer->notSaved = !saved;
+            answer->OneEnded();
         });
     } else {
         os::SingleInstance::Answer(ticket, std::move(served.reply));

@@ -33,10 +33,10 @@ StoreRequestServer::Served StoreRequestServer::Saved(device::DeviceHub& hub, std
     served.changed = true;
     served.reply = device::StoreRequest::ImportedReply(
         {index, 0, os::Utf16ToUtf8(hub.Profiles()[index]->Name())});
-    // The caller is told it is done only once a kill can no longer lose it.
-    if (!hub.SaveProfiles()) {
-        served.reply.status = device::kStoreNotSaved;
-    } else if (!hub.Links().AnyRouteUp()) {
+    // The caller is told it is done only once a kill can no longer lose it: the answer waits
+    // for the save that holds the change, which the worker makes once for a burst of them.
+    served.afterSave = true;
+    if (!hub.Links().AnyRouteUp()) {
         served.reply.status = device::kStoreNoRoute;
     } else {
         served.afterApply = true;

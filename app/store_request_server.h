@@ -17,6 +17,9 @@ class StoreRequestServer {
         // The profile list or the current profile changed: the page must show the new current
         // profile and apply it.
         bool changed = false;
+        // The answer waits for the save that holds the change (DeviceHub::SaveSoon): with
+        // kStoreNotSaved when it did not reach the disk.
+        bool afterSave = false;
         // The answer waits for the apply that carries the change (DeviceHub::AfterNextApply):
         // `reply` as it goes when that apply writes every report, with kStoreNotWritten when not.
         bool afterApply = false;
@@ -35,7 +38,7 @@ class StoreRequestServer {
                                       const os::LocalRequest& request);
     // A select: kStoreNoSuchProfile, changing nothing, when the list has no such profile.
     static Served ServeSelect(device::DeviceHub& hub, const os::LocalRequest& request);
-    // A select or set made in memory: saved at once, then answered as the mouse takes it.
+    // A select or set made in memory: answered once saved and as the mouse takes it.
     static Served Saved(device::DeviceHub& hub, std::size_t index);
 };
 

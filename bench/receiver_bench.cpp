@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "app/program.h"
 #include "device/receiver_listener.h"
 #include "emu/emulated_mouse.h"
+#include "model/profile_store.h"
 #include "os/message_queue.h"
 #include "ui/label_ui.h"
 #include "ui/manual_event_loop.h"
@@ -66,7 +68,8 @@ void BM_IdleReaderCpu(benchmark::State& state) {
 BENCHMARK(BM_IdleReaderCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // From the mouse's DPI report on the receiver's status interface to the DPI display's label
-// holding the new text, in the main window with its listeners' reader threads.
+// holding the new text, in the main window with its listeners' reader threads and its worker,
+// with a store of state.range(0) profiles: the press is saved, and not on the UI thread.
 void BM_DpiReportToDisplay(benchmark::State& state) {
     emu::EmulatedMouse& mouse = emu::EmulatedMouse::Instance();
     mouse.Reset();
@@ -75,6 +78,16 @@ void BM_DpiReportToDisplay(benchmark::State& state) {
         std::filesystem::temp_directory_path() / "varok-receiver-bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "Data");
+    {
+        model::ProfileList list;
+        for (std::int64_t i = 0; i < state.range(0); ++i) {
+            list.push_back(std::make_unique<model::ProfileSettings>());
+            list.back()->ResetToFactory();
+            list.back()->SetName(u"Profile " +
+                                 std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+        }
+        model::ProfileStore((folder / "Data/").string()).SaveStore(list, {});
+    }
     os::VirtualClock clock;
     ui::CManualEventLoop loop(clock);
     ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
@@ -84,31 +97,48 @@ void BM_DpiReportToDisplay(benchmark::State& state) {
     o.hookFolder = folder / "no-hook/";
     o.device.dataFolder = (folder / "Data/").string();
     o.device.driverFolder = (folder / "no-driver/").string();
-    o.device.worker = false;
     o.deviceNotices = false;
+    // Gives up rather than spin for ever: `done` within 10 s, the loop run meanwhile.
+    const auto runUntil = [&loop](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            loop.RunUntilIdle();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+    };
     {
         app::CMainWnd wnd(o);
         wnd.Create(0, {}, app::kMainWindowStyle, 0, 0, 0, app::kMainWindowWidth,
                    app::kMainWindowHeight);
+        // The listeners open after the first frame: the mouse's battery reports, which link
+        // it, must come after that.
         mouse.SetBattery(80, false);
-        while (!wnd.Hub().AnyLink()) loop.RunUntilIdle();
+        mouse.SetHeartbeat(20);
+        const bool linked = runUntil([&wnd] { return wnd.Hub().AnyLink(); });
+        mouse.SetHeartbeat(0);
+        if (!linked) state.SkipWithError("the mouse did not link");
         std::mt19937 random(14);
         std::uniform_int_distribution<int> phase(0, 9999);
         for (auto _ : state) {
-            // Pressed at any moment of the reader's 10 ms, not just after the poll that saw
-            // the previous press.
+            if (!linked) break;
+            // Pressed at any moment of the reader's wait, not just after the previous press.
             std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
             const std::string before =
                 wnd.DpiDisplay() != nullptr ? wnd.DpiDisplay()->Text() : std::string();
             const auto start = std::chrono::steady_clock::now();
             mouse.PressDpiButton();
-            for (;;) {
-                loop.RunUntilIdle();
+            const bool shown = runUntil([&] {
                 app::CDPIMsg* d = wnd.DpiDisplay();
                 auto* label = d != nullptr
                                   ? d->GetPaintManager()->FindControl<ui::CLabelUI>("dpi_label")
                                   : nullptr;
-                if (label != nullptr && label->GetText() != before) break;
+                return label != nullptr && label->GetText() != before;
+            });
+            if (!shown) {
+                state.SkipWithError("the DPI display did not change");
+                break;
             }
             state.SetIterationTime(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -120,6 +150,11 @@ void BM_DpiReportToDisplay(benchmark::State& state) {
     mouse.Reset();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_DpiReportToDisplay)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DpiReportToDisplay)
+    ->Arg(1)
+    ->Arg(400)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

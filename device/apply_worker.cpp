@@ -50,6 +50,11 @@ void ApplyWorker::Start() {
     if (thread_.joinable()) return;
     stopping_.Clear();
     cut_.Clear();
+    {
+        // A request posted to the queue of an earlier run was never taken.
+        std::lock_guard lock(state_.mutex);
+        state_.applyQueued = false;
+    }
     std::promise<os::QueueId> ready;
     auto id = ready.get_future();
     thread_ = std::thread([this, &ready] {
@@ -57,7 +62,11 @@ void ApplyWorker::Start() {
         ready.set_value(queue.Id());
         os::Message m;
         while (queue.Get(m)) {
-            if (m.window == 0 && m.message == kMsgWorkerRequest) HandleRequest(m.wParam);
+            if (m.window != 0) continue;
+            if (m.message == kMsgWorkerRequest) HandleRequest(m.wParam);
+            // Saves run even once the work was cut short: they are quick, and what they keep
+            // would otherwise wait for the save at the end.
+            if (m.message == kMsgWorkerSave) host_.SaveStore();
         }
     });
     queue_ = id.get();
@@ -78,6 +87,18 @@ void ApplyWorker::CutShort() {
     stopping_.Raise();
 }
 
+bool ApplyWorker::RequestApply() {
+    if (queue_ == 0) return false;
+    bool post = false;
+    {
+        std::lock_guard lock(state_.mutex);
+        post = !state_.applyQueued;
+        state_.applyQueued = true;
+    }
+    if (post) os::PostThreadMessage(queue_, kMsgWorkerRequest, kRequestApply, 0);
+    return true;
+}
+
 void ApplyWorker::HandleRequest(os::WParam wParam) {
     if (!links_.AnyRouteUp() || cut_.Raised()) {
         // Whoever waits for the apply that carries a change learns that it reached nothing.
@@ -86,6 +107,7 @@ void ApplyWorker::HandleRequest(os::WParam wParam) {
         {
             std::lock_guard lock(state_.mutex);
             number = ++state_.appliesBegun;
+            state_.applyQueued = false;
             state_.appliesEnded = number;
             state_.lastApplyReached = false;
         }
@@ -116,7 +138,9 @@ bool ApplyWorker::Apply(std::size_t* sent) {
     std::uint64_t number = 0;
     {
         std::lock_guard lock(state_.mutex);
+        // From here a request is carried by the next apply: this one's snapshot is taken.
         number = ++state_.appliesBegun;
+        state_.applyQueued = false;
         if (state_.current) {
             haveProfile = true;
             snapshot = *state_.current;

@@ -2,7 +2,10 @@
 // The device hub's worker thread: applies the current profile to the mouse (only the
 // sections that differ from what the mouse holds) and reads the settings back, one request
 // at a time, in the order they arrive as thread message 1616 (wParam 0 apply, any other
-// read back). Requests are dropped while no route reaches the mouse.
+// read back). Requests are dropped while no route reaches the mouse. Apply requests made
+// through RequestApply while one waits in the queue join it: a burst of edits becomes one
+// apply of the latest profile. Thread message 1617 saves the profile store (WorkerHost::
+// SaveStore), so that no save holds up the UI thread.
 #pragma once
 
 #include <atomic>
@@ -39,8 +42,9 @@ class WorkerHost {
     virtual void ShowBusy(BusyIndicator which, bool shown) = 0;
     // Load every control from the current profile (after a read-back).
     virtual void RefreshPage() = 0;
-    // Writes the profile store. Called without the state's lock: an implementation takes it
-    // only to copy what it writes, so that no handler of the UI thread waits for the disk.
+    // Writes the profile store, after an apply or a read-back and for thread message 1617.
+    // Called without the state's lock: an implementation takes it only to copy what it
+    // writes, so that no handler of the UI thread waits for the disk.
     virtual void SaveStore() = 0;
     // After each apply: false when some of its reports were not written.
     virtual void ShowApplyOutcome(bool reachedMouse) { (void)reachedMouse; }
@@ -77,6 +81,10 @@ class ApplyWorker {
     void CutShort();
     // The queue that takes thread message 1616; 0 before Start.
     os::QueueId Queue() const { return queue_; }
+    // Asks for an apply, any thread: queued unless one already waits that has not begun, which
+    // then carries this request too (it snapshots the profile when it begins). False when no
+    // thread runs.
+    bool RequestApply();
 
     // One request as the thread runs it: dropped with no route up, else apply (wParam 0) or
     // read-back. Public so that tests may run a sequence on their own thread.

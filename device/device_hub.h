@@ -19,10 +19,14 @@
 //   own reads need no lock. Other threads read and write them only while holding it. It is
 //   held for copies, comparisons and parsing, never across device or file I/O, a sleep, or
 //   a call into the view.
+// - A save copies only the current record. The other records are written from the list
+//   itself: while a save reads them, an edit of one changes a copy put in its place
+//   (WritableLocked), and a removed one is kept until the save ends.
 // - The save lock (private) orders the writes of pro.data. It is taken only after the state
 //   lock has been released, so a slow disk holds up another save and nothing else. An import
 //   holds it across the write of both stores and takes the state lock inside it for its copies
-//   only; nothing takes the save lock while holding the state lock.
+//   only (the current record's, as a save takes it); nothing takes the save lock while holding the
+//   state lock.
 // - The link flags are atomic words. The route handles are shared: a thread that uses one
 //   keeps its own reference for the whole operation, so an unplug cannot close it under the
 //   worker.
@@ -135,8 +139,9 @@ class DeviceHub {
     // Ends what Initialise started; idempotent.
     void Stop();
     // The first step of Stop: the worker ends (a running apply finishes, unless CutWorkShort
-    // came first). The receiver listeners go on reading, so that the acknowledgements of the
-    // apply's last reports still arrive.
+    // came first, and the saves it was asked for run), then the waits of SaveSoon still open
+    // learn from a last save whether their change is on disk. The receiver listeners go on
+    // reading, so that the acknowledgements of the apply's last reports still arrive.
     void StopWorker();
     // At an end signal: the worker's apply stops after the report in flight (ApplyWorker::
     // CutShort), so that StopWorker does not keep the program for the rest of it.
@@ -181,7 +186,8 @@ class DeviceHub {
     BleLink* Bluetooth() { return ble_.get(); }
 
     // Hands an apply (kRequestApply) or read-back request to the worker; dropped while no
-    // worker runs. Any thread.
+    // worker runs. An apply request joins one that waits in the worker's queue and has not
+    // begun (ApplyWorker::RequestApply). Any thread.
     void RequestWorker(os::WParam request, os::LParam lParam = 0);
     // Calls `done` on the UI thread once the apply that carries the changes made so far has
     // ended (the next apply to begin), with whether it wrote every report. With false: at once
@@ -200,11 +206,21 @@ class DeviceHub {
         return channel_ ? channel_->ReportRoute() : std::nullopt;
     }
 
-    // Copies the profile list and its header under the state lock and writes the copy after
-    // releasing it. Of saves that overlap, the last copy taken is the one the file keeps.
-    // True when written (or when a later copy was written instead); false, with nothing
-    // written, before LoadStores. Any thread.
+    // Writes the profile list and its header to pro.data on the calling thread, whatever the
+    // file holds (the save at the end puts back even a file that went). Under the
+    // state lock it copies only the current record, which is edited in place; the others are
+    // written from the list, whose edits leave alone a record that a save reads. Of saves
+    // that overlap, the last copy taken is the one the file keeps. True when written (or when
+    // a later copy was written instead, or the file holds all of it already); false, with
+    // nothing written, before LoadStores. Any thread.
     bool SaveProfiles();
+    // Saves on the worker thread, so that the UI thread never waits for the disk: one save
+    // for every request made before it begins, which writes nothing when the file holds the
+    // list already. `done`, when given, is called on the UI
+    // thread once a save that holds every change made so far has ended, with whether it
+    // reached the disk; at StopWorker at the latest, after the last save. Without a worker it
+    // all happens at once, on the calling thread. UI thread.
+    void SaveSoon(std::function<void(bool saved)> done = {});
 
     // Edits of the profile list, on the UI thread. Each changes the list, the current index
     // and the current record together under the state lock, so that they always agree; none
@@ -297,18 +313,50 @@ class DeviceHub {
     // An apply ended (HubWorkerHost): the waits it settles are told.
     void OnApplyEnded(std::uint64_t number, bool reachedMouse);
 
-    // A save's copy of the list: shared copies of the records, each made only when its
-    // profile may have changed since the last save.
-    using Snapshot = std::vector<std::shared_ptr<const model::ProfileSettings>>;
+    // What a save writes: the list's records in order, of which the current one is a copy
+    // (it is edited in place), and the header.
+    struct SaveSnapshot {
+        std::vector<const model::ProfileSettings*> records;
+        std::shared_ptr<const model::ProfileSettings> current;
+        model::StoreHeader header;
+    };
+    struct SaveEnd {
+        std::uint64_t number = 0;  // the copy's, as saveTaken_ counts them
+        bool written = false;
+    };
     // Where profile `id` is in the list; the list's size when it is not. Under the state lock.
     std::size_t IndexOfLocked(ProfileId id) const;
-    // Copies the list and its header; under the state lock.
-    void CopyProfilesLocked(model::ProfileList& copy, model::StoreHeader& header) const;
-    // The snapshot of the list and its header; under the state lock.
-    void SnapshotLocked(Snapshot& snapshot, model::StoreHeader& header);
+    // Profile `index`, to be changed by the caller: while a save reads the list, the list takes
+    // a copy to change and the save's record stays until it ends (the current record, which
+    // each save copies, is changed in place). Marks the list as changed. Under the state lock.
+    model::ProfileSettings& WritableLocked(std::size_t index);
+    // Makes profile `index` current, with every section to be written at the next apply;
+    // under the state lock.
+    void SelectLocked(std::size_t index);
+    // A record taken out of the list, freed unless a save under way still reads it. Under the
+    // state lock.
+    void RetireLocked(std::unique_ptr<model::ProfileSettings> removed);
+    // Whether pro.data may lack something of the list; under the state lock.
+    bool SaveDueLocked() const;
+    // Takes the records and the header a save writes, the save counted as under way until
+    // ReleaseRecordsLocked; under the state lock.
+    void TakeRecordsLocked(SaveSnapshot& snapshot);
+    void ReleaseRecordsLocked();
+    // TakeRecordsLocked, for a save of all of it: the file will hold the list.
+    void SnapshotLocked(SaveSnapshot& snapshot);
     // Writes to pro.data; under the save lock.
     bool WriteProfilesLocked(model::ProfileRecords records, const model::StoreHeader& header);
-    bool WriteProfilesLocked(const model::ProfileList& copy, const model::StoreHeader& header);
+    // Writes the list as it is now over what an import wrote; under the save lock.
+    void WriteLatestLocked();
+    // One save, on the calling thread; `fromQueue`: the one SaveSoon asked the worker for.
+    // Unless `always`, nothing is written when the file holds the list already.
+    SaveEnd Save(bool fromQueue, bool always);
+    // The worker's saves (thread message 1617, and after each apply and read-back).
+    void SaveOnWorker();
+    // A save ended (HubWorkerHost, UI thread): the waits it settles are told.
+    void OnSaveEnded(std::uint64_t number, bool written);
+    // When the worker has ended: the last save, and every wait still open told of it.
+    void SaveAtWorkerEnd();
 
     Options options_;
     std::string dataFolder_;
@@ -326,15 +374,28 @@ class DeviceHub {
     std::vector<ProfileId> ids_;
     ProfileId lastId_ = 0;
     bool storesLoaded_ = false;  // under the state lock
-    // Under the state lock, one slot per profile of the list: the copy the last save made,
-    // shared with the saves that still write it. Only the UI thread edits the records, and it
-    // edits in place only the current one, whose slot is therefore always empty (copied by
-    // every save); any other edit (a rebinding of macros) empties the slots it touches.
-    Snapshot saved_;
+    // Under the state lock: whether anything but the current record changed since the last
+    // save took its copy, and that copy of the current record with its id, so that a save
+    // that would write what the file holds writes nothing.
+    bool listChanged_ = true;
+    std::shared_ptr<const model::ProfileSettings> savedCurrent_;
+    ProfileId savedCurrentId_ = 0;
+    // Under the state lock: saves that read the list's records now, and the records taken
+    // out of the list (or replaced by a copy to change) meanwhile, freed when none is left.
+    int savesInFlight_ = 0;
+    model::ProfileList retired_;
+    // Under the state lock: a save waits in the worker's queue (SaveSoon).
+    bool saveQueued_ = false;
+    // Waits for a save: the number of the copy that settles each (SaveSoon). UI thread.
+    struct SaveWait {
+        std::uint64_t save = 0;
+        std::function<void(bool saved)> done;
+    };
+    std::vector<SaveWait> saveWaits_;
     macro::MacroStore macros_;
 
-    // Save lock: see above. `saveTaken_` counts copies (under the state lock), `saveWritten_`
-    // the newest copy written.
+    // Save lock: see above. `saveTaken_` counts saves begun (under the state lock),
+    // `saveWritten_` the newest copy written.
     std::mutex saveMutex_;
     std::uint64_t saveTaken_ = 0;
     std::uint64_t saveWritten_ = 0;

@@ -28,6 +28,9 @@ struct DeviceState {
     // Applies counted as they begin (taking their snapshot), and the last one that ended with
     // whether it wrote every report: a change made now is carried by apply appliesBegun + 1.
     std::uint64_t appliesBegun = 0;
+    // An apply request waits in the worker's queue and has not begun: later requests join it
+    // rather than queue applies of their own (ApplyWorker::RequestApply).
+    bool applyQueued = false;
     std::uint64_t appliesEnded = 0;
     bool lastApplyReached = false;
 };

@@ -36,6 +36,12 @@ void HubWorkerHost::ApplyEnded(std::uint64_t number, bool reachedMouse) {
     });
 }
 
+void HubWorkerHost::SaveEnded(std::uint64_t number, bool written) {
+    ui_.Post([this, number, written] {
+        if (handlers_.saveEnded) handlers_.saveEnded(number, written);
+    });
+}
+
 void HubWorkerHost::SaveStore() {
     if (handlers_.saveStore) handlers_.saveStore();
 }

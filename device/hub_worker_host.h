@@ -22,6 +22,7 @@ class HubWorkerHost final : public WorkerHost {
         std::function<void(bool reachedMouse)> applyOutcome;          // UI thread
         std::function<void(const ReadBackOutcome&)> readBackOutcome;  // UI thread
         std::function<void(std::uint64_t number, bool reachedMouse)> applyEnded;  // UI thread
+        std::function<void(std::uint64_t number, bool written)> saveEnded;        // UI thread
     };
 
     // Posts its calls to `uiQueue`, which must be the calling (UI) thread's. Calls still queued
@@ -37,6 +38,9 @@ class HubWorkerHost final : public WorkerHost {
     void ShowApplyOutcome(bool reachedMouse) override;
     void ShowReadBackOutcome(const ReadBackOutcome& outcome) override;
     void ApplyEnded(std::uint64_t number, bool reachedMouse) override;
+    // A save of the profile store ended (its number and whether it reached the disk), on any
+    // thread: told on the UI thread.
+    void SaveEnded(std::uint64_t number, bool written);
 
   private:
     Handlers handlers_;

@@ -15,10 +15,13 @@ inline constexpr std::uint32_t kMsgDriverAttach = 1620;   // 1 attached, 0 detac
 inline constexpr std::uint32_t kMsgRequestApply = 1621;   // 0 apply, other read back
 inline constexpr std::uint32_t kMsgLinkReady = 1622;      // 1 / 0
 inline constexpr std::uint32_t kMsgWorkerRequest = 1616;  // thread message of the worker
+// The worker's other thread message: save the profile store (DeviceHub::SaveSoon).
+inline constexpr std::uint32_t kMsgWorkerSave = 1617;
 // All but the worker's end at the main window, whose table (app/main_wnd_messages.h) also
 // holds them apart from the other messages it takes.
 static_assert(os::AllDistinct({kMsgLinkChanged, kMsgDpiDisplay, kMsgDriverEvent, kMsgDriverAttach,
-                               kMsgRequestApply, kMsgLinkReady, kMsgWorkerRequest}));
+                               kMsgRequestApply, kMsgLinkReady, kMsgWorkerRequest,
+                               kMsgWorkerSave}));
 
 inline constexpr std::uint32_t kDpiDisplayStep = 4;  // wParam of kMsgDpiDisplay
 inline constexpr std::uintptr_t kRequestApply = 0;   // wParam of kMsgRequestApply / 1616

@@ -421,7 +421,8 @@ void LinkState::Save(unsigned reported) {
         if (reported & kReportedRateHs) d.reportRateHs = c.reportRateHs;
         if (reported & kReportedLightMode) d.lightMode = c.lightMode;
     }
-    // The write goes without the lock, so that the worker is not held up by the disk.
+    // Asked for without the lock; the write itself is the worker's, so that neither this
+    // thread nor the worker waits for the disk here.
     if (saveStore_) saveStore_();
 }
 

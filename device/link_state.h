@@ -51,9 +51,10 @@ using BatteryHook = std::function<void(BatteryReport report, int level)>;
 class LinkState {
   public:
     // None owned; all must outlive this. `driver` may be nullptr (no driver library).
-    // `mainWindow` receives the posted messages and runs the timers. `saveStore` writes the
-    // profile store after the mouse changed a setting by itself; it is called on the UI
-    // thread without the state's lock, which it takes itself for as long as it needs.
+    // `mainWindow` receives the posted messages and runs the timers. `saveStore` has the
+    // profile store saved after the mouse changed a setting by itself; it is called on the UI
+    // thread without the state's lock, and must not wait for the disk there (the DPI display
+    // shows after it).
     LinkState(LinkFlags& flags, DeviceState& state, LinkView& view, os::WindowHandle mainWindow,
               const platform::DriverEntryPoints* driver, os::Clock& clock,
               std::function<void()> saveStore);
@@ -115,7 +116,7 @@ class LinkState {
         kReportedRateHs = 4,
         kReportedLightMode = 8,
     };
-    // Takes the reported settings into the device copy and writes the profile store.
+    // Takes the reported settings into the device copy and has the profile store saved.
     void Save(unsigned reported);
 
     LinkFlags& flags_;

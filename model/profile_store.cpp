@@ -166,6 +166,11 @@ bool ProfileStore::SaveStore(ProfileRecords records, const StoreHeader& header) 
 
 bool ProfileStore::SaveStores(const ProfileList& list, const StoreHeader& header,
                               const macro::MacroStore& macros) const {
+    return SaveStores(RecordsOf(list), header, macros);
+}
+
+bool ProfileStore::SaveStores(ProfileRecords records, const StoreHeader& header,
+                              const macro::MacroStore& macros) const {
     if (unreadable_ || macros.Unreadable()) {
         os::Trace("SaveStores: a store was not readable; neither is replaced\n");
         return false;
@@ -175,9 +180,8 @@ bool ProfileStore::SaveStores(const ProfileList& list, const StoreHeader& header
     os::FileTransaction transaction(folder);
     os::AtomicFile* profiles = transaction.Add(kProfileStoreFile, os::FileAccess::kOwnerOnly);
     os::AtomicFile* macroFile = transaction.Add(macro::kMacroStoreFile, os::FileAccess::kOwnerOnly);
-    return profiles != nullptr && macroFile != nullptr &&
-           WriteStore(*profiles, RecordsOf(list), header) && macros.WriteMacros(*macroFile) &&
-           transaction.Commit();
+    return profiles != nullptr && macroFile != nullptr && WriteStore(*profiles, records, header) &&
+           macros.WriteMacros(*macroFile) && transaction.Commit();
 }
 
 ProfileSettings& ProfileStore::AddProfile(ProfileList& list, std::u16string_view addProfileText) {

@@ -97,6 +97,8 @@ class ProfileStore {
     // is. False, with both untouched, when either store was found unreadable.
     bool SaveStores(const ProfileList& list, const StoreHeader& header,
                     const macro::MacroStore& macros) const;
+    bool SaveStores(ProfileRecords records, const StoreHeader& header,
+                    const macro::MacroStore& macros) const;
 
     // Whether the last load found pro.data there but unreadable, and the damaged file's copy
     // that it kept (empty when none).

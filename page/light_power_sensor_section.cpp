@@ -117,7 +117,7 @@ void LightPowerSensorSection::Bind(const NotifyBinder& bind) const {
                      if (written)
                          ctx_.RequestApply();
                      else
-                         ctx_.Hub().SaveProfiles();
+                         ctx_.Hub().SaveSoon();
                  });
         }
     }

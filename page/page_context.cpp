@@ -84,7 +84,7 @@ bool PageContext::AfterDialog(device::DeviceHub::ProfileEdit done) const {
             return false;
         case device::DeviceHub::ProfileEdit::kOther:
             // It waits in the store until it is selected, when all of it is written.
-            hub_.SaveProfiles();
+            hub_.SaveSoon();
             return false;
         case device::DeviceHub::ProfileEdit::kCurrent:
             return true;

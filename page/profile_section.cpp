@@ -100,7 +100,7 @@ void ProfileSection::Rename() const {
             p.SetName(name);
             return true;
         }))
-        hub.SaveProfiles();
+        hub.SaveSoon();
     FillProfileList();
 }
 

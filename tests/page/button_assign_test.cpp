@@ -382,6 +382,7 @@ TEST_F(AssignTest, ADialogsChoiceGoesToTheProfileItWasOpenedFor) {
         });
         Assign(2, c.item);
         ASSERT_EQ(ui::CWindowWnd::CurrentModal(), nullptr);
+        WaitForSaves();
         EXPECT_EQ(boxes_,
                   c.box != nullptr ? std::vector<std::string>{c.box} : std::vector<std::string>{});
         EXPECT_EQ(Applies(), 0) << "the profile on the mouse did not change";

@@ -187,6 +187,7 @@ TEST_F(SettingsPageTest, AHighSpeedRateIsSavedAndSaidToStayHere) {
         SCOPED_TRACE(choice);
         Find<ui::COptionUI>(page::Numbered("rv_5_btn_prate_hs_%d", choice + 1))->Activate();
         EXPECT_EQ(Current().reportRateHs, choice);
+        WaitForSaves();
         EXPECT_EQ(savedRate, choice);
         EXPECT_EQ(Applies(), 0);
     }
@@ -328,6 +329,7 @@ TEST_F(SettingsPageTest, AColourGoesToTheProfileItsDialogWasOpenedFor) {
         const model::Colour chosen = c.field != nullptr ? first.*c.field : first.dpiColor[2];
         EXPECT_EQ(chosen, 0x00030201u);
         EXPECT_TRUE(*hub_->Profiles()[1] == other);
+        WaitForSaves();
         EXPECT_TRUE(saved == first);
         EXPECT_EQ(Applies(), 0);
     }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/link_messages.h"
@@ -114,6 +116,18 @@ class PageTest : public ::testing::Test {
     template <class T = ui::CControlUI>
     T* Find(const std::string& name) const {
         return host_->GetPaintManager()->FindControl<T>(name);
+    }
+    // Runs the loop until the worker has made the saves asked for so far (they are its, not
+    // the UI thread's).
+    void WaitForSaves() {
+        bool done = false;
+        hub_->SaveSoon([&](bool) { done = true; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            loop_.RunUntilIdle();
+            if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(done) << "no save ended";
     }
     void SetLightMode(int mode) {
         std::lock_guard lock(hub_->State().mutex);

@@ -187,6 +187,7 @@ TEST_F(ProfilePageTest, RenameSavesAtOnceWithoutAnApply) {
     EXPECT_EQ(refusals_, std::vector<std::string>{"warn_name_2_text"});
     loop_.SetIdleHandler(nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    WaitForSaves();
     EXPECT_EQ(NamesOnDisk(), Rows());
     EXPECT_EQ(Applies(), 0);
 }
@@ -382,6 +383,7 @@ TEST_F(ProfilePageTest, AnAnswerIsForTheProfileSelectedWhenItWasAsked) {
         ASSERT_TRUE(done);
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(Rows(), c.names);
+        WaitForSaves();
         EXPECT_EQ(NamesOnDisk(), c.names);
         EXPECT_EQ(hub_->CurrentIndex(), c.current);
         if (c.box != nullptr) {

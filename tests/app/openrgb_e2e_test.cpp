@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -190,9 +192,15 @@ TEST_F(OpenRgbEndToEnd, AHundredUpdatesInASecondAreAtMostThreeWritesAndTheLastWi
     const std::string seen = RunClient("burst");
     EXPECT_NE(seen.find("\"logo\":{\"red\":0,\"green\":0,\"blue\":255}"), std::string::npos)
         << seen;
+    // One write at the first update, then at most one per 500 ms: three for a burst of one
+    // second, and one more for each 500 ms that a loaded machine adds to it.
+    const std::size_t at = seen.find("\"burstMs\":");
+    ASSERT_NE(at, std::string::npos) << seen;
+    const long burstMs = std::strtol(seen.c_str() + at + 10, nullptr, 10);
+    const std::size_t most = 1 + static_cast<std::size_t>((std::max(burstMs, 1000L) + 499) / 500);
     const auto reports = LightingReports();
     EXPECT_GE(reports.size(), 1u);
-    EXPECT_LE(reports.size(), 3u);
+    EXPECT_LE(reports.size(), most) << "the burst took " << burstMs << " ms";
     EXPECT_EQ(mouse.State().lightColour, (emu::Rgb{0, 0, 255}));
 }
 

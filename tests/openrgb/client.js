@@ -26,12 +26,15 @@ async function run() {
     } else if (scenario === "mode") {
         await client.updateMode(0, "breathing");
     } else if (scenario === "burst") {
-        // 100 colours in a second, as an effects engine sends them; the last is blue.
+        // 100 colours in a second, as an effects engine sends them; the last is blue. A loaded
+        // machine stretches the second: how long it took is told with the result.
+        const start = Date.now();
         for (let i = 0; i < 100; ++i) {
             const last = i === 99;
             client.updateLeds(0, [{ red: last ? 0 : i, green: last ? 0 : 2 * i, blue: 255 }]);
             await pause(10);
         }
+        seen.burstMs = Date.now() - start;
     }
     // Read back: the server has taken every packet sent before this answer.
     const after = await client.getControllerData(0);

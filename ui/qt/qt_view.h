@@ -6,6 +6,9 @@
 //
 // Ownership: owns every Qt object it makes; the library objects are not owned and are
 // forgotten when the library says they go. Threads: UI thread only.
+//
+// The members live by concern: qt_view.cpp mirrors the windows and the controls and answers
+// the library's questions, qt_view_tray.cpp the menus, the tray icons and the desktop's tray.
 #pragma once
 
 #include <QHash>

@@ -18,7 +18,7 @@
 // Threads: UI thread only; other threads reach the window only through posted messages.
 //
 // The members live by concern: main_wnd.cpp builds, starts and ends the window and takes its
-// controls' notifications, main_wnd_messages.cpp its custom messages, timers, device notices,
+// controls' notifications, main_wnd_events.cpp its custom messages, timers, device notices,
 // end signal and store commands, main_wnd_tray.cpp the tray menu, the tooltip and the desktop
 // notices.
 #pragma once

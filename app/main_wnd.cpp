@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "device/link_messages.h"
 #include "device/mouse_interfaces.h"
 #include "device/mouse_probe.h"
+#include "device/route_table.h"
+#include "device/setting_change.h"
 #include "device/store_request.h"
 #include "os/app_folders.h"
 #include "os/desktop_notices.h"
@@ -87,8 +90,10 @@ const char* CMainWnd::QueryControlText(const std::string&, const std::string&) {
 }
 
 void CMainWnd::InitWindow() {
-    hub_.SetBatteryHook(
-        [this](device::BatteryReport report, int level) { OnBatteryReport(report, level); });
+    hub_.SetBatteryHook([this](device::BatteryReport report, int level) {
+        OnBatteryReport(report, level);
+        PublishToBus();
+    });
     AddVirtualWnd(page::kPageVirtualWnd, &page_);
     page_.SetMainWindow(GetHWND());
     page_.SetHookLibrary(&hooks_.EntryPoints());
@@ -152,7 +157,10 @@ void CMainWnd::StartAfterFirstFrame() {
     tray_.SetIconName(kTrayIconName);
     tray_.SetMenuSource([this] { return TrayMenuItems(); });
     // The battery and the current profile, in the tooltip and the menu.
-    page_.SetShownHook([this] { UpdateTray(); });
+    page_.SetShownHook([this] {
+        UpdateTray();
+        PublishToBus();
+    });
     tray_.CreateTrayIcon(GetHWND(), kIcon,
                          ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
                          ui::kMsgTrayIcon);
@@ -163,6 +171,10 @@ void CMainWnd::StartAfterFirstFrame() {
 
     page_.StartPage();
     UpdateTray();
+    // Once the stores are in: what the bus serves from its first call is the real state.
+    PublishToBus();
+    os::CurrentMouseBus().Serve({[this](int index) { return BusSelectProfile(index); },
+                                 [this](int stage, int dpi) { return BusSetDpi(stage, dpi); }});
     if (hub_.LastLoad().AnyUnreadable()) PostMessage(kMsgStoreUnreadable, 0, 0);
     if (options_.dataFolderFellBack ? options_.dataFolderFellBack() : os::DataFolderFellBack())
         PostMessage(kMsgDataFolderFellBack, 0, 0);
@@ -179,6 +191,83 @@ void CMainWnd::StartAfterFirstFrame() {
     }
     PostMessage(kMsgCheckAccess, 0, 0);
     if (values_.openRgbServer) SwitchOpenRgbServer(true);
+}
+
+os::MouseBusState CMainWnd::BusState() {
+    os::MouseBusState s;
+    for (const auto& profile : hub_.Profiles())
+        s.profiles.push_back(os::Utf16ToUtf8(profile->Name()));
+    if (hub_.CurrentIndex() < hub_.Profiles().size())
+        s.currentProfile = static_cast<int>(hub_.CurrentIndex());
+    // As varokctl status: a level of 0 is none yet.
+    s.battery = hub_.BatteryLevel() > 0 ? hub_.BatteryLevel() : -1;
+    s.charging = page_.BatteryShown() == page::LinkDisplay::Battery::kCharging;
+    const device::LinkFlags& links = hub_.Links();
+    for (const device::RouteRow& row : device::kRouteTable) {
+        // Both ends of the 4K receiver go by one name.
+        if (device::RouteUp(links, row.route) &&
+            std::find(s.routes.begin(), s.routes.end(), row.name) == s.routes.end())
+            s.routes.emplace_back(row.name);
+    }
+    device::DeviceState& state = hub_.State();
+    std::lock_guard lock(state.mutex);
+    if (state.current != nullptr) {
+        const auto stage = static_cast<std::size_t>(state.current->dpiStage);
+        if (stage < model::kDpiStageCount) {
+            s.dpiStage = static_cast<int>(stage) + 1;
+            s.dpi = model::DpiFromStep(state.current->dpiX[stage]);
+        }
+    }
+    return s;
+}
+
+void CMainWnd::PublishToBus() {
+    if (startedAfterFrame_) os::CurrentMouseBus().Publish(BusState());
+}
+
+os::MouseBusAnswer CMainWnd::BusSelectProfile(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= hub_.Profiles().size())
+        return {os::MouseBusError::kNoSuchProfile, "there is no profile " + std::to_string(index)};
+    if (!hub_.Links().AnyRouteUp())
+        return {os::MouseBusError::kNoMouse, "the mouse is not connected"};
+    // Choosing the current one again writes nothing, as in the list.
+    if (static_cast<std::size_t>(index) != hub_.CurrentIndex())
+        page_.ChooseProfile(static_cast<std::size_t>(index));
+    return {};
+}
+
+os::MouseBusAnswer CMainWnd::BusSetDpi(int stage, int dpi) {
+    constexpr int kLowDpi = 50;
+    constexpr int kHighDpi = 26000;
+    constexpr int kStages = static_cast<int>(model::kDpiStageCount);
+    if (stage < 1 || stage > kStages)
+        return {os::MouseBusError::kOutOfRange,
+                "the stage is 1 to " + std::to_string(kStages) + ", not " + std::to_string(stage)};
+    // The steps of the record: another number would not be what the mouse then shows.
+    if (dpi < kLowDpi || dpi > kHighDpi || model::DpiFromStep(model::StepFromDpi(dpi)) != dpi)
+        return {os::MouseBusError::kOutOfRange,
+                "dpi takes 50 to 26000 DPI, in steps of 50 up to 10000 and of 100 above, not " +
+                    std::to_string(dpi)};
+    if (!hub_.Links().AnyRouteUp())
+        return {os::MouseBusError::kNoMouse, "the mouse is not connected"};
+    device::SettingChange change;
+    change.setting = device::Setting::kDpi;
+    change.stage = stage - 1;
+    change.value = model::StepFromDpi(dpi);
+    device::DeviceState& state = hub_.State();
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.current == nullptr || !change.FitsIn(*state.current))
+            return {os::MouseBusError::kOutOfRange, "the current profile does not take that value"};
+        change.ApplyTo(*state.current);
+    }
+    // As a change through varokctl's socket: saved, shown, and written by the apply the page
+    // asks for.
+    hub_.SaveProfiles();
+    page_.ProfilesChanged();
+    UpdateTray();
+    PublishToBus();
+    return {};
 }
 
 void CMainWnd::SwitchOpenRgbServer(bool on) {
@@ -626,9 +715,11 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             return 0;
         case device::kMsgLinkChanged:
             SwitchDeviceTab();
+            PublishToBus();
             return 0;
         case device::kMsgDpiDisplay:
             ShowDpiOsd(wParam, lParam);
+            PublishToBus();
             return 0;
         case kMsgApplyLanguage:
             ApplyLanguage(static_cast<int>(wParam));
@@ -733,6 +824,7 @@ os::LResult CMainWnd::OnDestroy(bool& handled) {
     // Every way out (the tray's "exit", an end signal, the window closed) keeps the edits that
     // no apply has saved yet: the debounced one, a name, a notification of the mouse.
     openRgb_.reset();
+    os::CurrentMouseBus().Withdraw();
     hub_.SaveProfiles();
     // At once rather than by a posted close, which the ending loop might never handle.
     if (CDPIMsg* display = std::exchange(dpiOsd_, nullptr)) display->DestroyWindow();

@@ -199,8 +199,10 @@ os::MouseBusState CMainWnd::BusState() {
         s.profiles.push_back(os::Utf16ToUtf8(profile->Name()));
     if (hub_.CurrentIndex() < hub_.Profiles().size())
         s.currentProfile = static_cast<int>(hub_.CurrentIndex());
-    // As varokctl status: a level of 0 is none yet.
-    s.battery = hub_.BatteryLevel() > 0 ? hub_.BatteryLevel() : -1;
+    // As the window shows it: while the mouse charges its level is not known.
+    s.battery = page_.BatteryShown() == page::LinkDisplay::Battery::kPercent
+                    ? page_.BatteryPercentShown()
+                    : -1;
     s.charging = page_.BatteryShown() == page::LinkDisplay::Battery::kCharging;
     const device::LinkFlags& links = hub_.Links();
     for (const device::RouteRow& row : device::kRouteTable) {

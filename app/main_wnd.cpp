@@ -205,11 +205,15 @@ os::MouseBusState CMainWnd::BusState() {
                     : -1;
     s.charging = page_.BatteryShown() == page::LinkDisplay::Battery::kCharging;
     const device::LinkFlags& links = hub_.Links();
-    for (const device::RouteRow& row : device::kRouteTable) {
-        // Both ends of the 4K receiver go by one name.
-        if (device::RouteUp(links, row.route) &&
-            std::find(s.routes.begin(), s.routes.end(), row.name) == s.routes.end())
-            s.routes.emplace_back(row.name);
+    // By the keys of `varokctl status --json`, which tells the links by the window's indicators.
+    static constexpr std::pair<device::Indicator, const char*> kRouteNames[] = {
+        {device::Indicator::kWired, "cable"},
+        {device::Indicator::kWireless, "2.4ghz"},
+        {device::Indicator::kWireless4k, "4k"},
+        {device::Indicator::kBluetooth, "bluetooth"},
+    };
+    for (const auto& [indicator, name] : kRouteNames) {
+        if (device::IndicatorUp(links, indicator)) s.routes.emplace_back(name);
     }
     device::DeviceState& state = hub_.State();
     std::lock_guard lock(state.mutex);

@@ -12,12 +12,12 @@
 #include <QVariantMap>
 
 #include "os/trace.h"
+#include "ui/qt/dbus_properties.h"
 
 namespace ui::qt {
 
 namespace {
 
-constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kBusService[] = "org.varok.Varok";
 constexpr char kBusPath[] = "/org/varok/Varok";
 constexpr char kBusInterface[] = "org.varok.Varok1";
@@ -122,10 +122,9 @@ class DBusMouseBus::Object final : public QDBusVirtualObject {
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const QVariantList args = message.arguments();
-        if (message.interface() == Latin(kProperties)) {
-            AnswerProperties(message, connection);
+        if (AnswerProperties(message, connection, Latin(kBusInterface),
+                             PropertiesOf(state, nullptr)))
             return true;
-        }
         const QString member = message.member();
         const bool select =
             member == QLatin1String("SelectProfile") && message.signature() == QLatin1String("i");
@@ -151,28 +150,6 @@ class DBusMouseBus::Object final : public QDBusVirtualObject {
     os::MouseBusHandlers handlers;
     os::MouseBusState state;
     bool published = false;
-
-  private:
-    void AnswerProperties(const QDBusMessage& message, const QDBusConnection& connection) const {
-        const QVariantList args = message.arguments();
-        const QString asked = args.value(0).toString();
-        const QVariantMap all = PropertiesOf(state, nullptr);
-        if (message.member() == QLatin1String("GetAll")) {
-            connection.send(
-                message.createReply(asked == Latin(kBusInterface) ? all : QVariantMap{}));
-        } else if (message.member() == QLatin1String("Get")) {
-            const QString name = args.value(1).toString();
-            if (asked != Latin(kBusInterface) || !all.contains(name)) {
-                connection.send(message.createErrorReply(QDBusError::UnknownProperty, name));
-            } else {
-                connection.send(
-                    message.createReply(QVariant::fromValue(QDBusVariant(all.value(name)))));
-            }
-        } else {
-            connection.send(
-                message.createErrorReply(QDBusError::PropertyReadOnly, message.member()));
-        }
-    }
 };
 
 DBusMouseBus::DBusMouseBus(const std::string& connection)
@@ -219,7 +196,7 @@ void DBusMouseBus::Publish(const os::MouseBusState& state) {
     object_->state = state;
     object_->published = true;
     if (first || changed.isEmpty() || !ownsName_) return;
-    QDBusMessage signal = QDBusMessage::createSignal(Latin(kBusPath), Latin(kProperties),
+    QDBusMessage signal = QDBusMessage::createSignal(Latin(kBusPath), Latin(kPropertiesInterface),
                                                      QStringLiteral("PropertiesChanged"));
     signal << Latin(kBusInterface) << changed << QStringList();
     object_->bus.send(signal);

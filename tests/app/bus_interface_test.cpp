@@ -13,7 +13,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFile>
 #include <QObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -182,6 +184,22 @@ TEST_F(BusInterfaceTest, PropertiesFollowTheMouseAndTheMethodsWriteAsTheListDoes
     const int stage = Get("DpiStage").toInt();
     EXPECT_EQ(stage, wnd.Hub().State().current->dpiStage + 1);
     EXPECT_EQ(Get("Dpi").toInt(), mouse.State().stageDpi[static_cast<std::size_t>(stage - 1)]);
+
+    // The interface served is the one installed: every member of the XML, of the same type.
+    const QDBusMessage served = Call(QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                     QStringLiteral("Introspect"), {});
+    const QString xml = served.arguments().value(0).toString();
+    QFile installed(QStringLiteral(VAROK_SOURCE_DIR "packaging/org.varok.Varok1.xml"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(installed.readAll());
+    static const QRegularExpression kMember(
+        QStringLiteral("<(property|method|arg) name=\"[^\"]+\"( type=\"[^\"]+\")?"));
+    int members = 0;
+    for (auto m = kMember.globalMatch(text); m.hasNext(); ++members) {
+        const QString member = m.next().captured(0);
+        EXPECT_TRUE(xml.contains(member)) << member.toStdString();
+    }
+    EXPECT_EQ(members, 12);
 
     // A battery report.
     std::size_t from = log_.changes.size();

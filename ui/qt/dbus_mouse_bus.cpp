@@ -29,6 +29,22 @@ struct BusProfile {
 };
 using BusProfiles = QList<BusProfile>;
 
+// What every object answers besides its own interface.
+constexpr char kStandardInterfaces[] =
+    "<interface name=\"org.freedesktop.DBus.Introspectable\">"
+    "<method name=\"Introspect\"><arg name=\"xml_data\" type=\"s\" direction=\"out\"/></method>"
+    "</interface>"
+    "<interface name=\"org.freedesktop.DBus.Properties\">"
+    "<method name=\"Get\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+    "<arg name=\"property_name\" type=\"s\" direction=\"in\"/>"
+    "<arg name=\"value\" type=\"v\" direction=\"out\"/></method>"
+    "<method name=\"GetAll\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+    "<arg name=\"values\" type=\"a{sv}\" direction=\"out\"/></method>"
+    "<signal name=\"PropertiesChanged\"><arg name=\"interface_name\" type=\"s\"/>"
+    "<arg name=\"changed_properties\" type=\"a{sv}\"/>"
+    "<arg name=\"invalidated_properties\" type=\"as\"/></signal>"
+    "</interface>";
+
 QString Latin(const char* s) {
     return QString::fromLatin1(s);
 }
@@ -126,6 +142,16 @@ class DBusMouseBus::Object final : public QDBusVirtualObject {
                              PropertiesOf(state, nullptr)))
             return true;
         const QString member = message.member();
+        // Qt hands a virtual object every call to its path, its introspection too.
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable") &&
+            member == QLatin1String("Introspect")) {
+            connection.send(message.createReply(
+                QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object "
+                               "Introspection 1.0//EN\"\n \"http://www.freedesktop.org/"
+                               "standards/dbus/1.0/introspect.dtd\">\n<node>") +
+                introspect(message.path()) + kStandardInterfaces + QStringLiteral("</node>\n")));
+            return true;
+        }
         const bool select =
             member == QLatin1String("SelectProfile") && message.signature() == QLatin1String("i");
         const bool dpi =

@@ -15,7 +15,9 @@
 #include "app/program.h"
 #include "os/desktop_notices.h"
 #include "os/file_dialog.h"
+#include "os/mouse_bus.h"
 #include "ui/event_loop.h"
+#include "ui/qt/dbus_mouse_bus.h"
 #include "ui/qt/dbus_notices.h"
 #include "ui/qt/desktop_identity.h"
 #include "ui/qt/qt_event_loop.h"
@@ -108,9 +110,12 @@ int main(int argc, char** argv) {
     os::SetFileDialog(&files);
     ui::qt::DBusNotices notices;
     os::SetDesktopNotices(&notices);
+    ui::qt::DBusMouseBus mouseBus;
+    os::SetMouseBus(&mouseBus);
 
     const int code = program.Run(arguments);
 
+    os::SetMouseBus(nullptr);
     os::SetDesktopNotices(nullptr);
     os::SetFileDialog(nullptr);
     ui::SetView(nullptr);

@@ -67,8 +67,10 @@ const char* CMainWnd::QueryControlText(const std::string&, const std::string&) {
 }
 
 void CMainWnd::InitWindow() {
-    hub_.SetBatteryHook(
-        [this](device::BatteryReport report, int level) { OnBatteryReport(report, level); });
+    hub_.SetBatteryHook([this](device::BatteryReport report, int level) {
+        OnBatteryReport(report, level);
+        PublishToBus();
+    });
     AddVirtualWnd(page::kPageVirtualWnd, &page_);
     page_.SetMainWindow(GetHWND());
     page_.SetHookLibrary(&hooks_.EntryPoints());
@@ -132,7 +134,10 @@ void CMainWnd::StartAfterFirstFrame() {
     tray_.SetIconName(kTrayIconName);
     tray_.SetMenuSource([this] { return TrayMenuItems(); });
     // The battery and the current profile, in the tooltip and the menu.
-    page_.SetShownHook([this] { UpdateTray(); });
+    page_.SetShownHook([this] {
+        UpdateTray();
+        PublishToBus();
+    });
     tray_.CreateTrayIcon(GetHWND(), kIcon,
                          ui::CResourceManager::GetInstance()->GetText("mouse_name_text"),
                          ui::kMsgTrayIcon);
@@ -143,6 +148,10 @@ void CMainWnd::StartAfterFirstFrame() {
 
     page_.StartPage();
     UpdateTray();
+    // Once the stores are in: what the bus serves from its first call is the real state.
+    PublishToBus();
+    os::CurrentMouseBus().Serve({[this](int index) { return BusSelectProfile(index); },
+                                 [this](int stage, int dpi) { return BusSetDpi(stage, dpi); }});
     if (hub_.LastLoad().AnyUnreadable()) PostMessage(kMsgStoreUnreadable, 0, 0);
     if (options_.dataFolderFellBack ? options_.dataFolderFellBack() : os::DataFolderFellBack())
         PostMessage(kMsgDataFolderFellBack, 0, 0);
@@ -385,6 +394,7 @@ os::LResult CMainWnd::OnDestroy(bool& handled) {
     // Every way out (the tray's "exit", an end signal, the window closed) keeps the edits that
     // no apply has saved yet: the debounced one, a name, a notification of the mouse.
     openRgb_.reset();
+    os::CurrentMouseBus().Withdraw();
     hub_.SaveProfiles();
     // At once rather than by a posted close, which the ending loop might never handle.
     if (CDPIMsg* display = std::exchange(dpiOsd_, nullptr)) display->DestroyWindow();

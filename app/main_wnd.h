@@ -37,6 +37,7 @@
 #include "os/app_settings.h"
 #include "os/device_notifier.h"
 #include "os/keyboard_layout_follower.h"
+#include "os/mouse_bus.h"
 #include "os/single_instance.h"
 #include "page/rv_5_page.h"
 #include "platform/hook_library.h"
@@ -184,6 +185,13 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // The end of an end signal: the innermost open dialog is cancelled, and the window goes
     // once no dialog's loop runs any more (or after kEndInOrderTries rounds).
     void EndInOrder();
+    // What other programs of the session see of the mouse (os::MouseBus), sent where the
+    // window learns of a change: the battery, the links, a DPI press, the current profile.
+    void PublishToBus();
+    os::MouseBusState BusState();
+    // The session bus's commands, bounded and answered as varokctl's are.
+    os::MouseBusAnswer BusSelectProfile(int index);
+    os::MouseBusAnswer BusSetDpi(int stage, int dpi);
     // Starts or stops the OpenRGB server; a port taken is said beside its check box.
     void SwitchOpenRgbServer(bool on);
 

@@ -130,9 +130,11 @@ os::LResult CMainWnd::HandleCustomMessage(std::uint32_t message, os::WParam wPar
             return 0;
         case device::kMsgLinkChanged:
             SwitchDeviceTab();
+            PublishToBus();
             return 0;
         case device::kMsgDpiDisplay:
             ShowDpiOsd(wParam, lParam);
+            PublishToBus();
             return 0;
         case kMsgApplyLanguage:
             ApplyLanguage(static_cast<int>(wParam));

@@ -24,8 +24,8 @@
 #include "emu/emulated_mouse.h"
 #include "model/profile_store.h"
 #include "os/clock.h"
+#include "tests/app/session_bus_app.h"
 #include "tests/app/window_options.h"
-#include "tests/emu/private_bus.h"
 #include "tests/os/temp_folder.h"
 #include "ui/menu_element_ui.h"
 #include "ui/menu_ui.h"
@@ -43,27 +43,7 @@ using ui::qt::MenuLayout;
 constexpr char kWatcher[] = "org.kde.StatusNotifierWatcher";
 constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
 
-// The session bus and the offscreen QApplication on it, once for the run: Qt reads the bus's
-// address when it first connects.
-class SessionBus : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (tests::PrivateSessionBus().empty()) return;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override { app_.reset(); }
-    static bool Up() { return QApplication::instance() != nullptr; }
-
-  private:
-    std::unique_ptr<QApplication> app_;
-    int argc_ = 1;
-    char name_[6] = "varok";
-    char* argv_[2] = {name_, nullptr};
-};
-
-const auto* const g_bus = ::testing::AddGlobalTestEnvironment(new SessionBus);
+const auto* const g_bus = ::testing::AddGlobalTestEnvironment(new app_test::SessionBusApp);
 
 // The panel's StatusNotifierWatcher, with a host once HostCame says so.
 class Watcher final : public QDBusVirtualObject {
@@ -97,7 +77,7 @@ class Watcher final : public QDBusVirtualObject {
 class TrayBusTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!SessionBus::Up()) GTEST_SKIP() << "no dbus-daemon";
+        if (!app_test::SessionBusApp::Up()) GTEST_SKIP() << "no dbus-daemon";
         emu::EmulatedMouse::Instance().Reset();
         ui::CResourceManager::GetInstance()->Reset();
         ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
@@ -141,15 +121,8 @@ class TrayBusTest : public ::testing::Test {
         ASSERT_TRUE(panel_->registerService(QString::fromLatin1(kWatcher)));
     }
 
-    // Lets Qt and the program run until `done` holds; false after 10 s.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            session_->Settle();
-        }
-        return true;
+        return app_test::RunQtUntil(*session_, done);
     }
 
     // A call of the panel's, answered while the program runs.

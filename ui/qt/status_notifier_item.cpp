@@ -13,6 +13,7 @@
 #include <span>
 
 #include "os/byte_order.h"
+#include "ui/qt/dbus_properties.h"
 #include "ui/qt/status_notifier_types.h"
 
 namespace ui::qt {
@@ -56,30 +57,6 @@ SniPixmaps PixmapsOf(const QImage& image) {
         out.append(p);
     }
     return out;
-}
-
-// A property table's answer to org.freedesktop.DBus.Properties; false for another member.
-bool AnswerProperties(const QDBusMessage& message, const QDBusConnection& connection,
-                      const QString& interface, const QVariantMap& properties) {
-    if (message.interface() != Latin(kProperties)) return false;
-    const QVariantList args = message.arguments();
-    const QString asked = args.value(0).toString();
-    if (message.member() == QLatin1String("GetAll")) {
-        connection.send(message.createReply(asked == interface ? properties : QVariantMap{}));
-        return true;
-    }
-    if (message.member() == QLatin1String("Get")) {
-        const QString name = args.value(1).toString();
-        if (asked != interface || !properties.contains(name)) {
-            connection.send(message.createErrorReply(QDBusError::UnknownProperty, name));
-        } else {
-            connection.send(
-                message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name)))));
-        }
-        return true;
-    }
-    connection.send(message.createErrorReply(QDBusError::PropertyReadOnly, message.member()));
-    return true;
 }
 
 // dbusmenu marks a mnemonic with '_'; a name's own underscores are doubled.

@@ -31,7 +31,7 @@
 #include "model/profile_store.h"
 #include "os/clock.h"
 #include "os/mouse_bus.h"
-#include "tests/app/session_bus_app.h"
+#include "tests/app/session_bus_window_test.h"
 #include "tests/app/window_options.h"
 #include "tests/os/temp_folder.h"
 #include "ui/paint_manager_ui.h"
@@ -69,16 +69,11 @@ class ChangeLog : public QObject {
 
 namespace {
 
-class BusInterfaceTest : public ::testing::Test {
+class BusInterfaceTest : public app_test::SessionBusWindowTest {
   protected:
     void SetUp() override {
-        if (!app_test::SessionBusApp::Up()) GTEST_SKIP() << "no dbus-daemon";
-        emu::EmulatedMouse::Instance().Reset();
-        ui::CResourceManager::GetInstance()->Reset();
-        ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
-        ui::CPaintManagerUI::SetInstancePath(VAROK_APP_DIR);
-        ui::CResourceManager::GetInstance()->LoadLanguage("lan/EN.xml");
-        session_ = std::make_unique<ui::qt::OffscreenSession>();
+        SessionBusWindowTest::SetUp();
+        if (IsSkipped()) return;
         service_ = std::make_unique<ui::qt::DBusMouseBus>();
         os::SetMouseBus(service_.get());
         peer_ = std::make_unique<QDBusConnection>(
@@ -88,33 +83,10 @@ class BusInterfaceTest : public ::testing::Test {
                                    QStringLiteral("PropertiesChanged"), &log_,
                                    SLOT(Changed(QString, QVariantMap, QStringList))));
     }
-    void TearDown() override {
-        if (session_ == nullptr) return;
-        if (window_ != nullptr && window_->IsWindow()) window_->DestroyWindow();
-        session_->Settle();
-        window_.reset();
-        session_.reset();
+    void ReleaseBus() override {
         os::SetMouseBus(nullptr);
         service_.reset();
         if (peer_ != nullptr) QDBusConnection::disconnectFromBus(peer_->name());
-        ui::CPaintManagerUI::Term();
-        ui::CResourceManager::GetInstance()->Reset();
-        emu::EmulatedMouse::Instance().Reset();
-    }
-
-    app::CMainWnd& Start() {
-        app::CMainWnd::Options o = app_test::WindowOptions(folder_);
-        o.device.clock = &clock_;
-        o.device.worker = true;
-        window_ = std::make_unique<app::CMainWnd>(std::move(o));
-        window_->Create(0, {}, app::kMainWindowStyle | ui::kWsVisible, 0, 0, 0,
-                        app::kMainWindowWidth, app::kMainWindowHeight);
-        session_->Settle();
-        return *window_;
-    }
-
-    bool RunUntil(const std::function<bool()>& done) {
-        return app_test::RunQtUntil(*session_, done);
     }
 
     QDBusMessage Call(const QString& interface, const QString& member, const QVariantList& args) {
@@ -152,11 +124,7 @@ class BusInterfaceTest : public ::testing::Test {
         return out;
     }
 
-    testing_support::TempFolder folder_;
-    os::VirtualClock clock_;
-    std::unique_ptr<ui::qt::OffscreenSession> session_;
     std::unique_ptr<ui::qt::DBusMouseBus> service_;
-    std::unique_ptr<app::CMainWnd> window_;
     std::unique_ptr<QDBusConnection> peer_;
     ChangeLog log_;
 };

@@ -24,7 +24,7 @@
 #include "emu/emulated_mouse.h"
 #include "model/profile_store.h"
 #include "os/clock.h"
-#include "tests/app/session_bus_app.h"
+#include "tests/app/session_bus_window_test.h"
 #include "tests/app/window_options.h"
 #include "tests/os/temp_folder.h"
 #include "ui/menu_element_ui.h"
@@ -74,42 +74,14 @@ class Watcher final : public QDBusVirtualObject {
     bool host = false;
 };
 
-class TrayBusTest : public ::testing::Test {
+class TrayBusTest : public app_test::SessionBusWindowTest {
   protected:
-    void SetUp() override {
-        if (!app_test::SessionBusApp::Up()) GTEST_SKIP() << "no dbus-daemon";
-        emu::EmulatedMouse::Instance().Reset();
-        ui::CResourceManager::GetInstance()->Reset();
-        ui::CPaintManagerUI::SetResourcePath(VAROK_RES_DIR);
-        ui::CPaintManagerUI::SetInstancePath(VAROK_APP_DIR);
-        ui::CResourceManager::GetInstance()->LoadLanguage("lan/EN.xml");
-        session_ = std::make_unique<ui::qt::OffscreenSession>();
-    }
-    void TearDown() override {
-        if (session_ == nullptr) return;
-        if (window_ != nullptr && window_->IsWindow()) window_->DestroyWindow();
-        session_->Settle();
-        window_.reset();
-        session_.reset();
+    void ReleaseBus() override {
         if (panel_ != nullptr) {
             panel_->unregisterObject(QString::fromLatin1(kWatcherPath));
             panel_->unregisterService(QString::fromLatin1(kWatcher));
             QDBusConnection::disconnectFromBus(panel_->name());
         }
-        ui::CPaintManagerUI::Term();
-        ui::CResourceManager::GetInstance()->Reset();
-        emu::EmulatedMouse::Instance().Reset();
-    }
-
-    app::CMainWnd& Start() {
-        app::CMainWnd::Options o = app_test::WindowOptions(folder_);
-        o.device.clock = &clock_;
-        o.device.worker = true;
-        window_ = std::make_unique<app::CMainWnd>(std::move(o));
-        window_->Create(0, {}, app::kMainWindowStyle | ui::kWsVisible, 0, 0, 0,
-                        app::kMainWindowWidth, app::kMainWindowHeight);
-        session_->Settle();
-        return *window_;
     }
 
     // The panel's own connection, with its watcher on it.
@@ -119,10 +91,6 @@ class TrayBusTest : public ::testing::Test {
         ASSERT_TRUE(panel_->isConnected());
         ASSERT_TRUE(panel_->registerVirtualObject(QString::fromLatin1(kWatcherPath), &watcher_));
         ASSERT_TRUE(panel_->registerService(QString::fromLatin1(kWatcher)));
-    }
-
-    bool RunUntil(const std::function<bool()>& done) {
-        return app_test::RunQtUntil(*session_, done);
     }
 
     // A call of the panel's, answered while the program runs.
@@ -160,10 +128,6 @@ class TrayBusTest : public ::testing::Test {
         return window_->GetPaintManager()->FindControl("exit_btn")->GetToolTip();
     }
 
-    testing_support::TempFolder folder_;
-    os::VirtualClock clock_;
-    std::unique_ptr<ui::qt::OffscreenSession> session_;
-    std::unique_ptr<app::CMainWnd> window_;
     std::unique_ptr<QDBusConnection> panel_;
     Watcher watcher_;
 };
